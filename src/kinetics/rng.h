@@ -1,0 +1,39 @@
+// The five uniform generators of -N and their states.
+#pragma once
+#include <cstdint>
+
+namespace tolvane {
+
+struct Sim;
+
+struct RngState {
+  int32_t etastate = 0;   // state integer of the eta stream
+  int32_t xistate = 0;    // state integer of the xi stream
+  uint32_t ansinext = 1;  // the 15-bit ANSI generator behind -N 5
+  struct {
+    int32_t iy = 0;
+    int32_t iv[32] = {};
+  } shuffled;
+  struct {
+    int32_t x2 = 123456789;
+    int32_t iy = 0;
+    int32_t iv[32] = {};
+  } longperiod;
+  struct {
+    bool init = false;
+    int32_t inext = 0, inextp = 0;
+    int32_t ma[56] = {};
+  } subtractive;
+};
+
+float minstd(int32_t& x);
+float shuffled(RngState& r, int32_t& x);
+float longperiod(RngState& r, int32_t& x);
+float subtractive(RngState& r, int32_t& x);
+void ansiseed(RngState& r, uint32_t seed);  // srand
+int ansirandint(RngState& r);               // rand: 0..32767
+double ansirand(RngState& r);
+// Draws eta then xi with the generators that s.p.rng selects.
+void drawpair(Sim& s, double& eta, double& xi);
+
+}  // namespace tolvane

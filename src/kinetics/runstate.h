@@ -1,0 +1,35 @@
+// RunState and Counters: what the run loop keeps between steps.
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+namespace tolvane {
+
+struct Macrostate;
+
+struct RunState {
+  Macrostate* current = nullptr;  // the RNA's macrostate (owned by the store)
+  char mark = 'x';       // RibosomeMark: 'x' free, 'r' regulating, 's' stop
+  double ribrate = 0;    // ribosome shift rate (checkcodon)
+  double polrate = 0;    // polymerase shift rate
+  double urrate = 0;     // disengagement rate
+  double F = 0;          // F of the current step
+  int changes = 0;       // macrostate steps since the last shift
+  int diag = 0;          // largest hypohelices in the window
+  double simtime = 0;    // model time of the run
+  double walltime = 0;   // wall seconds since the run began
+  int events = 0;        // steps of the run
+  int overruns = 0;      // steps taken at or above maxiter
+  int knots = 0;         // pseudoknot sum over the run's steps
+  time_t runstart = 0;   // wall clock at the run start
+  time_t windowstart = 0;  // wall clock at the window start
+};
+
+struct Counters {
+  int32_t resolvehits = 0;
+  int32_t resolvemisses = 0;
+  int32_t knotstried = 0;
+  int32_t knotsresolved = 0;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,9 @@
+// STUB: to be written.
+#include "macro/resolve.h"
+#include "driver/sim.h"
+
+namespace tolvane {
+
+int enumerateknots(Sim&, Macrostate&) { return 0; }
+
+}  // namespace tolvane

@@ -1,0 +1,18 @@
+// The one printf for every output of the program. It differs from the C
+// library's in one way: every %e / %E conversion writes at least three
+// exponent digits (-1.234e+001), before the field width applies.
+#pragma once
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace tolvane {
+
+// Formats into a string.
+std::string strf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vstrf(const char* fmt, va_list ap);
+// Writes to f (nothing when f is null).
+void outf(FILE* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void voutf(FILE* f, const char* fmt, va_list ap);
+
+}  // namespace tolvane

@@ -1,0 +1,112 @@
+#include "support/simfixture.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tolvane::test {
+
+Capture::Capture() { f_ = open_memstream(&buf_, &size_); }
+Capture::~Capture() {
+  if (f_) std::fclose(f_);
+  std::free(buf_);
+}
+std::string Capture::text() {
+  std::fflush(f_);
+  return std::string(buf_ ? buf_ : "", size_);
+}
+void Capture::clear() {
+  std::fflush(f_);
+  std::fseek(f_, 0, SEEK_SET);
+  std::fflush(f_);
+  size_ = 0;
+  if (buf_) buf_[0] = '\0';
+}
+
+TestSim::TestSim() {
+  sim->console = console.file();
+  sim->report = report.file();
+  sim->html = html.file();
+}
+
+void setsequence(Sim& s, const std::string& letters) {
+  s.seq = Sequence{};
+  s.seq.text[0] = '*';
+  int n = 0;
+  for (char ch : letters) {
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (c == 'u') c = 't';
+    ++n;
+    s.seq.text[n] = c;
+    const char* at = std::strchr("actg", c);
+    s.seq.codes[n] = static_cast<int8_t>(at ? at - "actg" : 0);
+  }
+  s.seq.text[n + 1] = '\0';
+  s.seq.N = n;
+}
+
+int parse(Sim& s, const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"tolvane"};
+  for (const auto& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  return parseargs(s, static_cast<int>(args.size() + 1), argv.data());
+}
+
+Run runtolvane(const std::string& dir, const std::vector<std::string>& args) {
+  std::filesystem::create_directories(dir);
+  std::string outpath = dir + "/.stdout", errpath = dir + "/.stderr";
+  Run r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    FILE* o = std::freopen(outpath.c_str(), "w", stdout);
+    FILE* e = std::freopen(errpath.c_str(), "w", stderr);
+    if (!o || !e) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(TOLVANE_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TOLVANE_BINARY, argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.out = readfile(outpath);
+  r.err = readfile(errpath);
+  std::filesystem::remove(outpath);
+  std::filesystem::remove(errpath);
+  return r;
+}
+
+std::string tempdir(const std::string& name) {
+  const char* base = std::getenv("TMPDIR");
+  std::string root = std::string(base && *base ? base : "/tmp") + "/tolvane-tests-" +
+                     std::to_string(getpid());
+  std::string dir = root + "/" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string readfile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void writefile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string sourcedir() { return TOLVANE_SOURCE_DIR; }
+
+}  // namespace tolvane::test

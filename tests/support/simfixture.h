@@ -1,0 +1,59 @@
+// Test support: a Sim whose console is captured, sequences set directly,
+// command lines parsed from a list, and the program binary run in a folder.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/sim.h"
+
+namespace tolvane::test {
+
+// A FILE* that collects what is written to it.
+class Capture {
+ public:
+  Capture();
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  FILE* file() const { return f_; }
+  std::string text();  // everything written so far
+  void clear();
+
+ private:
+  char* buf_ = nullptr;
+  size_t size_ = 0;
+  FILE* f_ = nullptr;
+};
+
+// A defaulted Sim with console, report (and html) captured.
+struct TestSim {
+  std::unique_ptr<Sim> sim = std::make_unique<Sim>();
+  Capture console, report, html;
+  TestSim();
+  Sim& operator*() { return *sim; }
+  Sim* operator->() { return sim.get(); }
+};
+
+// Fills s.seq from letters (lower-cased, u as t, codes of "actg").
+void setsequence(Sim& s, const std::string& letters);
+// parseargs with argv = {"tolvane", args...}.
+int parse(Sim& s, const std::vector<std::string>& args);
+
+// The result of running the tolvane binary.
+struct Run {
+  int status = 0;       // exit status as the shell sees it (0..255)
+  std::string out;      // standard output
+  std::string err;      // standard error
+};
+// Runs the binary with args in folder dir (created if missing).
+Run runtolvane(const std::string& dir, const std::vector<std::string>& args);
+// A fresh empty folder under the test's temporary directory.
+std::string tempdir(const std::string& name);
+std::string readfile(const std::string& path);
+void writefile(const std::string& path, const std::string& text);
+// The repository's own folder (for examples/ and golden files).
+std::string sourcedir();
+
+}  // namespace tolvane::test
