@@ -1,10 +1,218 @@
-// STUB: to be written.
+// The table of roots of the transcendent equation, and the attenuation F of
+// a macrostate built from the hairpin stems of its microstates.
+//
+// Sections: the solution table; stem geometry; fvalue.
 #include "kinetics/solution.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+
+#include "driver/nomemory.h"
 #include "driver/sim.h"
+#include "macro/macrostate.h"
+#include "report/format.h"
 
 namespace tolvane {
+namespace {
 
-double solution(Sim&, int, int) { return 0; }
-double fvalue(Sim&, const Macrostate&) { return 0; }
+constexpr int kMaxStem = 64;
+constexpr int kMaxLoop = 256;
+
+// Fills every cell (n, l) with the root of tan(n x) * beta * x * l = 2 in
+// (0, pi/(2n)), bisected to a width of 1e-8.
+void buildtable(Sim& s) {
+  SolutionTable& t = s.froots;
+  const double beta = s.p.beta;
+  t.nlo = s.p.HH;
+  t.llo = s.p.minloop;
+  const size_t nrows = static_cast<size_t>(kMaxStem + 1 - t.nlo);
+  const size_t ncols = static_cast<size_t>(kMaxLoop + 1 - t.llo);
+  try {
+    t.rows.resize(nrows);
+  } catch (const std::bad_alloc&) {
+    nomemory(s, "SOLUTION #1");
+  }
+  for (int n = t.nlo; n <= kMaxStem; ++n) {
+    auto& row = t.rows[static_cast<size_t>(n - t.nlo)];
+    try {
+      row.resize(ncols);
+    } catch (const std::bad_alloc&) {
+      nomemory(s, "SOLUTION #2");
+    }
+    for (int l = t.llo; l <= kMaxLoop; ++l) {
+      double lo = 0;
+      double hi = std::numbers::pi / 2 / n;
+      while (hi - lo > 1e-8) {
+        double mid = (lo + hi) / 2;
+        if (std::tan(n * mid) * beta * mid * l > 2) {
+          hi = mid;
+        } else {
+          lo = mid;
+        }
+      }
+      row[static_cast<size_t>(l - t.llo)] = (lo + hi) / 2;
+    }
+  }
+  t.built = true;
+}
+
+double badcell(Sim& s, int n, int l) {
+  outf(s.console, "Internal error %u: bad cell (%d,%d) of solution table\n",
+       static_cast<unsigned>(s.p.seed), n, l);
+  return 0;
+}
+
+// The three bases of a hypohelix that shape a stem.
+struct Segment {
+  int inner5 = 0;  // innermost 5' base
+  int inner3 = 0;  // innermost 3' base
+  int outer3 = 0;  // partner of the outermost 5' base
+};
+
+int outer3(const Sim& s, const Hypohelix& h) {
+  const Helix& hx = s.helices[h.helix];
+  return hx.b + hx.c - h.start;
+}
+
+Segment segment(const Sim& s, const Hypohelix& h) {
+  Segment g;
+  g.outer3 = outer3(s, h);
+  g.inner5 = h.start + h.len - 1;
+  g.inner3 = g.outer3 - h.len + 1;
+  return g;
+}
+
+// Where a hypohelix ends seen from outside: a pseudoknot stem reaches to
+// the outer 3' base of its knot's second stem.
+int reach(const Sim& s, const Hypohelix& h) {
+  if (h.link && h.link->second) return outer3(s, *h.link->second);
+  return outer3(s, h);
+}
+
+}  // namespace
+
+double solution(Sim& s, int n, int l) {
+  if (n < s.p.HH || n > kMaxStem || l < s.p.minloop || l > kMaxLoop) {
+    return badcell(s, n, l);
+  }
+  if (std::fabs(s.p.beta) < 1e-8) return std::numbers::pi / 2 / n;
+  if (!s.froots.built) buildtable(s);
+  const SolutionTable& t = s.froots;
+  // The table keeps the bounds it was built with.
+  if (n < t.nlo || l < t.llo) return badcell(s, n, l);
+  return t.rows[static_cast<size_t>(n - t.nlo)][static_cast<size_t>(l - t.llo)];
+}
+
+double fvalue(Sim& s, const Macrostate& m) {
+  const Params& p = s.p;
+  const bool trace = (p.out & 32) != 0;
+  const int ywin = s.win.ywin;
+  double F = 0;
+  if (trace) outf(s.report, "F={");
+  for (const Microstate& ms : m.microstates) {
+    if (trace) outf(s.report, "(");
+    const int nh = std::min(
+        {m.hypohelices, static_cast<int>(ms.hypos.size()), kMaxHypo});
+    const auto& hy = ms.hypos;
+    double Fs = 0;
+    int i = 0;
+    while (i < nh) {
+      const Hypohelix& h = hy[static_cast<size_t>(i)];
+      // The hypohelix that gives the group's outer end, its loop and the
+      // start of its stacking: h itself, or for a pseudoknot stem the first
+      // later hypohelix that reaches beyond the knot's second stem.
+      int head = i;
+      if (h.link) {
+        const int knotend = reach(s, h);
+        head = -1;
+        for (int k = i + 1; k < nh; ++k) {
+          if (outer3(s, hy[static_cast<size_t>(k)]) > knotend) {
+            head = k;
+            break;
+          }
+        }
+        if (head < 0) break;  // nothing beyond the knot: the rest adds nothing
+      }
+      Segment cur = segment(s, hy[static_cast<size_t>(head)]);
+      const int e = cur.outer3;
+
+      int r = ywin - e;
+      if (p.fmode == 0) {
+        // Only the bases outside the top-level hypohelices further 3' count.
+        int E = e;
+        for (int k = head + 1; k < nh; ++k) {
+          const Hypohelix& hk = hy[static_cast<size_t>(k)];
+          if (hk.start > E) {
+            const int ek = reach(s, hk);
+            r = r + 1 - (ek - hk.start);
+            E = ek;
+          }
+        }
+      }
+      if (r < 0) {
+        outf(s.report, "Internal error %u: negative distance %d\n",
+             static_cast<unsigned>(p.seed), r);
+        outf(s.console, "Internal error %u: negative distance %d\n",
+             static_cast<unsigned>(p.seed), r);
+      }
+
+      // Stack the following hypohelices onto the stem while they continue it.
+      int lens[kMaxHypo + 1] = {};
+      int gaps[kMaxHypo + 1] = {};
+      int n = h.len;
+      lens[0] = h.len;
+      int mseg = 1;
+      i = head + 1;
+      while (i < nh) {
+        const Hypohelix& hk = hy[static_cast<size_t>(i)];
+        if (hk.start > cur.outer3) break;  // the next group starts here
+        const int ek = outer3(s, hk);
+        const int gap5 = hk.start - cur.inner5 - 1;
+        const int gap3 = cur.inner3 - ek - 1;
+        if (hk.link || gap5 > p.maxbulge || gap3 > p.maxbulge ||
+            gap5 + gap3 > p.maxinternal) {
+          // Inside this stem without continuing it: pass over all of them.
+          while (i < nh && hy[static_cast<size_t>(i)].start <= cur.outer3) ++i;
+          break;
+        }
+        gaps[mseg] = gap5 + gap3;
+        lens[mseg] = hk.len;
+        ++mseg;
+        n += hk.len;
+        cur = segment(s, hk);
+        ++i;
+      }
+      const int l = cur.inner3 - cur.inner5 - 1;
+
+      const double pb = solution(s, n, l);
+      double pv = pb;
+      if (p.fa != 1) {
+        double S = 0;
+        int L = 0;
+        for (int u = 1; u < mseg; ++u) {
+          L += lens[u - 1];
+          const double t = std::sin(L * pb);
+          S += gaps[u] * (t * t);
+        }
+        const double sn = std::sin(n * pb);
+        pv = pb * (1 - S / (l * (sn * sn) + 2 * n));
+      }
+      const double d = (pv - p.p0) * p.L1;
+      const double fk = p.delta * std::exp(-r / p.r0) / (1 + d * d);
+      if (trace) outf(s.report, "fk=%.3f,p=%.3f,pb=%.3f,r=%d ", fk, pv, pb, r);
+      if (p.fmode == 0) {
+        if (fk > Fs) Fs = fk;
+      } else {
+        Fs = Fs + fk;
+      }
+    }
+    if (trace) outf(s.report, ")=%.3f*%.3f ", Fs, ms.weight);
+    F = F + ms.weight * Fs;
+  }
+  if (trace) outf(s.report, "}=%.3f ", F);
+  return F;
+}
 
 }  // namespace tolvane

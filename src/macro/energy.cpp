@@ -1,11 +1,197 @@
-// STUB: to be written.
+// Free energy of a hypohelix, of a microstate and of a pseudoknot, in units
+// of RT. Table values (kcal/mol) are divided by RT where they are added; the
+// loop constants Bl, Bp, Bi, Cg, the factor 1.77 and the pseudoknot term are
+// already in units of RT.
+//
+// Sections: hypohelixenergy; mismatch-table choice; microstateenergy;
+// knotentropy.
 #include "macro/energy.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
 #include "driver/sim.h"
+#include "helix/tables.h"
+#include "macro/macrostate.h"
 
 namespace tolvane {
 
-double hypohelixenergy(const Sim&, int, int, int) { return 0; }
-void microstateenergy(const Sim&, Microstate&, const Macrostate&) {}
-double knotentropy(const Sim&, const KnotLink&) { return 0; }
+double hypohelixenergy(const Sim& s, int start, int o, int n) {
+  const Sequence& q = s.seq;
+  const int L = o - start + 1 - 2 * n;  // bases enclosed by the innermost pair
+  double E = 0;
+  int x = start, y = o, k = n;
+  while (k >= 2) {
+    if (k >= 4 && tandem(q, x, y)) {
+      E = E + kTandemBonus;  // stands for the three stacks it covers
+      x += 3;
+      y -= 3;
+      k -= 3;
+    } else {
+      E = E + stack(q, x, y);
+      x += 1;
+      y -= 1;
+      k -= 1;
+    }
+  }
+  return E / s.p.RT - s.p.alpha * L / (L / s.p.ml + 1);
+}
+
+namespace {
+
+using MismatchTable = double[6][16];
+
+// The mismatch table for a closing pair with u5 unpaired bases on one side
+// and u3 on the other; null when both are 0.
+const MismatchTable* choosetable(int u5, int u3) {
+  if (u5 > 0 && u3 > 0) {
+    if (u5 == 1 && u3 == 1) return &InteriorMismatch11;
+    if (u5 == 1 || u3 == 1) return &InteriorMismatch1n;
+    if ((u5 == 2 && u3 == 3) || (u5 == 3 && u3 == 2)) return &InteriorMismatch23;
+    return &InteriorMismatch;
+  }
+  if (u5 > 0 || u3 > 0) return &InteriorMismatch;
+  return nullptr;
+}
+
+// table[pairtype(x, y)][combination(x+1, y-1)] / RT.
+inline double term(const MismatchTable& t, const Sequence& q, int x, int y, double RT) {
+  return t[pairtype(q, x, y)][combination(q, x + 1, y - 1)] / RT;
+}
+
+// The four ends of a hypohelix: outer 5' s, inner 5' i, inner 3' j, outer 3' o.
+struct Ends {
+  int s, i, j, o;
+};
+
+}  // namespace
+
+void microstateenergy(const Sim& s, Microstate& q, const Macrostate&) {
+  const Sequence& sq = s.seq;
+  const Params& p = s.p;
+  const double RT = p.RT;
+  const int N = sq.N;
+  const int nh = static_cast<int>(q.hypos.size());
+  const Hypohelix* hy = q.hypos.data();
+
+  // Position map: hypohelix index + 1 of the base at each position, 0 = unpaired.
+  std::array<int8_t, 300> map{};
+  std::array<Ends, kMaxHypo> end{};
+  for (int k = 0; k < nh; ++k) {
+    const Helix& hx = s.helices[hy[k].helix];
+    Ends& e = end[static_cast<size_t>(k)];
+    e.s = hy[k].start;
+    e.o = hx.b + hx.c - e.s;
+    e.i = e.s + hy[k].len - 1;
+    e.j = e.o - hy[k].len + 1;
+    const auto mark = static_cast<int8_t>(k + 1);
+    for (int x = e.s; x <= e.i; ++x) map[static_cast<size_t>(x)] = mark;
+    for (int x = e.j; x <= e.o; ++x) map[static_cast<size_t>(x)] = mark;
+  }
+  auto at = [&map](int x) { return map[static_cast<size_t>(x)]; };
+  // Outer 3' position of a hypohelix of this microstate.
+  auto outer3 = [&](const Hypohelix* h) { return end[static_cast<size_t>(h - hy)].o; };
+
+  double gstack = 0;
+  for (int k = 0; k < nh; ++k) gstack += hy[k].gstack;
+  double gloop = 0;
+
+  int last = -1;
+  for (int k = 0; k < nh; ++k) {
+    const Hypohelix& h = hy[k];
+    const Ends& e = end[static_cast<size_t>(k)];
+    // Knot role: -1 first stem of a pseudoknot, 0 none, +1 second stem.
+    int role = 0;
+    bool exterior = false;
+    if (e.s > last) {
+      exterior = true;
+      if (h.link && h.link->first == &h) {
+        role = -1;
+        last = outer3(h.link->second);
+      } else {
+        role = 0;
+        last = e.o;
+      }
+    } else if (e.o == last) {
+      exterior = true;
+      role = 1;
+    } else if (h.link) {
+      role = h.link->first == &h ? -1 : 1;
+    }
+
+    // Outer side.
+    if (e.s > 1 && e.o < N) {
+      if (exterior) {
+        gstack += term(ExteriorMismatch, sq, e.o, e.s, RT);
+        if (h.helix == p.manhelix && h.len >= p.manhh) gstack -= p.manenergy / RT;
+      } else {
+        int u5 = 0, u3 = 0;
+        for (int x = e.s - 1; x >= 1 && at(x) == 0; --x) ++u5;
+        for (int x = e.o + 1; x <= N && at(x) == 0; ++x) ++u3;
+        if (const MismatchTable* t = choosetable(u5, u3)) gstack += term(*t, sq, e.o, e.s, RT);
+      }
+    }
+
+    // Inner side: the loop that h closes.
+    int n = 0;
+    bool branch = false;
+    if (role == 0) {
+      for (int x = e.i + 1; x <= e.j - 1; ++x) {
+        const int m = at(x);
+        if (m == 0) {
+          n += 1;
+          continue;
+        }
+        n += 2;
+        branch = true;
+        const Hypohelix* h2 = hy + (m - 1);
+        if (!h2->link) {
+          x = outer3(h2);
+        } else if (h2->link->first == h2) {
+          x = outer3(h2->link->second);
+        }
+      }
+      if (!branch) {
+        gloop += p.Bl + 1.77 * std::log(n) + p.Cg / n;
+        gstack += term(HairpinMismatch, sq, e.i, e.j, RT);
+        continue;
+      }
+    }
+    int w5 = 0, w3 = 0;
+    for (int x = e.i + 1; x <= e.j - 1 && at(x) == 0; ++x) ++w5;
+    for (int x = e.j - 1; x >= e.i + 1 && at(x) == 0; --x) ++w3;
+    if (role == 0) {
+      const double B = (w5 > 0 && w3 > 0) ? p.Bi : p.Bp;
+      gloop += B + 1.77 * std::log(n) + p.Cg / n;
+    } else if (role < 0) {
+      gloop += knotentropy(s, *h.link);
+    }
+    if (const MismatchTable* t = choosetable(w5, w3)) gstack += term(*t, sq, e.i, e.j, RT);
+  }
+
+  q.gstack = gstack;
+  q.gloop = gloop;
+  q.g = gloop + gstack;
+}
+
+double knotentropy(const Sim& s, const KnotLink& k) {
+  constexpr double pi = 3.14159265358979323846;
+  const int nA = k.first->len;
+  const int nB = k.second->len;
+  const int l1 = k.l1, l2 = k.l2, l3 = k.l3;
+  const double D = l1 * l2 + l2 * l3 + l3 * l1 + 1;
+  // End-to-end distance of a stem of n pairs.
+  auto R = [pi](int n) {
+    const double t = std::sin(pi * n / 11);
+    return std::sqrt(25 * ((n / 11.0) * (n / 11.0)) + 16 * (t * t));
+  };
+  const double RA = R(nA), RB = R(nB);
+  const double E1 = std::exp(-(3 * ((l2 + l3) * (RA * RA) + (l1 + l2) * (RB * RB)) / (5 * D)));
+  const double Z = 6 * l2 * RA * RB / (5 * D);
+  const double S = (std::exp(Z) - std::exp(-Z)) / (2 * Z);
+  const double pr = 0.0068 * 0.0068 * E1 / std::pow(D, 1.5) * S;
+  return -s.p.knot * std::log(pr);
+}
 
 }  // namespace tolvane

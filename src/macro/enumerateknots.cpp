@@ -1,9 +1,251 @@
-// STUB: to be written.
-#include "macro/resolve.h"
+// Microstate enumeration of a macrostate with pseudoknots: every hypohelix's
+// two ends are stepped through their allowed ranges, and a configuration is
+// kept only when the hypohelices outside the pseudoknots are maximal and
+// every pseudoknot fits together and cannot grow.
+#include <array>
+
 #include "driver/sim.h"
+#include "macro/resolve.h"
 
 namespace tolvane {
 
-int enumerateknots(Sim&, Macrostate&) { return 0; }
+namespace {
+
+// The checks of one configuration, over the work area's arms.
+class Checker {
+ public:
+  Checker(ResolveWork& w, const Macrostate& m) : w_(w), m_(m), last_(m.nbrackets - 1) {}
+
+  // 0 when candidate x and everything nested in it is maximal; 1 when x
+  // could gain a pair at its outer end, -2 at its inner end; otherwise the
+  // first non-zero result of a nested check (a pseudoknot's r as -r).
+  int maxcheck(int x) {
+    const Candidate& X = w_.cands[x];
+    const int o = X.open, c = X.close;
+    if (c <= o || c > last_) return -1;  // a malformed nesting is never accepted
+    const auto& lo = w_.armlo;
+    const auto& hi = w_.armhi;
+    if (hi[o] < w_.himax[o] && w_.lomin[c] < lo[c] && hi[o] < lo[o + 1] - 1 && hi[c - 1] + 1 < lo[c]) {
+      return -2;
+    }
+    int d = o + 1;
+    while (d < c && opening(d)) {
+      if (w_.cands[w_.cand[d]].open != d) return -1;
+      int next;
+      if (w_.knotmark[d] == 0) {
+        const int r = maxcheck(w_.cand[d]);
+        if (r != 0) return r;
+        next = w_.cands[w_.cand[d]].close;
+      } else {
+        const int r = knotcheck(w_.cand[d]);
+        if (r != 0) return -r;
+        next = knotend(d);
+      }
+      if (next <= d) return -1;
+      d = next + 1;
+    }
+    if (w_.lomin[o] < lo[o] && hi[c] < w_.himax[c] && (o == 0 || hi[o - 1] + 1 < lo[o]) &&
+        (c == last_ || hi[c] < lo[c + 1] - 1)) {
+      return 1;
+    }
+    return 0;
+  }
+
+  // For the first stem f of a pseudoknot: 0 when the pseudoknot is
+  // acceptable, 1 when it is impossible, 2 when something in it could still
+  // grow. Leaves its three loop sizes in the pseudoknot's slot.
+  int knotcheck(int f) {
+    const Candidate& F = w_.cands[f];
+    const int k = -F.stem;
+    if (k < 1 || k > kMaxKnots) return 1;
+    KnotSlot& slot = w_.knottable[k];
+    slot.u1 = slot.l1 = slot.u2 = slot.l2 = slot.u3 = slot.l3 = 0;
+    if (slot.second < 0 || slot.second >= w_.ncands) return 1;
+    const Candidate& S = w_.cands[slot.second];
+    const int o1 = F.open, c1 = F.close, o2 = S.open, c2 = S.close;
+    if (!(o1 < o2 && o2 < c1 && c1 < c2)) return 1;
+    const auto& lo = w_.armlo;
+    const auto& hi = w_.armhi;
+
+    // The three loops: 5' arm of F to 5' arm of S, on to the 3' arm of F,
+    // on to the 3' arm of S.
+    const int from[3] = {o1, o2, c1};
+    const int to[3] = {o2, c1, c2};
+    int un[3] = {0, 0, 0}, ln[3] = {0, 0, 0}, bits[3] = {0, 0, 0};
+    for (int n = 0; n < 3; ++n) {
+      const int e = to[n];
+      int d = from[n] + 1;
+      while (d < e) {
+        if (!opening(d)) return 1;  // a crossing other than this pseudoknot
+        if (w_.cands[w_.cand[d]].open != d) return 1;
+        const int gap = lo[d] - hi[d - 1] - 1;
+        int next;
+        if (w_.knotmark[d] == 0) {
+          un[n] += gap;
+          ln[n] += gap + 2;
+          const int r = maxcheck(w_.cand[d]);
+          if (r < 0) return -r;
+          bits[n] |= r;
+          next = w_.cands[w_.cand[d]].close;
+        } else {
+          if (knotcheck(w_.cand[d]) != 0) return 1;
+          un[n] += gap;
+          ln[n] += gap + 2;
+          next = knotend(d);
+        }
+        if (next <= d) return 1;
+        d = next + 1;
+      }
+      const int gap = lo[e] - hi[e - 1] - 1;
+      un[n] += gap;
+      ln[n] += gap;
+    }
+    slot.u1 = un[0];
+    slot.l1 = ln[0];
+    slot.u2 = un[1];
+    slot.l2 = ln[1];
+    slot.u3 = un[2];
+    slot.l3 = ln[2];
+    const int l1 = ln[0], l2 = ln[1], l3 = ln[2];
+
+    const int nA = F.len, nB = S.len;
+    if (nA > l2 + l3 + 2) return 1;
+    if (nA < l2 + l3 + 2) {
+      if (bits[2] != 0) return 2;
+      if (w_.lomin[o1] < lo[o1] && (o1 == 0 || hi[o1 - 1] + 1 < lo[o1]) && hi[c1] < w_.himax[c1] &&
+          hi[c1] < lo[c1 + 1] - 1) {
+        return 2;  // F could grow outward
+      }
+    }
+    if (nB > l1 + l2 + 2) return 1;
+    if (nB < l1 + l2 + 2) {
+      if (bits[0] != 0) return 2;
+      if (hi[c2] < w_.himax[c2] && (c2 == last_ || hi[c2] < lo[c2 + 1] - 1) && w_.lomin[o2] < lo[o2] &&
+          hi[o2 - 1] + 1 < lo[o2]) {
+        return 2;  // S could grow outward
+      }
+    }
+    if (nA < l2 + l3 + 2 && nB < l1 + l2 + 2) {
+      if (bits[1] != 0) return 2;
+      if (hi[o1] < w_.himax[o1] && hi[o1] < lo[o1 + 1] - 1 && w_.lomin[c1] < lo[c1] &&
+          hi[c1 - 1] + 1 < lo[c1]) {
+        return 2;  // F could grow inward
+      }
+      if (w_.lomin[c2] < lo[c2] && hi[c2 - 1] + 1 < lo[c2] && hi[o2] < w_.himax[o2] &&
+          hi[o2] < lo[o2 + 1] - 1) {
+        return 2;  // S could grow inward
+      }
+    }
+    return 0;
+  }
+
+ private:
+  bool opening(int d) const { return m_.brackets[d] < 0; }
+
+  // The closing entry of the second stem of the pseudoknot that opens at d.
+  int knotend(int d) const {
+    const int k = -w_.knotmark[d];
+    if (k < 1 || k > kMaxKnots) return -1;
+    const int second = w_.knottable[k].second;
+    if (second < 0 || second >= w_.ncands) return -1;
+    return w_.cands[second].close;
+  }
+
+  ResolveWork& w_;
+  const Macrostate& m_;
+  int last_;  // the last bracket index
+};
+
+// Tests the configuration in armlo/armhi; on success the candidates hold
+// its arms and knottable its loop sizes.
+bool accept(Sim& s, const Macrostate& m) {
+  ResolveWork& w = s.work;
+  const int n = m.nbrackets;
+  for (int e = 0; e < n; ++e) {
+    if (w.armhi[e] - w.armlo[e] + 1 < s.p.HH) return false;
+  }
+  for (int e = 1; e < n; ++e) {
+    if (w.armhi[e - 1] >= w.armlo[e]) return false;
+  }
+  for (int e = 0; e < n; ++e) {
+    Candidate& x = w.cands[w.cand[e]];
+    if (m.brackets[e] < 0) {
+      x.i1 = w.armlo[e];
+      x.i2 = w.armhi[e];
+      x.len = x.i2 - x.i1 + 1;
+    } else {
+      x.j2 = w.armlo[e];
+      x.j1 = w.armhi[e];
+    }
+  }
+  Checker check(w, m);
+  for (int k = 0; k < w.ncands; ++k) {
+    const int stem = w.cands[k].stem;
+    if (stem < 0) {
+      if (check.knotcheck(k) != 0) return false;
+    } else if (stem == 0) {
+      if (check.maxcheck(k) != 0) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int enumerateknots(Sim& s, Macrostate& m) {
+  ResolveWork& w = s.work;
+  const int n = m.nbrackets;
+  if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;
+
+  // The candidates and pseudoknot slots as resolve left them, restored
+  // before every configuration.
+  const std::array<Candidate, kMaxHypo> savedcands = w.cands;
+  const std::array<KnotSlot, kMaxKnots + 1> savedknots = w.knottable;
+  const int knots = m.pseudoknots < kMaxKnots ? m.pseudoknots : kMaxKnots;
+  auto restore = [&] {
+    w.cands = savedcands;
+    for (int k = 1; k <= knots; ++k) w.knottable[k] = savedknots[k];
+  };
+
+  // Every hypohelix starts at its largest extent.
+  for (int e = 0; e < n; ++e) {
+    w.armhi[e] = w.himax[e];
+    w.armlo[e] = w.lomin[e];
+  }
+
+  while (true) {
+    if (accept(s, m)) {
+      const int r = addmicro(s, m);
+      if (r < 0) return r;
+    }
+
+    // Next configuration: the first hypohelix turns fastest; for each outer
+    // end its inner end runs from himax down, one step past HH pairs.
+    bool advanced = false;
+    for (int o = 0; o < n && !advanced; ++o) {
+      if (m.brackets[o] >= 0) continue;
+      const int c = w.cands[w.cand[o]].close;
+      if (w.armhi[o] > w.himin[o] && w.armhi[o] - w.armlo[o] + 1 >= s.p.HH) {
+        --w.armhi[o];
+        ++w.armlo[c];
+        advanced = true;
+      } else if (w.armlo[o] < w.lomax[o]) {
+        ++w.armlo[o];
+        --w.armhi[c];
+        w.armhi[o] = w.himax[o];
+        w.armlo[c] = w.lomin[c];
+        advanced = true;
+      } else {
+        w.armlo[o] = w.lomin[o];
+        w.armhi[o] = w.himax[o];
+        w.armlo[c] = w.lomin[c];
+        w.armhi[c] = w.himax[c];
+      }
+    }
+    if (!advanced) break;
+    restore();
+  }
+  return 0;
+}
 
 }  // namespace tolvane

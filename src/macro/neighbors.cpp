@@ -1,10 +1,176 @@
-// STUB: to be written.
-#include "macro/neighborhood.h"
+// Neighbour creation and transition rates: a candidate bracket list is found
+// in the store or created and resolved, entered into the current
+// macrostate's plus or minus neighbours, and given the rate of the move.
+//
+// Sections: rates; tryplus; tryminus.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "driver/nomemory.h"
 #include "driver/sim.h"
+#include "helix/knot.h"
+#include "macro/neighborhood.h"
+#include "macro/resolve.h"
+#include "macro/store.h"
+#include "report/format.h"
 
 namespace tolvane {
 
-int tryplus(Sim&, Brackets&, Macrostate&) { return 0; }
-int tryminus(Sim&, Macrostate&, Brackets&) { return 0; }
+namespace {
+
+// ---------------------------------------------------------------------------
+// Rates
+
+// The rate of moving from m to its neighbour N: one term per pair of N's
+// microstate r (outer) and m's microstate s (inner), in list order.
+double rate(const Params& p, const Macrostate& N, const Macrostate& m, bool plus) {
+  const bool symmetric = (p.ef & 1) != 0;
+  double Q = 1.0;
+  if ((p.ef & 2) != 0) Q = p.qf / (std::log(static_cast<double>(N.visits + 1)) + p.qf);
+  double sum = 0.0;
+  for (const Microstate& r : N.microstates) {
+    for (const Microstate& s : m.microstates) {
+      double B;
+      if (symmetric) {
+        B = std::exp((s.g - r.g) * 0.5);
+      } else if (plus) {
+        B = std::exp(s.gloop - r.gloop);
+      } else {
+        B = std::exp(s.gstack - r.gstack);
+      }
+      sum += p.K * s.weight * B * Q;
+    }
+  }
+  return sum;
+}
+
+void enter(Sim& s, std::vector<Macrostate*>& list, std::vector<double>& rates, Macrostate* N,
+           double value, const char* label) {
+  try {
+    list.push_back(N);
+    rates.push_back(value);
+  } catch (const std::bad_alloc&) {
+    nomemory(s, label);
+  }
+}
+
+// The fresh macrostate for key (its first n entries), resolved and stored,
+// or null when it has no microstate. A resolution error is returned in err
+// (the caller reports it).
+Macrostate* create(Sim& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
+                   const char* label, int& err) {
+  err = 0;
+  auto fresh = allocate<Macrostate>(s, label);
+  n = std::clamp(n, 0, kMaxBrackets);
+  fresh->hypohelices = hypohelices;
+  fresh->nbrackets = n;
+  fresh->pseudoknots = pseudoknots;
+  std::copy(key.begin(), key.begin() + n, fresh->brackets.begin());
+  const int r = resolve(s, *fresh);
+  if (r < 0) {
+    err = r;
+    return nullptr;
+  }
+  if (r == 0) return nullptr;  // no microstate: no neighbour, no trace in the store
+  return pushmacro(s, std::move(fresh));
+}
+
+// Partner index of every entry of key[0..n-1] by bracket matching over the
+// entries of the same helix number; -1 when unmatched.
+void matchbrackets(const Brackets& key, int n, std::array<int, kMaxBrackets>& part) {
+  part.fill(-1);
+  for (int i = 0; i < n; ++i) {
+    const int v = key[static_cast<size_t>(i)];
+    if (v <= 0) continue;
+    int depth = 0;
+    for (int t = i - 1; t >= 0; --t) {
+      const int w = key[static_cast<size_t>(t)];
+      if (w == v) {
+        ++depth;
+      } else if (w == -v) {
+        if (depth == 0) {
+          part[static_cast<size_t>(i)] = t;
+          part[static_cast<size_t>(t)] = i;
+          break;
+        }
+        --depth;
+      }
+    }
+  }
+}
+
+// Removes entry i of key[0..n-1]; the rest moves up and the freed slot is 0.
+void removeentry(Brackets& key, int i, int n) {
+  std::copy(key.begin() + i + 1, key.begin() + n, key.begin() + i);
+  key[static_cast<size_t>(n - 1)] = 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// tryplus
+
+int tryplus(Sim& s, Brackets& key, Macrostate& m) {
+  const int knots = knotcount(s, key, nullptr);
+  if (knots < 0) return 0;
+  if (knots > 0 && s.p.knot < 1e-8) return 0;
+
+  Macrostate* N = findmacro(s, key);
+  if (!N) {
+    int err = 0;
+    N = create(s, key, m.nbrackets + 2, m.hypohelices + 1, knots, "TRYPLUS#1", err);
+    if (err != 0) {
+      outf(s.console, "Error %d RESOLVE/TRYPLUS\n", err);
+      return err;
+    }
+    if (!N) return 0;
+  }
+
+  if (m.nplus() >= kMaxPlus) return -2;
+  enter(s, m.plus, m.plusrate, N, rate(s.p, *N, m, true), "TRYPLUS#1");
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// tryminus
+
+int tryminus(Sim& s, Macrostate& m, Brackets& key) {
+  int n = std::clamp(m.nbrackets - 2, 0, kMaxBrackets);
+
+  // An outer copy of a helix that opens directly before and closes directly
+  // after an inner copy of the same helix absorbs it.
+  std::array<int, kMaxBrackets> part;
+  matchbrackets(key, n, part);
+  for (int j = 0; j < n - 1;) {
+    const int v = key[static_cast<size_t>(j)];
+    const int pj = part[static_cast<size_t>(j)];
+    const int pi = part[static_cast<size_t>(j + 1)];
+    if (v < 0 && key[static_cast<size_t>(j + 1)] == v && pj >= 0 && pi >= 0 && pj == pi + 1) {
+      removeentry(key, pi, n);  // the later one first, so j+1 stays in place
+      removeentry(key, j + 1, n - 1);
+      n -= 2;
+      matchbrackets(key, n, part);
+      continue;
+    }
+    ++j;
+  }
+
+  Macrostate* N = findmacro(s, key);
+  if (!N) {
+    int err = 0;
+    N = create(s, key, n, n / 2, 0, "TRYMINUS#1", err);
+    if (err != 0) {
+      outf(s.console, "Error %d RESOLVE/TRYMINUS\n", err);
+      return err;
+    }
+    if (!N) return 0;
+  }
+
+  if (m.nminus() >= kMaxMinus) return -2;
+  enter(s, m.minus, m.minusrate, N, rate(s.p, *N, m, false), "TRYMINUS#1");
+  return 0;
+}
 
 }  // namespace tolvane

@@ -1,11 +1,383 @@
-// STUB: to be written.
+// Resolution of a macrostate into its microstates: one candidate per
+// hypohelix, the allowed ranges of every arm from the relation matrix, the
+// hand-over to one of the two enumerations, the recording of each accepted
+// configuration as a microstate, and the Boltzmann weights.
+//
+// Sections: candidates; arm bounds; reconciliation; the duplicate index;
+// addmicro; weigh; resolve.
 #include "macro/resolve.h"
+
+#include <cmath>
+#include <new>
+
+#include "driver/nomemory.h"
 #include "driver/sim.h"
+#include "helix/knot.h"
+#include "macro/energy.h"
+#include "report/trace.h"
 
 namespace tolvane {
 
-int resolve(Sim&, Macrostate&) { return 0; }
-int addmicro(Sim&, Macrostate&) { return 0; }
-void weigh(Macrostate&) {}
+namespace {
+
+// Builds one candidate per opening entry and matches every closing entry to
+// the most recent open candidate of its helix. Returns 0, -1 (more openings
+// than hypohelices, or an entry that names no helix) or -2 (a closing entry
+// without an open hypohelix of its helix).
+int buildcandidates(Sim& s, const Macrostate& m) {
+  ResolveWork& w = s.work;
+  const int maxc = m.hypohelices < kMaxHypo ? m.hypohelices : kMaxHypo;
+  const int count = s.helices.count() < s.rel.n ? s.helices.count() : s.rel.n;
+  for (int P = 0; P < m.nbrackets; ++P) {
+    const int v = m.brackets[static_cast<size_t>(P)];
+    const int h = v < 0 ? -v : v;
+    if (h == 0 || h > count) return -1;
+    if (v < 0) {
+      if (w.ncands >= maxc) return -1;
+      const int k = w.ncands++;
+      Candidate& x = w.cands[static_cast<size_t>(k)];
+      const Helix& hx = s.helices[h];
+      x.helix = h;
+      x.open = P;
+      x.close = -1;
+      x.len = 0;
+      x.b = hx.b;
+      x.c = hx.c;
+      int lo = hx.a;
+      if (s.win.xwin > lo) lo = s.win.xwin;
+      if (hx.a + hx.d - s.win.ywin > lo) lo = hx.a + hx.d - s.win.ywin;
+      x.lo = lo;
+      x.hi = hx.a + hx.d - lo;
+      w.cand[static_cast<size_t>(P)] = k;
+      const int mark = w.knotmark[static_cast<size_t>(P)];
+      if (mark < 0 && -mark <= kMaxKnots) {
+        KnotSlot& slot = w.knottable[static_cast<size_t>(-mark)];
+        if (slot.first < 0) {
+          slot.first = k;
+          x.stem = mark;
+        } else {
+          slot.second = k;
+          x.stem = -mark;
+        }
+      }
+    } else {
+      int k = w.ncands - 1;
+      while (k >= 0 && !(w.cands[static_cast<size_t>(k)].helix == v &&
+                         w.cands[static_cast<size_t>(k)].close < 0))
+        --k;
+      if (k < 0) return -2;
+      w.cands[static_cast<size_t>(k)].close = P;
+      w.cand[static_cast<size_t>(P)] = k;
+    }
+  }
+  // A balanced list closes every hypohelix; anything else is as broken as a
+  // closing entry without its opening.
+  for (int k = 0; k < w.ncands; ++k)
+    if (w.cands[static_cast<size_t>(k)].close < 0) return -2;
+  return 0;
+}
+
+// Sets lomin, lomax, himin, himax of every arm from the window and the
+// quadruples of neighbouring entries. Returns 1 when every quadruple needed
+// is present, 0 for a miss.
+int armbounds(Sim& s, const Macrostate& m) {
+  ResolveWork& w = s.work;
+  const int HH = s.p.HH;
+  const int nb = m.nbrackets;
+  for (int P = 0; P + 1 < nb; ++P) {
+    const auto up = static_cast<size_t>(P), vp = static_cast<size_t>(P + 1);
+    const int u = m.brackets[up], v = m.brackets[vp];
+    if (P == 0) {
+      const Candidate& x = w.cands[static_cast<size_t>(w.cand[0])];
+      w.lomin[0] = x.lo;
+      w.lomax[0] = x.b - HH + 1;
+    }
+    if (P + 1 == nb - 1) {
+      const Candidate& y = w.cands[static_cast<size_t>(w.cand[vp])];
+      w.himin[vp] = y.c + HH - 1;
+      w.himax[vp] = y.hi;
+    }
+    const Quad* q = nullptr;
+    bool hairpin = false;
+    if (u < 0 && v < 0) {
+      q = &s.rel.at(-u, -v).L;
+    } else if (u > 0 && v > 0) {
+      q = &s.rel.at(u, v).R;
+    } else if (u > 0 && v < 0 && u != -v) {
+      q = &s.rel.at(u, -v).X;
+    } else if (u < 0 && v > 0 && -u == v) {
+      q = &s.rel.at(v, v).X;
+      hairpin = true;
+    }
+    if (!q || !q->present()) return 0;
+    if (hairpin) {
+      w.himin[up] = w.himax[up] = q->e1;
+      w.lomin[vp] = w.lomax[vp] = q->s1;
+    } else {
+      w.himin[up] = q->e1;
+      w.himax[up] = q->e2;
+      w.lomin[vp] = q->s1;
+      w.lomax[vp] = q->s2;
+    }
+  }
+  return 1;
+}
+
+// Pairs every bound of a 5' arm with the bound of its 3' arm that holds its
+// partner; of each pair the one nearer to the innermost pair (b, c) wins and
+// the other becomes its partner.
+void reconcile(Sim& s, const Macrostate& m) {
+  ResolveWork& w = s.work;
+  for (int P = 0; P + 1 < m.nbrackets; ++P) {
+    if (m.brackets[static_cast<size_t>(P)] >= 0) continue;
+    const Candidate& x = w.cands[static_cast<size_t>(w.cand[static_cast<size_t>(P)])];
+    const auto p5 = static_cast<size_t>(P), q3 = static_cast<size_t>(x.close);
+    const int b = x.b, c = x.c;
+    auto row = [b, c](int32_t& five, int32_t& three) {
+      if (b - five > three - c)
+        five = b + c - three;
+      else
+        three = b + c - five;
+    };
+    row(w.lomin[p5], w.himax[q3]);
+    row(w.lomax[p5], w.himin[q3]);
+    row(w.himin[p5], w.lomax[q3]);
+    row(w.himax[p5], w.lomin[q3]);
+  }
+}
+
+// The duplicate index: a hash of a configuration's (start, len) per
+// hypohelix, and a table of the microstates recorded under each hash.
+uint64_t mix(uint64_t h, int32_t start, int32_t len) {
+  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(start)) << 16) ^ static_cast<uint32_t>(len);
+  h *= 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 31);
+}
+
+uint64_t configkey(const ResolveWork& w) {
+  uint64_t h = 0x243F6A8885A308D3ull;
+  for (int k = 0; k < w.ncands; ++k) {
+    const Candidate& x = w.cands[static_cast<size_t>(k)];
+    h = mix(h, x.i1, x.len);
+  }
+  return h;
+}
+
+bool samemicro(const ResolveWork& w, const Microstate& q) {
+  if (static_cast<int>(q.hypos.size()) != w.ncands) return false;
+  for (int k = 0; k < w.ncands; ++k) {
+    const Candidate& x = w.cands[static_cast<size_t>(k)];
+    const Hypohelix& y = q.hypos[static_cast<size_t>(k)];
+    if (y.start != x.i1 || y.len != x.len) return false;
+  }
+  return true;
+}
+
+// Starts an empty index for a new resolution.
+void resetseen(ResolveWork& w) {
+  w.nseen = 0;
+  if (++w.stamp == 0) {
+    for (auto& e : w.seen) e.stamp = 0;
+    w.stamp = 1;
+  }
+}
+
+// The slot of key in the table: the one holding an equal configuration, or
+// the empty one where it would go.
+size_t findslot(const ResolveWork& w, uint64_t key) {
+  const size_t mask = w.seen.size() - 1;
+  size_t i = static_cast<size_t>(key) & mask;
+  while (w.seen[i].stamp == w.stamp) {
+    if (w.seen[i].key == key && samemicro(w, *w.seen[i].q)) return i;
+    i = (i + 1) & mask;
+  }
+  return i;
+}
+
+void growseen(Sim& s, bool knots) {
+  ResolveWork& w = s.work;
+  const size_t cap = w.seen.empty() ? 64 : 2 * w.seen.size();
+  std::vector<ResolveWork::Seen> old;
+  old.swap(w.seen);
+  try {
+    w.seen.assign(cap, ResolveWork::Seen{});
+  } catch (const std::bad_alloc&) {
+    nomemory(s, knots ? "RESOLVE #7" : "RESOLVE #3");
+  }
+  const size_t mask = cap - 1;
+  for (const auto& e : old) {
+    if (e.stamp != w.stamp) continue;
+    size_t i = static_cast<size_t>(e.key) & mask;
+    while (w.seen[i].stamp == w.stamp) i = (i + 1) & mask;
+    w.seen[i] = e;
+  }
+}
+
+}  // namespace
+
+int addmicro(Sim& s, Macrostate& m) {
+  ResolveWork& w = s.work;
+  const bool knots = m.pseudoknots > 0;
+
+  if (2 * (static_cast<size_t>(w.nseen) + 1) > w.seen.size()) growseen(s, knots);
+  const uint64_t key = configkey(w);
+  const size_t slot = findslot(w, key);
+  if (w.seen[slot].stamp == w.stamp) return 0;  // a duplicate
+
+  // Every stem must be named by its pseudoknot's slot, and every slot must
+  // name both of its stems.
+  if (knots) {
+    for (int k = 0; k < w.ncands; ++k) {
+      const int stem = w.cands[static_cast<size_t>(k)].stem;
+      if (stem == 0) continue;
+      const int t = stem < 0 ? -stem : stem;
+      if (t > m.pseudoknots) return stem < 0 ? -30 : -31;
+      const KnotSlot& ks = w.knottable[static_cast<size_t>(t)];
+      if (stem < 0 && ks.first != k) return -30;
+      if (stem > 0 && ks.second != k) return -31;
+    }
+    for (int t = 1; t <= m.pseudoknots; ++t) {
+      const KnotSlot& ks = w.knottable[static_cast<size_t>(t)];
+      if (ks.first < 0) return -30;
+      if (ks.second < 0) return -31;
+    }
+  }
+
+  try {
+    m.microstates.emplace_front();
+  } catch (const std::bad_alloc&) {
+    nomemory(s, knots ? "RESOLVE #8" : "RESOLVE #4");
+  }
+  Microstate& q = m.microstates.front();
+  try {
+    q.hypos.resize(static_cast<size_t>(w.ncands));
+  } catch (const std::bad_alloc&) {
+    nomemory(s, knots ? "RESOLVE #7" : "RESOLVE #3");
+  }
+  for (int k = 0; k < w.ncands; ++k) {
+    const Candidate& x = w.cands[static_cast<size_t>(k)];
+    Hypohelix& y = q.hypos[static_cast<size_t>(k)];
+    y.helix = x.helix;
+    y.start = x.i1;
+    y.len = x.len;
+    y.link = nullptr;
+    y.gstack = hypohelixenergy(s, x.i1, x.j1, x.len);
+  }
+  if (knots) {
+    try {
+      q.links.resize(static_cast<size_t>(m.pseudoknots));
+    } catch (const std::bad_alloc&) {
+      nomemory(s, "RESOLVE#9");
+    }
+    for (int t = 1; t <= m.pseudoknots; ++t) {
+      const KnotSlot& ks = w.knottable[static_cast<size_t>(t)];
+      KnotLink& l = q.links[static_cast<size_t>(t - 1)];
+      l.first = &q.hypos[static_cast<size_t>(ks.first)];
+      l.second = &q.hypos[static_cast<size_t>(ks.second)];
+      l.u1 = ks.u1;
+      l.l1 = ks.l1;
+      l.u2 = ks.u2;
+      l.l2 = ks.l2;
+      l.u3 = ks.u3;
+      l.l3 = ks.l3;
+    }
+    for (int k = 0; k < w.ncands; ++k) {
+      const int stem = w.cands[static_cast<size_t>(k)].stem;
+      if (stem != 0) q.hypos[static_cast<size_t>(k)].link = &q.links[static_cast<size_t>((stem < 0 ? -stem : stem) - 1)];
+    }
+  }
+
+  w.seen[slot] = ResolveWork::Seen{key, &q, w.stamp};
+  w.nseen += 1;
+  microstateenergy(s, q, m);
+  m.nmicro += 1;
+  return 0;
+}
+
+void weigh(Macrostate& m) {
+  double Z = 0;
+  for (Microstate& q : m.microstates) {
+    q.weight = std::exp(-q.g);
+    Z += q.weight;
+  }
+  double G = 0;
+  for (Microstate& q : m.microstates) {
+    q.weight = q.weight / Z;
+    G += q.weight * q.g;
+  }
+  m.G = G;
+}
+
+int resolve(Sim& s, Macrostate& m) {
+  if (m.status == kResolved) return m.nmicro;
+  m.microstates.clear();
+  m.nmicro = 0;
+
+  if (m.hypohelices == 0) {
+    try {
+      m.microstates.emplace_front();
+    } catch (const std::bad_alloc&) {
+      nomemory(s, "RESOLVE #1");
+    }
+    m.microstates.front().weight = 1.0;
+    s.store.microcount += 1;
+    m.nmicro = 1;
+    m.status = kResolved;
+    return 1;
+  }
+
+  ResolveWork& w = s.work;
+  w.knotmark.fill(0);
+  m.pseudoknots = knotcount(s, m.brackets, &w.knotmark);
+  if (m.pseudoknots < 0 || (m.pseudoknots > 0 && s.p.knot < 1e-8)) {
+    m.pseudoknots = 0;
+    return -1;
+  }
+  if (m.pseudoknots > kMaxKnots) {
+    m.pseudoknots = 0;
+    return -1;
+  }
+
+  w.cands.fill(Candidate{});
+  w.ncands = 0;
+  w.cand.fill(0);
+  w.lomin.fill(0);
+  w.lomax.fill(0);
+  w.himin.fill(0);
+  w.himax.fill(0);
+  w.knottable.fill(KnotSlot{});
+  w.range.fill(0);
+  w.split.fill(-1);
+  resetseen(w);
+
+  if (int r = buildcandidates(s, m); r < 0) return r;
+  if (!armbounds(s, m)) {
+    s.counters.resolvemisses += 1;
+    return 0;
+  }
+  reconcile(s, m);
+
+  const int r = m.pseudoknots == 0 ? enumeratenested(s, m) : enumerateknots(s, m);
+  if (r < 0) return r;
+  if (r == kEnumMiss) {
+    s.counters.resolvemisses += 1;
+    return 0;
+  }
+
+  weigh(m);
+  s.store.microcount += m.nmicro;
+  m.status = kResolved;
+  const int out = s.p.out;
+  if (out != 0 && !(out & 1) && m.nmicro > 0) macrotrace(s, out & 24, m);
+  if (m.nmicro > 0)
+    s.counters.resolvehits += 1;
+  else
+    s.counters.resolvemisses += 1;
+  if (m.pseudoknots > 0) {
+    s.counters.knotstried += m.pseudoknots;
+    if (m.nmicro > 0) s.counters.knotsresolved += m.pseudoknots;
+  }
+  return m.nmicro;
+}
 
 }  // namespace tolvane

@@ -35,6 +35,17 @@ struct ResolveWork {
   std::array<KnotSlot, kMaxKnots + 1> knottable{};  // slot 0 unused
   std::array<int32_t, kMaxBrackets> range{}, split{};  // nested enumeration
   std::array<int32_t, kMaxBrackets> armlo{}, armhi{};  // pseudoknot enumeration
+  // Duplicate index of addmicro: an open-addressed table over the
+  // microstates recorded by the current resolution. An entry belongs to it
+  // when its stamp equals `stamp`; the capacity is kept between calls.
+  struct Seen {
+    uint64_t key = 0;
+    const Microstate* q = nullptr;
+    uint32_t stamp = 0;
+  };
+  std::vector<Seen> seen;
+  uint32_t stamp = 0;
+  int32_t nseen = 0;
 };
 
 }  // namespace tolvane

@@ -44,7 +44,10 @@ void expo(std::string& out, const std::string& flags, int width, int prec, char 
     else
       spec += f;
   }
-  if (prec >= 0) spec += "." + std::to_string(prec);
+  if (prec >= 0) {
+    spec += '.';
+    spec += std::to_string(prec);
+  }
   std::string body;
   if (islong)
     one(body, spec + "L" + conv, v);
@@ -122,7 +125,10 @@ void walk(std::string& out, const char* fmt, va_list ap) {
     ++p;
     std::string spec = "%" + flags;
     if (width >= 0) spec += std::to_string(width);
-    if (prec >= 0) spec += "." + std::to_string(prec);
+    if (prec >= 0) {
+      spec += '.';
+      spec += std::to_string(prec);
+    }
     spec += len;
     spec += conv;
     switch (conv) {

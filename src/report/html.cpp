@@ -1,11 +1,172 @@
-// STUB: to be written.
+// The HTML trajectory: the document head, the macrostate line with its
+// coloured helix numbers, and the diagram of each microstate.
+//
+// Colours: slot k (1..15) is drawn with class letter 'A' + k; a helix keeps
+// its slot until the slots run out, when the helix drawn longest ago (the
+// smallest `shown`) gives its slot up.
+//
+// Sections: helpers; htmlhead; htmlmacro; htmldiagram.
 #include "report/html.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "driver/sim.h"
+#include "report/format.h"
 
 namespace tolvane {
+namespace {
 
-void htmlhead(Sim&) {}
-void htmlmacro(Sim&, int, const Macrostate&) {}
-void htmldiagram(Sim&, const Macrostate&, int) {}
+constexpr int kSlots = 15;
+
+Helix* helixof(Sim& s, int e) {
+  const int h = std::abs(e);
+  if (h < 1 || h > s.helices.count()) return nullptr;
+  return &s.helices[h];
+}
+
+char classletter(const Helix* h) {
+  const int c = h ? h->color : 0;
+  return static_cast<char>('A' + ((c >= 1 && c <= kSlots) ? c : 0));
+}
+
+bool isurun(const Sim& s, int p) {
+  return p >= 0 && p < static_cast<int>(s.urun.size()) && s.urun[static_cast<size_t>(p)] != 0;
+}
+
+// Gives helix number h a colour slot: the lowest free one, or else the one
+// whose owner was drawn longest ago (lowest slot on a tie).
+void takeslot(Sim& s, int h) {
+  Helix& helix = s.helices[h];
+  int slot = 0;
+  for (int k = 1; k <= kSlots && slot == 0; ++k)
+    if (s.colourslots[static_cast<size_t>(k)] == 0) slot = k;
+  if (slot == 0) {
+    int oldest = 0;
+    for (int k = 1; k <= kSlots; ++k) {
+      const Helix* owner = helixof(s, s.colourslots[static_cast<size_t>(k)]);
+      const int shown = owner ? owner->shown : 0;
+      if (slot == 0 || shown < oldest) {
+        slot = k;
+        oldest = shown;
+      }
+    }
+    if (Helix* owner = helixof(s, s.colourslots[static_cast<size_t>(slot)])) owner->color = 0;
+  }
+  s.colourslots[static_cast<size_t>(slot)] = h;
+  helix.color = slot;
+}
+
+}  // namespace
+
+void htmlhead(Sim& s) {
+  outf(s.html,
+       "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+       "<html>\n"
+       "<head>\n"
+       "   <meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n"
+       "   <link rel=stylesheet type=\"text/css\" href=\"traject.css\">\n"
+       "   <title>Tolvane Results - Trajectory</title>\n"
+       "</head>\n"
+       "<body>\n"
+       "<a name=\"0\"></a>\n");
+}
+
+void htmlmacro(Sim& s, int a, const Macrostate& m) {
+  const Params& p = s.p;
+  const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
+  if (a != 0 && (p.html & 8)) {
+    bool fresh = false;
+    for (int i = 0; i < nb && !fresh; ++i) {
+      const Helix* h = helixof(s, m.brackets[static_cast<size_t>(i)]);
+      fresh = h && h->shown == 0;
+    }
+    if (!fresh) return;
+  }
+  const bool labelled = p.j != 0 || (p.html & 1);
+  std::string line;
+  if (labelled)
+    line += a != 0 ? strf("<span class=A>  %d:", a) : std::string("<span class=A> Fin:");
+  if (p.j != 0) line += strf(" p=%5.3f", m.visits / static_cast<double>(p.ji));
+  if (labelled) line += strf(" G=%.3f", m.G * p.RT);
+  if ((p.html & 1) && isurun(s, s.win.ywin + p.polylen)) line += strf(" F=%.3f", m.F);
+  for (int i = 0; i < nb; ++i) {
+    const int e = m.brackets[static_cast<size_t>(i)];
+    Helix* h = helixof(s, e);
+    if (!h) continue;
+    if (h->color == 0) takeslot(s, std::abs(e));
+    h->shown = a;
+    if (p.html & 1) {
+      if (p.j != 0)
+        line += strf(" %d", e);
+      else
+        line += strf("</span> <span class=%c>%d", classletter(h), e);
+    }
+  }
+  if (!labelled) return;
+  line += "</span>";
+  if (m.pseudoknots != 0) line += "<span class=A> <b>Pseudoknot</b></span>";
+  line += "<br>\n";
+  outf(s.html, "%s", line.c_str());
+}
+
+void htmldiagram(Sim& s, const Macrostate& m, int a) {
+  const Params& p = s.p;
+  if (a != 0 && (p.html & 8)) {
+    const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
+    bool fresh = false;
+    for (int i = 0; i < nb && !fresh; ++i) {
+      const Helix* h = helixof(s, m.brackets[static_cast<size_t>(i)]);
+      fresh = h && (h->shown == 0 || h->shown == a);
+    }
+    if (!fresh) return;
+  }
+  const int n = s.seq.N;
+  const int x = std::clamp(s.win.xwin, 1, n + 1);  // first window position
+  const int y = std::clamp(s.win.ywin, x - 1, n);  // last window position
+  bool first = true;
+  for (const Microstate& q : m.microstates) {
+    std::string text(s.seq.text + 1, s.seq.text + 1 + n);
+    std::vector<int> owner(static_cast<size_t>(n) + 2, 0);  // helix number per position
+    for (const Hypohelix& hy : q.hypos) {
+      Helix* h = helixof(s, hy.helix);
+      if (!h) continue;
+      h->shown = a;
+      const int partner = h->b + h->c - hy.start;
+      for (int k = 0; k < hy.len; ++k) {
+        for (int pos : {hy.start + k, partner - k}) {
+          if (pos < 1 || pos > n) continue;
+          owner[static_cast<size_t>(pos)] = hy.helix;
+          char& ch = text[static_cast<size_t>(pos - 1)];
+          ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+      }
+    }
+    std::string line;
+    if (s.win.xwin != 1 && x > 1) line += strf("<span class=x>%.*s</span>", x - 1, text.c_str());
+    for (int pos = x; pos <= y;) {
+      const int who = owner[static_cast<size_t>(pos)];
+      int end = pos;
+      while (end + 1 <= y && owner[static_cast<size_t>(end + 1)] == who) ++end;
+      const char cls = who != 0 ? classletter(helixof(s, who)) : 'A';
+      line += strf("<span class=%c>%.*s</span>", cls, end - pos + 1, text.c_str() + (pos - 1));
+      pos = end + 1;
+    }
+    if (y < n) line += strf("<span class=x>%s</span>", text.c_str() + y);
+    if (p.html & 32)
+      line += strf("&nbsp;<span class=A>%s</span>", s.win.ywin + p.polylen <= n ? "T.." : "..A");
+    else if (p.j != 0)
+      line += strf("&nbsp;<span class=A>%.2f</span>", -(q.g * p.RT));
+    else if (first)
+      line += strf("&nbsp;<span class=A>%.3f</span>", s.run.simtime);
+    line += "<br>\n";
+    outf(s.html, "%s", line.c_str());
+    first = false;
+    if (p.html & 16) break;
+  }
+}
 
 }  // namespace tolvane

@@ -1,9 +1,264 @@
-// STUB: to be written.
+// The text report: the parameter header (and its HTML form), the helix
+// list with the inverted index and the relations, the window statistics
+// line and the window helix list.
+//
+// Sections: small helpers; the header; the helix section; the window
+// lines; writereport.
 #include "report/textreport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "driver/sim.h"
+#include "report/format.h"
 
 namespace tolvane {
+namespace {
 
-void writereport(Sim&, int) {}
+// The three-letter name of amino acid k (offset 4k of the name list).
+const char* aaname(int k) {
+  if (k < 0 || k > 19) return "???";
+  return kAminoAcids + 4 * k;
+}
+
+bool isurun(const Sim& s, int p) {
+  return p >= 0 && p < static_cast<int>(s.urun.size()) && s.urun[static_cast<size_t>(p)] != 0;
+}
+
+// One character per position 1..N: "U" on a terminating U-run, "." elsewhere.
+std::string urunline(const Sim& s) {
+  std::string line;
+  for (int p = 1; p <= s.seq.N; ++p) line += isurun(s, p) ? 'U' : '.';
+  return line;
+}
+
+// ---------------------------------------------------------------------------
+// The header: four lines of parameters. `nl` ends each line ("\n" in the
+// report, "<br>\n" in the HTML file); `last` ends the fourth.
+
+std::string headerlines(const Sim& s, const char* nl, const char* last) {
+  const Params& p = s.p;
+  std::string t;
+  t += strf("%s%s", nl, p.infile.c_str());
+  t += strf("  c=%g  c0=%g", p.conc, p.conc0);
+  t += strf("  aacid=%.3s", aaname(p.aacid));
+  if (p.aacid2 >= 0) t += strf(",%.3s", aaname(p.aacid2));
+  if (p.aacid3 >= 0) t += strf(",%.3s", aaname(p.aacid3));
+  t += strf("  F={ L1=%.2f p0=%6.4f r0=%5.3f delta=%4.2f beta=%g %.3s %s}", p.L1, p.p0, p.r0,
+            p.delta, p.beta, p.fmode != 0 ? "SUM" : "MAX", p.fa != 0 ? "FA " : " ");
+  t += nl;
+
+  t += strf("alpha=%g", p.alpha);
+  t += strf(" Gloop={ Bl=%.2f Bp=%.2f Bi=%.2f C=%.2f }", p.Bl, p.Bp, p.Bi, p.Cg);
+  t += strf("  H=%d", p.H);
+  t += strf("  HH=%d", p.HH);
+  t += strf("  K=%.2e", p.K);
+  t += "  ex={ ";
+  for (int k = 0; k < p.nex && k < kMaxExcluded; ++k) t += strf("%d-%d ", p.exstart[k], p.exend[k]);
+  t += "}";
+  if (p.j != 0) t += strf(" EQ-mode: j=%d", p.j);
+  if (p.manhelix != 0) t += strf("  man={%d %.1f %d}", p.manhelix, p.manenergy, p.manhh);
+  t += nl;
+
+  t += strf("minloop=%d  maxloop=%d", p.minloop, p.maxloop);
+  t += strf("  ribolen=%d  polylen=%d", p.ribolen, p.polylen);
+  if (p.ufrac <= 1)
+    t += strf("  uralen=%d(f>%.3f,#%d)", p.uralen, p.ufrac, p.maxurun);
+  else
+    t += strf("  U-run=%g(g=%d,#%d)", p.ufrac, p.ugap, p.maxurun);
+  t += strf("  T=%g", p.T);
+  t += strf("  ef=%d", p.ef);
+  t += strf("  knot=%g", p.knot);
+  t += strf("  v.%s%s", kVersion, nl);
+
+  t += strf("lambda={ rib=%.1f pol=%.1f ur=%.1f }", p.lari, p.lapo, p.laur);
+  t += strf("  maxbulge=(%d,%d)", p.maxbulge, p.maxinternal);
+  t += strf("  start=(%d,%d)", p.ribstart + p.ribolen, p.polstart);
+  t += strf(" z=%d", p.z);
+  t += strf(" [%u]", static_cast<unsigned>(p.seed));
+  t += strf(" maxiter=%d", p.maxiter);
+  if (p.ef & 2) t += strf(" qf=%.1f", p.qf);
+  t += last;
+  return t;
+}
+
+void header(Sim& s) {
+  outf(s.report, "%s", headerlines(s, "\n", "\n\n").c_str());
+  if (s.p.out & 1)
+    outf(s.report, "  X    Y   L Tlst Macro Micro Diag Knot  Iter  Peak   Time      Tmod\n");
+  if (s.report) std::fflush(s.report);
+  if (s.p.html == 0) return;
+  outf(s.html, "<span class=A>%s", s.p.infile.c_str());
+  outf(s.html, "%s", headerlines(s, "<br>\n", "<br>\n").c_str());
+  outf(s.html, "%s<br></span>\n", urunline(s).c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The helix section.
+
+void helixlist(Sim& s) {
+  const int n = s.seq.N;
+  outf(s.report, "HELICES%58s%s\n", "", urunline(s).c_str());
+  for (int k = 1; k <= s.helices.count(); ++k) {
+    const Helix& h = s.helices[k];
+    const double rt = s.p.RT;
+    std::string line = strf("%3d) %4d %4d %4d %4d %+7.3e %+7.3e %+7.3e %3d ", k, h.a, h.b, h.c, h.d,
+                            h.gstack * rt, h.gloop * rt, h.g * rt, h.b - h.a + 1);
+    for (int q = 1; q <= n; ++q) {
+      char ch = s.seq.text[q];
+      if ((q >= h.a && q <= h.b) || (q >= h.c && q <= h.d))
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      line += ch;
+    }
+    outf(s.report, "%s\n", line.c_str());
+  }
+  outf(s.report, "\n");
+}
+
+void invertedindex(Sim& s) {
+  outf(s.report, "INVERTED INDEX\n");
+  const int n = s.seq.N;
+  for (int q = 1; q <= n; ++q) {
+    std::string line = strf("%c%4d) ", s.seq.text[q], q);
+    const bool have = q < static_cast<int>(s.inv.pos.size());
+    if (have)
+      for (int h : s.inv.pos[static_cast<size_t>(q)].list5) line += strf(" %d", h);
+    line += " ---";
+    if (have)
+      for (int h : s.inv.pos[static_cast<size_t>(q)].list3) line += strf(" %d", h);
+    outf(s.report, "%s\n", line.c_str());
+  }
+  outf(s.report, "\n");
+}
+
+int present(const RelationCell& c) {
+  return c.L.present() + c.R.present() + c.X.present() + c.Y.present();
+}
+
+// The present quadruples of a cell, each as ":L%d-%d,%d-%d" and so on.
+std::string quads(const RelationCell& c) {
+  std::string t;
+  const Quad* q[4] = {&c.L, &c.R, &c.X, &c.Y};
+  const char name[4] = {'L', 'R', 'X', 'Y'};
+  for (int i = 0; i < 4; ++i)
+    if (q[i]->present())
+      t += strf(":%c%d-%d,%d-%d", name[i], q[i]->e1, q[i]->e2, q[i]->s1, q[i]->s2);
+  return t;
+}
+
+void sparserelations(Sim& s) {
+  outf(s.report, "RELATIONS\n");
+  const int n = s.rel.n;
+  int best = 0, bestk = 0, bestl = 0;
+  for (int k = 1; k <= n; ++k) {
+    std::string line = strf("%3d)", k);
+    for (int l = 1; l <= n; ++l) {
+      const RelationCell& c = s.rel.at(k, l);
+      const int np = present(c);
+      if (l == k) {
+        line += np == 0 ? std::string(" []") : strf(" [%d", k) + quads(c) + "]";
+        continue;
+      }
+      if (np == 0) continue;
+      line += strf(" %d", l) + quads(c);
+      if (np > best) {
+        best = np;
+        bestk = k;
+        bestl = l;
+      }
+    }
+    outf(s.report, "%s\n", line.c_str());
+  }
+  outf(s.report, "Maximum co-relations %d (%d,%d)\n", best, bestk, bestl);
+}
+
+void fullrelations(Sim& s) {
+  outf(s.report, "RELATIONS\n");
+  const int n = s.rel.n;
+  for (int k = 1; k <= n; ++k) {
+    std::string line;
+    if (k % 20 == 1) {
+      line = "    ";
+      for (int l = 1; l <= n; ++l) {
+        if (l % 5 == 0) line += "     ";
+        line += strf(" %4d%34s", l, "");
+      }
+      line += "\n";
+    }
+    line += strf("%3d)", k);
+    for (int l = 1; l <= n; ++l) {
+      if (l % 5 == 0) line += strf("%3d)", k);
+      const RelationCell& c = s.rel.at(k, l);
+      line += strf(" %02X%02X-%02X%02X.%02X%02X-%02X%02X.%02X%02X-%02X%02X.%02X%02X-%02X%02X",
+                   c.L.e1, c.L.e2, c.L.s1, c.L.s2, c.R.e1, c.R.e2, c.R.s1, c.R.s2, c.X.e1, c.X.e2,
+                   c.X.s1, c.X.s2, c.Y.e1, c.Y.e2, c.Y.s1, c.Y.s2);
+    }
+    outf(s.report, "%s\n", line.c_str());
+  }
+  outf(s.report, "\n");
+}
+
+void helixsection(Sim& s) {
+  helixlist(s);
+  if (s.p.outindex == 1) invertedindex(s);
+  if (s.p.outrel == 1) sparserelations(s);
+  if (s.p.outrel == 2) fullrelations(s);
+}
+
+// ---------------------------------------------------------------------------
+// The window lines.
+
+void windowstats(Sim& s) {
+  int peak = 0, knots = 0;
+  int eqcount = 0, eqmicro = 0, eqdiag = 0, eqpeak = 0;
+  for (const Macrostate* m = s.store.head; m; m = m->next) {
+    peak = std::max(peak, static_cast<int>(m->visits));
+    knots += m->pseudoknots;
+    if (s.p.j != 0 && m->eqvisits != 0) {
+      ++eqcount;
+      eqmicro += m->nmicro;
+      eqdiag = std::max(eqdiag, static_cast<int>(m->hypohelices));
+      eqpeak = std::max(eqpeak, static_cast<int>(m->eqvisits));
+    }
+  }
+  const Window& w = s.win;
+  const RunState& r = s.run;
+  outf(s.report, "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n", w.xwin, w.ywin, w.wlen,
+       w.count(), s.store.macrocount, s.store.microcount, r.diag, knots, r.changes, peak,
+       r.walltime, r.simtime);
+  if (s.report) std::fflush(s.report);
+  if (s.p.z <= 1)
+    outf(s.console, "x=%3d y=%4d l=%4d #h=%3d M=%5d m=%5d d=%2d kn=%2d #i=%5d q=%5d t=%.0f/%.1f\n",
+         w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag, knots,
+         r.changes, peak, r.walltime, r.simtime);
+  if (s.p.j != 0)
+    outf(s.html,
+         "<span class=A>x=%d y=%d l=%d #h=%d M=%d m=%d d=%d i=%d peak=%d t=%.1f    "
+         "Last %d transitions: M=%d m=%d d=%d peak=%d</span><br><br>\n",
+         w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag,
+         r.changes, peak, r.walltime, s.p.ji, eqcount, eqmicro, eqdiag, eqpeak);
+}
+
+void windowhelices(Sim& s) {
+  const Window& w = s.win;
+  std::string line = strf("%4d %4d (%3d) %4d: ", w.xwin, w.ywin, w.wlen, w.count());
+  for (int h : w.tlist) line += strf("%d ", h);
+  outf(s.report, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+void writereport(Sim& s, int mode) {
+  if (mode == 777) {
+    header(s);
+  } else if (mode & 1) {
+    windowstats(s);
+  } else {
+    if (mode & 2) helixsection(s);
+    if (mode & 4) windowhelices(s);
+  }
+  if (s.report) std::fflush(s.report);
+}
 
 }  // namespace tolvane

@@ -1,0 +1,50 @@
+#include "support/macrofixture.h"
+
+namespace tolvane::test {
+
+int addhelix(Sim& s, int a, int b, int c, int d) {
+  Helix h;
+  h.a = a;
+  h.b = b;
+  h.c = c;
+  h.d = d;
+  s.helices.slot.push_back(h);
+  return s.helices.count();
+}
+
+void emptyrelation(Sim& s) {
+  s.rel.n = s.helices.count();
+  s.rel.cells.assign(static_cast<size_t>((s.rel.n + 1) * (s.rel.n + 1)), RelationCell{});
+}
+
+Quad quad(int e1, int e2, int s1, int s2) {
+  Quad q;
+  q.e1 = e1;
+  q.e2 = e2;
+  q.s1 = s1;
+  q.s2 = s2;
+  return q;
+}
+
+std::unique_ptr<Macrostate> macro(std::initializer_list<int> entries) {
+  auto m = std::make_unique<Macrostate>();
+  size_t i = 0;
+  for (int v : entries) m->brackets[i++] = static_cast<int16_t>(v);
+  m->nbrackets = static_cast<int32_t>(i);
+  m->hypohelices = m->nbrackets / 2;
+  return m;
+}
+
+std::vector<std::pair<int, int>> shape(const Microstate& q) {
+  std::vector<std::pair<int, int>> v;
+  for (const Hypohelix& h : q.hypos) v.emplace_back(h.start, h.len);
+  return v;
+}
+
+std::vector<std::vector<std::pair<int, int>>> shapes(const Macrostate& m) {
+  std::vector<std::vector<std::pair<int, int>>> v;
+  for (const Microstate& q : m.microstates) v.push_back(shape(q));
+  return v;
+}
+
+}  // namespace tolvane::test

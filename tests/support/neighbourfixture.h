@@ -1,0 +1,92 @@
+// Test support for the neighbourhood: hand-set relation cells, bracket lists
+// from initializer lists, and resolved macrostates put straight into the
+// store so that tryplus / tryminus find them without resolving.
+#pragma once
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "driver/sim.h"
+#include "macro/macrostate.h"
+#include "macro/store.h"
+
+namespace tolvane::test {
+
+inline Brackets brackets(const std::vector<int>& v) {
+  Brackets b{};
+  for (size_t i = 0; i < v.size() && i < b.size(); ++i) b[i] = static_cast<int16_t>(v[i]);
+  return b;
+}
+
+// The used entries of a bracket list (up to its first zero).
+inline std::vector<int> entries(const Brackets& b) {
+  std::vector<int> v;
+  for (int16_t x : b) {
+    if (x == 0) break;
+    v.push_back(x);
+  }
+  return v;
+}
+
+// A relation matrix for helices 1..count with every cell absent, and a
+// helix table of as many small placeholder helices.
+inline void setrelations(Sim& s, int count) {
+  s.rel.n = count;
+  s.rel.cells.assign(static_cast<size_t>((count + 1) * (count + 1)), RelationCell{});
+  s.helices.clear();
+  for (int k = 1; k <= count; ++k) {
+    Helix h;
+    h.a = 1;
+    h.b = 4;
+    h.c = 9;
+    h.d = 12;
+    s.helices.slot.push_back(h);
+  }
+}
+
+inline constexpr Quad kPresent{1, 1, 1, 1};
+
+// Every L, R and X present (and Y when crossings are wanted).
+inline void allpresent(Sim& s, bool crossings) {
+  for (int k = 1; k <= s.rel.n; ++k) {
+    for (int l = 1; l <= s.rel.n; ++l) {
+      RelationCell& c = s.rel.at(k, l);
+      c.L = c.R = c.X = kPresent;
+      if (crossings) c.Y = kPresent;
+    }
+  }
+}
+
+// One microstate's energies (units of RT) and weight.
+struct Micro {
+  double gstack = 0, gloop = 0, weight = 1.0;
+};
+
+// A resolved macrostate with these brackets and microstates (given in list
+// order), not in the store.
+inline std::unique_ptr<Macrostate> resolvedmacro(const std::vector<int>& key,
+                                                 const std::vector<Micro>& micro) {
+  auto m = std::make_unique<Macrostate>();
+  m->brackets = brackets(key);
+  m->nbrackets = static_cast<int>(key.size());
+  m->hypohelices = m->nbrackets / 2;
+  m->status = kResolved;
+  for (auto it = micro.rbegin(); it != micro.rend(); ++it) {
+    Microstate& q = m->microstates.emplace_front();
+    q.gstack = it->gstack;
+    q.gloop = it->gloop;
+    q.g = it->gstack + it->gloop;
+    q.weight = it->weight;
+  }
+  m->nmicro = static_cast<int>(micro.size());
+  return m;
+}
+
+// The same, pushed into the store; returns the stored pointer.
+inline Macrostate* storemacro(Sim& s, const std::vector<int>& key,
+                              const std::vector<Micro>& micro = {Micro{}}) {
+  return pushmacro(s, resolvedmacro(key, micro));
+}
+
+}  // namespace tolvane::test

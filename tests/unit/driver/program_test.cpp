@@ -1,0 +1,168 @@
+// Reading and encoding the sequence, and the driver's equilibrium-mode
+// overrides and U-run marking.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/nomemory.h"
+#include "driver/program.h"
+#include "support/simfixture.h"
+
+namespace tolvane {
+namespace {
+
+using test::TestSim;
+
+struct Input {
+  std::string content;
+  std::string console;  // expected message, "" when accepted
+  std::string letters;  // the stored sequence when accepted
+  const char* what;
+};
+
+TEST(ReadSequence, LineEndsLimitsAndLetters) {
+  const std::string g299(299, 'g'), g300(300, 'g');
+  const std::string invalid = "Invalid nucleotide '";
+  const std::vector<Input> cases = {
+      {"AUGC\n", "", "atgc", "upper case and u"},
+      {"acgt\r\n", "", "acgt", "CR-LF"},
+      {"acgt", "", "acgt", "no line end"},
+      {"acgt\r", "", "acgt", "a lone CR at the end of the file"},
+      {"acgt\r\r", "", "acgt", "two CRs at the end of the file"},
+      {"ac\ngu\nxx\n", "", "ac", "only the first line counts"},
+      {"", "", "", "empty file"},
+      {"\n", "", "", "empty line"},
+      {"\r\n", "", "", "empty CR-LF line"},
+      {g299 + "\n", "", g299, "299 letters"},
+      {g299 + "\r\n", "", g299, "299 letters and CR-LF"},
+      {g299, "", g299, "299 letters without a line end"},
+      {g300 + "\n", "Too long input sequence\n", "", "300 letters"},
+      {g300, "Too long input sequence\n", "", "300 letters without a line end"},
+      {g300 + "\r\n", "Too long input sequence\n", "", "300 letters and CR-LF"},
+      {std::string(100000, 'a'), "Too long input sequence\n", "", "a huge line"},
+      {g300 + "x\n", "Too long input sequence\n", "", "length is checked first"},
+      {"acgx\n", invalid + "x' at position 4\n", "", "a foreign letter"},
+      {"N", invalid + "N' at position 1\n", "", "the letter as it stands"},
+      {"ac gt\n", invalid + " ' at position 3\n", "", "a blank"},
+      {"ac\tgt\n", invalid + "\t' at position 3\n", "", "a tab"},
+      {"ac\r\r\n", invalid + "\r' at position 3\n", "", "only one CR goes before LF"},
+      {std::string("AC\0G\n", 5), invalid + std::string("\0", 1) + "' at position 3\n", "",
+       "a NUL byte"},
+      {"\xff\xfe\n", invalid + "\xff' at position 1\n", "", "a high byte"},
+  };
+  const std::string dir = test::tempdir("readsequence");
+  for (const Input& c : cases) {
+    TestSim ts;
+    ts->p.infile = dir + "/seq";
+    test::writefile(ts->p.infile, c.content);
+    int status = readsequence(*ts);
+    EXPECT_EQ(ts.console.text(), c.console) << c.what;
+    if (!c.console.empty()) {
+      EXPECT_EQ(status, -1) << c.what;
+      continue;
+    }
+    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_EQ(ts->seq.N, static_cast<int>(c.letters.size())) << c.what;
+    EXPECT_EQ(ts->seq.text[0], '*') << c.what;
+    EXPECT_EQ(std::string(ts->seq.text + 1), c.letters) << c.what;
+  }
+}
+
+TEST(ReadSequence, CodesFollowTheActgAlphabet) {
+  TestSim ts;
+  ts->p.infile = test::tempdir("codes") + "/seq";
+  test::writefile(ts->p.infile, "aCgTu\n");
+  ASSERT_EQ(readsequence(*ts), 0);
+  const int8_t want[] = {0, 1, 3, 2, 2};  // a c g t u(=t)
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(ts->seq.codes[k + 1], want[k]) << k;
+  EXPECT_EQ(std::string(ts->seq.text + 1), "acgtt");
+}
+
+TEST(ReadSequence, UnopenableInputs) {
+  const std::string dir = test::tempdir("unopenable");
+  std::filesystem::create_directory(dir + "/folder.seq");
+  for (const std::string& name : {dir + "/missing.seq", dir + "/folder.seq", std::string()}) {
+    TestSim ts;
+    ts->p.infile = name;
+    EXPECT_EQ(readsequence(*ts), -1) << name;
+    EXPECT_EQ(ts.console.text(), "Cannot open input file '" + name + "'\n\n");
+  }
+}
+
+TEST(Encode, StoresLowerCaseWithUAsT) {
+  TestSim ts;
+  encode(*ts, 1, 'U');
+  encode(*ts, 2, 'G');
+  encode(*ts, 3, 'c');
+  EXPECT_EQ(ts->seq.text[1], 't');
+  EXPECT_EQ(ts->seq.codes[1], 2);
+  EXPECT_EQ(ts->seq.text[2], 'g');
+  EXPECT_EQ(ts->seq.codes[2], 3);
+  EXPECT_EQ(ts->seq.text[3], 'c');
+  EXPECT_EQ(ts->seq.codes[3], 1);
+}
+
+// Runs the program in-process on a sequence in a fresh folder.
+int run(TestSim& ts, const std::string& name, const std::string& letters,
+        std::vector<std::string> args) {
+  const std::string dir = test::tempdir(name);
+  test::writefile(dir + "/seq", letters + "\n");
+  args.push_back(dir + "/seq");
+  std::vector<const char*> argv{"tolvane"};
+  for (const auto& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  return runprogram(*ts, static_cast<int>(args.size() + 1), argv.data());
+}
+
+TEST(Driver, EquilibriumModeOverridesBeforeTheHelixSearch) {
+  // Poly-A forms no helix, so the program stops right after the overrides.
+  TestSim ts;
+  EXPECT_EQ(run(ts, "eq", std::string(40, 'a'), {"-J5", "-Z4", "-LRIB3", "-LPOL2", "-OH0"}), -1);
+  EXPECT_EQ(ts.console.text(), "No helices found\n");
+  EXPECT_EQ(ts->p.ribolen, 0);
+  EXPECT_EQ(ts->p.polylen, 0);
+  EXPECT_EQ(ts->p.polstart, 40);
+  EXPECT_EQ(ts->p.z, 0);
+  EXPECT_EQ(ts->p.html, 3);
+  EXPECT_NE(ts->html, nullptr);  // the HTML file is open without -OH
+
+  TestSim kept;
+  EXPECT_EQ(run(kept, "eqsp", std::string(60, 'a'), {"-J5", "-SP40"}), -1);
+  EXPECT_EQ(kept->p.polstart, 40);
+}
+
+TEST(Driver, UrunsAreMarkedOnlyInKineticMode) {
+  // Poly-T pairs with nothing but is one long U-run.
+  const std::string t20(20, 't');
+  TestSim kinetic;
+  EXPECT_EQ(run(kinetic, "urun", t20, {}), -1);
+  EXPECT_EQ(kinetic->urun[20], 1);
+  EXPECT_EQ(kinetic->html, nullptr);
+
+  TestSim eq;
+  EXPECT_EQ(run(eq, "urun-eq", t20, {"-J2"}), -1);
+  for (int k = 0; k < 300; ++k) EXPECT_EQ(eq->urun[static_cast<size_t>(k)], 0) << k;
+}
+
+
+TEST(NoMemoryDeathTest, ReportsOnConsoleAndReportAndExitsWithOne) {
+  const std::string dir = test::tempdir("nomemory");
+  TestSim ts;
+  FILE* console = std::fopen((dir + "/console").c_str(), "w");
+  FILE* report = std::fopen((dir + "/report").c_str(), "w");
+  ASSERT_TRUE(console && report);
+  ts->console = console;
+  ts->report = report;
+  EXPECT_EXIT(nomemory(*ts, "MAIN #1"), testing::ExitedWithCode(1), "");
+  std::fclose(console);
+  std::fclose(report);
+  const std::string msg = "***** No memory at the point MAIN #1 *****\n\n";
+  EXPECT_EQ(test::readfile(dir + "/console"), msg);
+  EXPECT_EQ(test::readfile(dir + "/report"), msg);
+}
+
+}  // namespace
+}  // namespace tolvane

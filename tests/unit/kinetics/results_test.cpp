@@ -1,0 +1,194 @@
+// Run results: the result lines with their running fraction, the counters
+// Y N O I R S X, the summary, the resolve statistics, and the HTML lines.
+#include <gtest/gtest.h>
+
+#include "kinetics/results.h"
+#include "macro/store.h"
+#include "support/simfixture.h"
+
+namespace tolvane {
+namespace {
+
+using test::TestSim;
+
+time_t at1007() { return 1007; }
+
+// A finished run as the run loop leaves it.
+void finish(Sim& s, int x, int y, char mark, int events, int overruns, int knots, double simtime) {
+  s.win.xwin = x;
+  s.win.ywin = y;
+  s.run.mark = mark;
+  s.run.events = events;
+  s.run.overruns = overruns;
+  s.run.knots = knots;
+  s.run.simtime = simtime;
+  s.run.runstart = 1000;
+}
+
+struct ResultsTest : ::testing::Test {
+  TestSim ts;
+  Sim& s = *ts;
+  void SetUp() override {
+    test::setsequence(s, "atgaaacccgggtttaaacc");  // N = 20
+    s.p.polylen = 5;
+    s.now = at1007;
+  }
+};
+
+TEST_F(ResultsTest, SingleRunLinesCarryRunZeroAndTheRunningFraction) {
+  RunTotals t;
+  t.start = 1000;
+  finish(s, 13, 16, 'r', 42, 3, 2, 1.3);  // 16 + 5 > 20: ran off the end
+  t.knots = 2;  // the run loop's sum over all runs
+  runresult(s, t, 0, false);
+  EXPECT_EQ(ts.report.text(),
+            "   0: Anti-terminated at position x= 13(r) y= 16 after     42 iterations "
+            "(3 overruns, 2 knots) 7/1.3 s [0.000]\n");
+  EXPECT_EQ(ts.console.text(),
+            "   0: Anti-terminated x= 13(r) y= 16:       42 iter (ov3 kn2) 7/1.3 s [0.000]\n");
+  EXPECT_EQ(t.N, 1);
+  EXPECT_EQ(t.Y, 0);
+  EXPECT_EQ(t.I, 42);  // an anti-termination is not a step of its own
+  EXPECT_EQ(t.O, 3);
+  EXPECT_EQ(t.R, 1);
+  EXPECT_DOUBLE_EQ(t.simtime, 1.3);
+
+  ts.report.clear();
+  ts.console.clear();
+  summary(s, t);  // z = 0: no probability line
+  EXPECT_EQ(ts.report.text(),
+            "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 2 (0;0)\n"
+            "===================================================================\n\n");
+  EXPECT_EQ(ts.console.text(), "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 2 (0;0)\n");
+  EXPECT_EQ(ts.html.text(), "");
+}
+
+TEST_F(ResultsTest, DisengagementCountsAsAStep) {
+  RunTotals t;
+  finish(s, 28, 10, 's', 9, 0, 0, 0.24);
+  runresult(s, t, 0, true);
+  EXPECT_EQ(ts.report.text(),
+            "   0:      Terminated at position x= 28(s) y= 10 after     10 iterations "
+            "(0 overruns, 0 knots) 7/0.2 s [1.000]\n");
+  EXPECT_EQ(ts.console.text(),
+            "   0:      Terminated x= 28(s) y= 10:       10 iter (ov0 kn0) 7/0.2 s [1.000]\n");
+  EXPECT_EQ(t.Y, 1);
+  EXPECT_EQ(t.I, 10);
+  EXPECT_EQ(t.S, 1);
+}
+
+TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
+  s.p.z = 10;
+  RunTotals t;
+  t.start = 990;
+  // Runs 0..9: terminated at runs 1, 4, 5, 9; marks cycle r, s, x.
+  const bool term[10] = {false, true, false, false, true, true, false, false, false, true};
+  const char marks[3] = {'r', 's', 'x'};
+  for (int r = 0; r < 10; ++r) {
+    finish(s, 13, term[r] ? 12 : 16, marks[r % 3], 10 + r, r % 2, 0, 0.5);
+    runresult(s, t, r, term[r]);
+  }
+  const std::string rep = ts.report.text();
+  // The bracketed fraction is Y so far over the runs so far.
+  EXPECT_NE(rep.find("   1:      Terminated at position x= 13(s) y= 12 after     12 iterations "
+                     "(1 overruns, 0 knots) 7/0.5 s [0.500]\n"),
+            std::string::npos);
+  EXPECT_NE(rep.find("   6: Anti-terminated at position x= 13(r) y= 16 after     16 iterations "
+                     "(0 overruns, 0 knots) 7/0.5 s [0.429]\n"),
+            std::string::npos);
+  EXPECT_NE(rep.find("   9:      Terminated at position x= 13(r) y= 12 after     20 iterations "
+                     "(1 overruns, 0 knots) 7/0.5 s [0.400]\n"),
+            std::string::npos);
+  EXPECT_EQ(rep.find("  10:"), std::string::npos);
+
+  ts.report.clear();
+  ts.console.clear();
+  s.counters.resolvehits = 2;
+  s.counters.resolvemisses = 1;
+  s.counters.knotstried = 4;
+  s.counters.knotsresolved = 3;
+  summary(s, t);
+  // I = 10+..+19 = 145 plus one step for each of the four terminations.
+  EXPECT_EQ(ts.report.text(),
+            "Probability of termination: 0.400 (Y=4 N=6 O=5 I=149 R=4 S=3 X=3) Time=17/5.0 s\n"
+            "Resolve miss: 1  hit: 2 (33.33%)  Pseudoknots: 0 (4;3)\n"
+            "===================================================================\n\n");
+  EXPECT_EQ(ts.console.text(),
+            "P(termination)=0.400 (Y=4 N=6 O=5 I=149 R=4 S=3 X=3) Time=17/5.0 s\n"
+            "Resolve miss: 1  hit: 2 (33.33%)  Pseudoknots: 0 (4;3)\n");
+}
+
+TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
+  s.p.z = 3;
+  s.p.html = 1;
+  runheader(s, 0);
+  runheader(s, 2);
+  EXPECT_EQ(ts.html.text(),
+            "<span class=A>Run 0 ( <a href=\"#3\">End</a> <a href=\"#1\">Next</a> )</span><br>\n"
+            "<span class=A>Run 2 ( <a href=\"#1\">Last</a> <a href=\"#3\">Next</a> )</span><br>\n");
+  ts.html.clear();
+
+  RunTotals t;
+  t.start = 1000;
+  finish(s, 13, 16, 'x', 7, 0, 1, 2.0);
+  runresult(s, t, 2, false);
+  EXPECT_EQ(ts.html.text(),
+            "<a name=\"3\"></a>\n<br>\n<span class=A>Anti-terminated at position x=13(x) y=16 "
+            "after 7 iterations (0 overruns, 1 knots) 7/2.0 s</span><br><br>");
+  ts.html.clear();
+
+  summary(s, t);
+  EXPECT_EQ(ts.html.text(),
+            "<br>\n<span class=A>Probability of termination: 0.000 (Y=0 N=1 O=0 I=7 R=0 S=0 X=1) "
+            "Time=7/2.0 s ( <a href=\"#2\">Last</a> <a href=\"#0\">Begin</a> )</span><br>\n");
+}
+
+TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
+  s.p.z = 2;
+  s.p.html = 32;
+  runheader(s, 0);
+  RunTotals t;
+  t.start = 1000;
+  finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
+  runresult(s, t, 0, false);
+  summary(s, t);
+  EXPECT_EQ(ts.html.text(),
+            "<a name=\"1\"></a>\n"
+            "<br>\n<span class=A>Probability of termination: 0.000 (Y=0 N=1 O=0 I=7 R=0 S=0 X=1) "
+            "Time=7/2.0 s </span><br>\n");
+}
+
+TEST_F(ResultsTest, FinalMacrostateLineSeesTheWindowOneShorter) {
+  s.p.z = 0;
+  s.p.html = 8 | 2;
+  RunTotals t;
+  s.run.current = startmacro(s, nullptr);
+  finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
+  runresult(s, t, 0, false);
+  EXPECT_EQ(s.win.ywin, 16);  // restored after the final line
+  // The final diagram is numbered 0 and drawn with ywin 15: positions 16..20
+  // lie outside the window.
+  const std::string html = ts.html.text();
+  EXPECT_NE(html.find("<span class=x>aaacc</span>"), std::string::npos) << html;
+}
+
+TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
+  s.p.j = 3;
+  s.p.html = 3;
+  s.p.ji = 10;
+  RunTotals t;
+  s.run.current = startmacro(s, nullptr);
+  finish(s, 1, 20, 'x', 10, 1, 0, 4.5);
+  runresult(s, t, 0, false);
+  EXPECT_EQ(ts.report.text(), "");
+  EXPECT_EQ(t.N + t.Y + t.R + t.S + t.X + t.I + t.O, 0);
+  EXPECT_DOUBLE_EQ(t.simtime, 4.5);
+  summary(s, t);
+  EXPECT_EQ(ts.report.text(),
+            "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n"
+            "===================================================================\n\n");
+  EXPECT_EQ(ts.console.text(), "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n");
+}
+
+}  // namespace
+}  // namespace tolvane

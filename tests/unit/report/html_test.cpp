@@ -1,0 +1,251 @@
+// The HTML trajectory writer: the head, the macrostate line with its colour
+// slots, and the diagram spans.
+#include "report/html.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/simfixture.h"
+#include "unit/report/reportfixture.h"
+
+namespace tolvane {
+namespace {
+
+using test::addhelix;
+using test::addmacro;
+using test::addmicro;
+using test::setsequence;
+using test::TestSim;
+
+TEST(Htmlhead, NineLines) {
+  TestSim ts;
+  htmlhead(*ts);
+  EXPECT_EQ(ts.html.text(),
+            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+            "<html>\n"
+            "<head>\n"
+            "   <meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n"
+            "   <link rel=stylesheet type=\"text/css\" href=\"traject.css\">\n"
+            "   <title>Tolvane Results - Trajectory</title>\n"
+            "</head>\n"
+            "<body>\n"
+            "<a name=\"0\"></a>\n");
+}
+
+// 24 letters and 17 helices: helix 1 pairs 1..4 with 20..23, helix 2 pairs
+// 6..8 with 14..16, the others are only numbers to draw.
+void fixture(Sim& s) {
+  setsequence(s, "acgtacgtacgtacgtacgtacgt");
+  addhelix(s, 1, 4, 20, 23);
+  addhelix(s, 6, 8, 14, 16);
+  for (int h = 3; h <= 17; ++h) addhelix(s, 9, 10, 12, 13);
+  s.win.xwin = 6;
+  s.win.ywin = 22;
+  s.p.polylen = 5;
+  s.p.html = 3;
+}
+
+TEST(Htmlmacro, LabelEnergyFAndEntriesInTheirHelixColours) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.urun[27] = 1;  // ywin + polylen
+  Macrostate& m = addmacro(s, {-1, -2, 2, 1});
+  m.G = -5.0;
+  m.F = 0.25;
+  htmlmacro(s, 5, m);
+  EXPECT_EQ(ts.html.text(),
+            "<span class=A>  5: G=-3.078 F=0.250</span> <span class=B>-1</span> <span "
+            "class=C>-2</span> <span class=C>2</span> <span class=B>1</span><br>\n");
+  EXPECT_EQ(s.helices[1].color, 1);
+  EXPECT_EQ(s.helices[2].color, 2);
+  EXPECT_EQ(s.helices[1].shown, 5);
+  EXPECT_EQ(s.colourslots[2], 2);
+}
+
+TEST(Htmlmacro, FinalLineEmptyMacrostateAndPseudoknot) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  Macrostate& empty = addmacro(s, {});
+  htmlmacro(s, 0, empty);
+  Macrostate& knot = addmacro(s, {-1, -2, 1, 2});
+  knot.pseudoknots = 1;
+  htmlmacro(s, 9, knot);
+  EXPECT_EQ(ts.html.text(),
+            "<span class=A> Fin: G=0.000</span><br>\n"
+            "<span class=A>  9: G=0.000</span> <span class=B>-1</span> <span class=C>-2</span> "
+            "<span class=B>1</span> <span class=C>2</span><span class=A> "
+            "<b>Pseudoknot</b></span><br>\n");
+}
+
+TEST(Htmlmacro, SixteenthHelixTakesTheSlotDrawnLongestAgo) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.p.html = 1;
+  for (int h = 1; h <= 15; ++h) htmlmacro(s, h, addmacro(s, {-h, h}));
+  htmlmacro(s, 16, addmacro(s, {-1, 1}));  // helix 1 drawn again: helix 2 is now the oldest
+  ts.html.clear();
+  htmlmacro(s, 17, addmacro(s, {-16, 16}));
+  EXPECT_EQ(ts.html.text(),
+            "<span class=A>  17: G=0.000</span> <span class=C>-16</span> <span "
+            "class=C>16</span><br>\n");
+  EXPECT_EQ(s.helices[2].color, 0);
+  EXPECT_EQ(s.colourslots[2], 16);
+  ts.html.clear();
+  htmlmacro(s, 18, addmacro(s, {-2, 2}));  // helix 2 comes back in helix 3's slot
+  EXPECT_EQ(ts.html.text(),
+            "<span class=A>  18: G=0.000</span> <span class=D>-2</span> <span "
+            "class=D>2</span><br>\n");
+  EXPECT_EQ(s.helices[3].color, 0);
+}
+
+TEST(Htmlmacro, NewRunTakesTheOldSlotsBackInOrder) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.p.html = 1;
+  for (int h = 1; h <= 15; ++h) htmlmacro(s, h, addmacro(s, {-h, h}));
+  for (int h = 1; h <= s.helices.count(); ++h) s.helices[h].color = s.helices[h].shown = 0;
+  htmlmacro(s, 1, addmacro(s, {-17, -5, 5, 17}));
+  EXPECT_EQ(s.helices[17].color, 1);
+  EXPECT_EQ(s.helices[5].color, 2);
+  EXPECT_EQ(s.colourslots[1], 17);
+  EXPECT_EQ(s.colourslots[2], 5);
+}
+
+TEST(Htmlmacro, NewBitSkipsStepsWithoutAFreshHelix) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.p.html = 1 | 8;
+  Macrostate& m = addmacro(s, {-1, 1});
+  htmlmacro(s, 3, m);
+  htmlmacro(s, 4, m);  // helix 1 drawn before: nothing, shown unchanged
+  EXPECT_EQ(s.helices[1].shown, 3);
+  htmlmacro(s, 5, addmacro(s, {}));  // the empty macrostate gets no numbered line
+  htmlmacro(s, 0, m);                // the final line is always written
+  EXPECT_EQ(ts.html.text(),
+            "<span class=A>  3: G=0.000</span> <span class=B>-1</span> <span "
+            "class=B>1</span><br>\n"
+            "<span class=A> Fin: G=0.000</span> <span class=B>-1</span> <span "
+            "class=B>1</span><br>\n");
+}
+
+TEST(Htmlmacro, WithoutTheMacroBitNothingIsWrittenButColoursAreGiven) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.p.html = 8;
+  htmlmacro(s, 4, addmacro(s, {-2, 2}));
+  EXPECT_EQ(ts.html.text(), "");
+  EXPECT_EQ(s.helices[2].color, 1);
+  EXPECT_EQ(s.helices[2].shown, 4);
+}
+
+TEST(Htmlmacro, EquilibriumLineHasFrequencyAndPlainEntries) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.p.j = 5;
+  s.p.ji = 100;
+  Macrostate& m = addmacro(s, {-1, -2, 2, 1});
+  m.visits = 25;
+  m.G = -5.0;
+  htmlmacro(s, 1, m);
+  EXPECT_EQ(ts.html.text(), "<span class=A>  1: p=0.250 G=-3.078 -1 -2 2 1</span><br>\n");
+}
+
+// Helix 1 in slot 1 (B), helix 2 in slot 2 (C).
+Macrostate& coloured(Sim& s) {
+  s.helices[1].color = 1;
+  s.helices[2].color = 2;
+  Macrostate& m = addmacro(s, {-1, -2, 2, 1});
+  addmicro(m, {{1, 1, 4}, {2, 6, 3}}, -5.0, 0);
+  addmicro(m, {{2, 6, 3}}, -2.0, 0);
+  return m;
+}
+
+const char* const kFirst =
+    "<span class=x>ACGTa</span><span class=C>CGT</span><span class=A>acgta</span><span "
+    "class=C>CGT</span><span class=A>acg</span><span class=B>TAC</span><span "
+    "class=x>Gt</span>";
+const char* const kSecond =
+    "<span class=x>acgta</span><span class=C>CGT</span><span class=A>acgta</span><span "
+    "class=C>CGT</span><span class=A>acgtac</span><span class=x>gt</span>";
+
+TEST(Htmldiagram, SpansPerOwnerRunAndTheTimeOnTheFirstLine) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.run.simtime = 1.5;
+  Macrostate& m = coloured(s);
+  htmldiagram(s, m, 7);
+  EXPECT_EQ(ts.html.text(),
+            std::string(kFirst) + "&nbsp;<span class=A>1.500</span><br>\n" + kSecond + "<br>\n");
+  EXPECT_EQ(s.helices[1].shown, 7);
+  EXPECT_EQ(s.helices[2].shown, 7);
+}
+
+TEST(Htmldiagram, EndingsUnderTheFinOneMicroAndEquilibriumSettings) {
+  struct Case {
+    int html, j, polylen;
+    std::string want;
+  };
+  const Case cases[] = {
+      {2 | 32, 0, 5,
+       std::string(kFirst) + "&nbsp;<span class=A>..A</span><br>\n" + kSecond +
+           "&nbsp;<span class=A>..A</span><br>\n"},
+      {2 | 32, 0, 2,
+       std::string(kFirst) + "&nbsp;<span class=A>T..</span><br>\n" + kSecond +
+           "&nbsp;<span class=A>T..</span><br>\n"},
+      {2 | 16, 0, 5, std::string(kFirst) + "&nbsp;<span class=A>1.500</span><br>\n"},
+      {3, 5, 0,
+       std::string(kFirst) + "&nbsp;<span class=A>3.08</span><br>\n" + kSecond +
+           "&nbsp;<span class=A>1.23</span><br>\n"},
+  };
+  for (const Case& c : cases) {
+    TestSim ts;
+    Sim& s = *ts;
+    fixture(s);
+    s.p.html = c.html;
+    s.p.j = c.j;
+    s.p.polylen = c.polylen;
+    s.run.simtime = 1.5;
+    htmldiagram(s, coloured(s), 0);
+    EXPECT_EQ(ts.html.text(), c.want) << c.html << " " << c.j << " " << c.polylen;
+  }
+}
+
+TEST(Htmldiagram, WholeSequenceWindowHasNoOutsideSpans) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.win.xwin = 1;
+  s.win.ywin = 24;
+  s.run.simtime = 0;
+  Macrostate& m = addmacro(s, {});
+  addmicro(m, {});
+  htmldiagram(s, m, 1);
+  EXPECT_EQ(ts.html.text(),
+            "<span class=A>acgtacgtacgtacgtacgtacgt</span>&nbsp;<span class=A>0.000</span><br>\n");
+}
+
+TEST(Htmldiagram, NewBitDrawsOnlyStepsWithAHelixOfThisOrNoStep) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.p.html = 2 | 8;
+  Macrostate& m = coloured(s);
+  s.helices[1].shown = s.helices[2].shown = 3;
+  htmldiagram(s, m, 4);
+  EXPECT_EQ(ts.html.text(), "");
+  EXPECT_EQ(s.helices[1].shown, 3);
+  htmldiagram(s, m, 3);  // drawn at this very step by the macrostate line
+  EXPECT_NE(ts.html.text(), "");
+}
+
+}  // namespace
+}  // namespace tolvane

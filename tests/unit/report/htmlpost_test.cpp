@@ -1,0 +1,204 @@
+// Post-processing of the HTML file: cycle removal by key parts, the line
+// limit with its 24-line head, and the failure paths of the temporary file.
+#include "report/htmlpost.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/simfixture.h"
+
+namespace tolvane {
+namespace {
+
+using test::readfile;
+using test::TestSim;
+using test::writefile;
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string numbered(int from, int to) {
+  std::string t;
+  for (int k = from; k <= to; ++k) t += "line " + std::to_string(k) + "\n";
+  return t;
+}
+
+// A Sim whose HTML file is a real file holding `text`, open for reading
+// and writing as the driver leaves it; the report is dir/r.out.
+struct Post {
+  TestSim ts;
+  std::string dir, html, tmp;
+  Post(const std::string& name, const std::string& text, int limit) {
+    dir = test::tempdir(name);
+    html = dir + "/r.html";
+    tmp = dir + "/r.out.tmp";
+    Sim& s = *ts;
+    s.p.outfile = dir + "/r.out";
+    s.p.htmlfile = html;
+    s.p.htmllines = limit;
+    s.html = std::fopen(html.c_str(), "w+");
+    std::fputs(text.c_str(), s.html);
+    std::fflush(s.html);
+  }
+  ~Post() {
+    if (ts->html && ts->html != ts.html.file()) std::fclose(ts->html);
+    ts->html = nullptr;
+  }
+  Sim& s() { return *ts; }
+};
+
+TEST(Htmlunique, AlternatingMacrostatesKeepOnlyTheFirstCycle) {
+  auto step = [](int k, const char* g) {
+    return "<span class=A>  " + std::to_string(k) + ": G=" + g + "</span><br>\n";
+  };
+  const std::string text = "head\n" + step(1, "-1.000") + step(2, "-2.000") + step(3, "-1.000") +
+                           step(4, "-2.000") + step(5, "-1.000") + "</body>\n</html>";
+  Post p("unique-cycle", text, 2000);
+  htmlunique(p.s());
+  EXPECT_EQ(readfile(p.html), "head\n" + step(1, "-1.000") + step(2, "-2.000") + step(5, "-1.000") +
+                                  "</body>\n</html>");
+  EXPECT_EQ(p.ts.console.text(), "2000 of 6 (8) lines written in HTML file\n");
+  EXPECT_FALSE(exists(p.tmp));
+  EXPECT_EQ(p.s().html, nullptr);
+}
+
+TEST(Htmlunique, KeyPartLeavesOutStepNumberAndModelTime) {
+  const std::string text =
+      "<span class=A>  1: G=-1.000</span><br>\n"
+      "<span class=A>  2: G=-1.000</span><br>\n"  // same but the step: dropped
+      "<span class=B>AC</span>&nbsp;<span class=A>1.500</span><br>\n"
+      "<span class=B>AC</span>&nbsp;<span class=A>2.750</span><br>\n"  // same but the time
+      "x: abc&nbsp;1\n"
+      "y: ab&nbsp;2\n"     // its key part begins the older one's: a repetition
+      "z: abcd&nbsp;3\n";  // the older key part is shorter: kept
+  Post p("unique-key", text, 0);
+  htmlunique(p.s());
+  EXPECT_EQ(readfile(p.html),
+            "<span class=A>  1: G=-1.000</span><br>\n"
+            "<span class=B>AC</span>&nbsp;<span class=A>1.500</span><br>\n"
+            "x: abc&nbsp;1\n"
+            "z: abcd&nbsp;3\n");
+  EXPECT_EQ(p.ts.console.text(), "0 of 4 (7) lines written in HTML file\n");
+}
+
+TEST(Htmlunique, CycleLongerThanThirtyTwoLinesIsNotRecognised) {
+  std::string cycle;
+  for (int k = 1; k <= 33; ++k) cycle += "<b>: state " + std::to_string(k) + "\n";
+  Post p("unique-long", cycle + cycle, 0);
+  htmlunique(p.s());
+  EXPECT_EQ(readfile(p.html), cycle + cycle);
+  EXPECT_EQ(p.ts.console.text(), "0 of 66 (66) lines written in HTML file\n");
+}
+
+TEST(Htmlunique, LimitKeepsTheHeadTheNoticeAndTheLastLines) {
+  struct Case {
+    int limit, lines;
+    std::string want, console;
+  };
+  const std::string head = numbered(1, 24);
+  const Case cases[] = {
+      {25, 30, head + "<p><em>Too many lines in output, 5 skipped</em></p>\n" + numbered(30, 30),
+       "25 of 30 (30) lines written in HTML file\n"},
+      {10, 30, head + "<p><em>Too many lines in output, 6 skipped</em></p>\n",
+       "10 of 30 (30) lines written in HTML file\n"},
+      {5, 24, head, "5 of 24 (24) lines written in HTML file\n"},
+      {30, 30, numbered(1, 30), "30 of 30 (30) lines written in HTML file\n"},
+  };
+  for (const Case& c : cases) {
+    Post p("unique-limit", numbered(1, c.lines), c.limit);
+    htmlunique(p.s());
+    EXPECT_EQ(readfile(p.html), c.want) << c.limit;
+    EXPECT_EQ(p.ts.console.text(), c.console);
+  }
+}
+
+TEST(Htmllimit, ExactlyTheLimitChangesNothingOneMoreCutsOneLine) {
+  {
+    Post p("limit-exact", numbered(1, 1999) + "</html>", 2000);
+    htmllimit(p.s());
+    EXPECT_EQ(p.ts.console.text(), "");
+    EXPECT_NE(p.s().html, nullptr);  // left open, untouched
+    std::fflush(p.s().html);
+    EXPECT_EQ(readfile(p.html), numbered(1, 1999) + "</html>");
+  }
+  Post p("limit-over", numbered(1, 2000) + "</html>", 2000);
+  htmllimit(p.s());
+  EXPECT_EQ(readfile(p.html), numbered(1, 24) +
+                                  "<p><em>Output limit exceeded - 1 lines skipped</em></p>\n" +
+                                  numbered(26, 2000) + "</html>");
+  EXPECT_EQ(p.ts.console.text(), "2000 of 2001 lines written in HTML file\n");
+  EXPECT_FALSE(exists(p.tmp));
+}
+
+TEST(Htmllimit, SmallLimitKeepsTheWholeHead) {
+  Post p("limit-small", numbered(1, 40), 3);
+  htmllimit(p.s());
+  EXPECT_EQ(readfile(p.html),
+            numbered(1, 24) + "<p><em>Output limit exceeded - 16 lines skipped</em></p>\n");
+  EXPECT_EQ(p.ts.console.text(), "3 of 40 lines written in HTML file\n");
+  Post q("limit-small-short", numbered(1, 24), 3);
+  htmllimit(q.s());
+  EXPECT_EQ(q.ts.console.text(), "");
+}
+
+TEST(HtmlPost, LongLinesAreReadInPiecesOfTheBuffer) {
+  const std::string longline = std::string(15999, 'a') + std::string(10, 'b') + "\n";
+  Post p("post-long", numbered(1, 30) + longline, 30);
+  htmllimit(p.s());  // 32 lines: the long line counts as two
+  EXPECT_EQ(readfile(p.html), numbered(1, 24) +
+                                  "<p><em>Output limit exceeded - 2 lines skipped</em></p>\n" +
+                                  numbered(27, 30) + longline);
+}
+
+TEST(HtmlPost, TemporaryFileThatCannotBeCreatedLeavesTheFileAlone) {
+  for (bool unique : {true, false}) {
+    Post p("post-notmp", numbered(1, 40), 30);
+    p.s().p.outfile = p.dir + "/missing/r.out";
+    unique ? htmlunique(p.s()) : htmllimit(p.s());
+    EXPECT_EQ(p.ts.console.text(), "Cannot create temporary file\n");
+    std::fflush(p.s().html);
+    EXPECT_EQ(readfile(p.html), numbered(1, 40));
+  }
+}
+
+TEST(HtmlPost, FileThatCannotBeReopenedLeavesTheTrajectoryInTheTemporaryFile) {
+  for (bool unique : {true, false}) {
+    Post p("post-noreopen", numbered(1, 40), 30);
+    p.s().p.htmlfile = p.dir + "/missing/r.html";
+    unique ? htmlunique(p.s()) : htmllimit(p.s());
+    EXPECT_EQ(p.ts.console.text(),
+              "Cannot re-open html output file \"" + p.dir + "/missing/r.html\"\n\n");
+    EXPECT_EQ(p.s().html, nullptr);
+    EXPECT_EQ(readfile(p.tmp), numbered(1, 40));
+  }
+}
+
+using HtmlPostDeathTest = ::testing::Test;
+
+TEST(HtmlPostDeathTest, WriteFailureEndsWithStatusZeroAndKeepsTheTemporaryFile) {
+  const std::string big = numbered(1, 3000);
+  struct Case {
+    const char* name;
+    bool unique;
+    int limit;
+  };
+  const Case cases[] = {
+      {"death-unique-cut", true, 100}, {"death-unique-copy", true, 0}, {"death-limit", false, 100}};
+  for (const Case& c : cases) {
+    Post p(c.name, big, c.limit);
+    p.s().p.htmlfile = "/dev/full";
+    p.s().console = stderr;
+    EXPECT_EXIT(c.unique ? htmlunique(p.s()) : htmllimit(p.s()), ::testing::ExitedWithCode(0),
+                "^I/O error\n$")
+        << c.name;
+    EXPECT_EQ(readfile(p.tmp), big) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,401 @@
+// The text report: the parameter header and its HTML form, the helix
+// section (list, inverted index, sparse and full relations) and the two
+// window lines. Expected lines are written out from the formats by hand.
+#include "report/textreport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/simfixture.h"
+#include "unit/report/reportfixture.h"
+
+namespace tolvane {
+namespace {
+
+using test::addhelix;
+using test::addmacro;
+using test::setsequence;
+using test::TestSim;
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+const char* const kLine3 =
+    "minloop=3  maxloop=50  ribolen=12  polylen=5  uralen=5(f>0.800,#1)  T=310  ef=1  knot=0  "
+    "v.2.8.3";
+
+TEST(Header, DefaultsWithColumnHeaderAndNoHtml) {
+  TestSim ts;
+  Sim& s = *ts;
+  s.p.infile = "trp.seq";
+  s.p.seed = 12345;
+  setsequence(s, "acgt");
+  writereport(s, 777);  // odd, but never a statistics line
+  EXPECT_EQ(ts.report.text(),
+            "\ntrp.seq  c=0.5  c0=1  aacid=TRP  F={ L1=27.10 p0=0.1826 r0=1.000 delta=30.00 "
+            "beta=1 MAX  }\n"
+            "alpha=0 Gloop={ Bl=6.50 Bp=4.00 Bi=0.00 C=5.00 }  H=3  HH=3  K=1.00e+003  ex={ }\n" +
+                std::string(kLine3) +
+                "\n"
+                "lambda={ rib=15.0 pol=40.0 ur=10.0 }  maxbulge=(2,2)  start=(13,13) z=0 [12345] "
+                "maxiter=50000\n\n"
+                "  X    Y   L Tlst Macro Micro Diag Knot  Iter  Peak   Time      Tmod\n");
+  EXPECT_EQ(ts.html.text(), "");
+  EXPECT_EQ(ts.console.text(), "");
+}
+
+TEST(Header, EveryOptionalItem) {
+  TestSim ts;
+  Sim& s = *ts;
+  s.p.infile = "trp.seq";
+  s.p.conc = 2;
+  s.p.conc0 = 0.25;
+  s.p.aacid = 10;
+  s.p.aacid2 = 1;
+  s.p.aacid3 = 19;
+  s.p.fmode = 1;
+  s.p.fa = 1;
+  s.p.K = 1e-3;
+  s.p.nex = 2;
+  s.p.exstart[0] = 10, s.p.exend[0] = 14;
+  s.p.exstart[1] = 20, s.p.exend[1] = 25;
+  s.p.j = 5;
+  s.p.manhelix = 7, s.p.manenergy = 2.5, s.p.manhh = 4;
+  s.p.ufrac = 1.5, s.p.ugap = 3, s.p.maxurun = 2;
+  s.p.ef = 3, s.p.qf = 50;
+  s.p.ribstart = 4, s.p.ribolen = 10, s.p.polstart = 30;
+  s.p.z = 10;
+  s.p.seed = -1;
+  s.p.out = 0;
+  writereport(s, 777);
+  EXPECT_EQ(ts.report.text(),
+            "\ntrp.seq  c=2  c0=0.25  aacid=LEU,ARG,VAL  F={ L1=27.10 p0=0.1826 r0=1.000 "
+            "delta=30.00 beta=1 SUM FA }\n"
+            "alpha=0 Gloop={ Bl=6.50 Bp=4.00 Bi=0.00 C=5.00 }  H=3  HH=3  K=1.00e-003  "
+            "ex={ 10-14 20-25 } EQ-mode: j=5  man={7 2.5 4}\n"
+            "minloop=3  maxloop=50  ribolen=10  polylen=5  U-run=1.5(g=3,#2)  T=310  ef=3  "
+            "knot=0  v.2.8.3\n"
+            "lambda={ rib=15.0 pol=40.0 ur=10.0 }  maxbulge=(2,2)  start=(14,30) z=10 "
+            "[4294967295] maxiter=50000 qf=50.0\n\n");
+}
+
+TEST(Header, UrunFormAndQfactorItemFollowTheirSwitches) {
+  struct Case {
+    double ufrac;
+    int ef;
+    const char* line3part;
+    const char* line4end;
+  };
+  const Case cases[] = {
+      {1.0, 1, "  uralen=5(f>1.000,#1)  ", " maxiter=50000"},
+      {1.5, 1, "  U-run=1.5(g=3,#1)  ", " maxiter=50000"},
+      {0.8, 2, "  uralen=5(f>0.800,#1)  ", " maxiter=50000 qf=100.0"},
+      {0.8, 0, "  uralen=5(f>0.800,#1)  ", " maxiter=50000"},
+  };
+  for (const Case& c : cases) {
+    TestSim ts;
+    Sim& s = *ts;
+    s.p.ufrac = c.ufrac;
+    s.p.ef = c.ef;
+    s.p.out = 0;
+    writereport(s, 777);
+    const auto l = lines(ts.report.text());
+    ASSERT_EQ(l.size(), 6u);
+    EXPECT_NE(l[3].find(c.line3part), std::string::npos) << l[3];
+    const std::string end = c.line4end;
+    EXPECT_EQ(l[4].substr(l[4].size() - end.size()), end) << l[4];
+  }
+}
+
+TEST(Header, HtmlVariantRepeatsTheNameAndEndsWithTheUrunLine) {
+  TestSim ts;
+  Sim& s = *ts;
+  s.p.infile = "trp.seq";
+  s.p.seed = 12345;
+  s.p.html = 1;
+  setsequence(s, "acgtt");
+  s.urun[4] = s.urun[5] = 1;
+  writereport(s, 777);
+  EXPECT_EQ(ts.html.text(),
+            "<span class=A>trp.seq<br>\n"
+            "trp.seq  c=0.5  c0=1  aacid=TRP  F={ L1=27.10 p0=0.1826 r0=1.000 delta=30.00 "
+            "beta=1 MAX  }<br>\n"
+            "alpha=0 Gloop={ Bl=6.50 Bp=4.00 Bi=0.00 C=5.00 }  H=3  HH=3  K=1.00e+003  "
+            "ex={ }<br>\n" +
+                std::string(kLine3) +
+                "<br>\n"
+                "lambda={ rib=15.0 pol=40.0 ur=10.0 }  maxbulge=(2,2)  start=(13,13) z=0 [12345] "
+                "maxiter=50000<br>\n"
+                "...UU<br></span>\n");
+  // The report keeps its own form, column header included.
+  EXPECT_NE(ts.report.text().find("maxiter=50000\n\n  X    Y"), std::string::npos);
+}
+
+// gggaaaaccc ttttt with two helices on the g/c stem and a U-run at 11..15.
+void twohelices(Sim& s) {
+  setsequence(s, "gggaaaacccuuuuu");
+  for (int p = 11; p <= 15; ++p) s.urun[static_cast<size_t>(p)] = 1;
+  addhelix(s, 1, 3, 8, 10, -5.0, 10.0);
+  addhelix(s, 2, 3, 8, 9, -2.5, 8.0);
+}
+
+TEST(HelixList, PrefixIsSixtyFiveWideAndTheStrandsAreUpperCase) {
+  TestSim ts;
+  Sim& s = *ts;
+  twohelices(s);
+  writereport(s, 2);
+  const std::string text = ts.report.text();
+  EXPECT_EQ(text,
+            "HELICES" + std::string(58, ' ') +
+                "..........UUUUU\n"
+                "  1)    1    3    8   10 -3.078e+000 +6.157e+000 +3.078e+000   3 GGGaaaaCCCttttt\n"
+                "  2)    2    3    8    9 -1.539e+000 +4.925e+000 +3.386e+000   2 gGGaaaaCCcttttt\n"
+                "\n");
+  for (const std::string& l : lines(text)) {
+    if (!l.empty()) {
+      EXPECT_EQ(l.size(), 65u + 15u) << l;
+    }
+  }
+}
+
+TEST(HelixList, InvertedIndexListsBothStrands) {
+  TestSim ts;
+  Sim& s = *ts;
+  twohelices(s);
+  s.p.outindex = 1;
+  s.inv.pos.resize(16);
+  s.inv.pos[1].list5 = {1};
+  s.inv.pos[2].list5 = {1, 2};
+  s.inv.pos[3].list5 = {1, 2};
+  s.inv.pos[8].list3 = {1, 2};
+  s.inv.pos[9].list3 = {1, 2};
+  s.inv.pos[10].list3 = {1};
+  writereport(s, 2);
+  const std::string text = ts.report.text();
+  const size_t at = text.find("INVERTED INDEX\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.substr(at),
+            "INVERTED INDEX\n"
+            "g   1)  1 ---\n"
+            "g   2)  1 2 ---\n"
+            "g   3)  1 2 ---\n"
+            "a   4)  ---\n"
+            "a   5)  ---\n"
+            "a   6)  ---\n"
+            "a   7)  ---\n"
+            "c   8)  --- 1 2\n"
+            "c   9)  --- 1 2\n"
+            "c  10)  --- 1\n"
+            "t  11)  ---\n"
+            "t  12)  ---\n"
+            "t  13)  ---\n"
+            "t  14)  ---\n"
+            "t  15)  ---\n"
+            "\n");
+}
+
+void setquad(Quad& q, int e1, int e2, int s1, int s2) { q = Quad{e1, e2, s1, s2}; }
+
+void relations(Sim& s, int n) {
+  s.rel.n = n;
+  s.rel.cells.assign(static_cast<size_t>((n + 1) * (n + 1)), RelationCell{});
+}
+
+TEST(Relations, SparseListsPresentQuadruplesAndTheFirstLargestCell) {
+  TestSim ts;
+  Sim& s = *ts;
+  twohelices(s);
+  addhelix(s, 11, 12, 14, 15);
+  s.p.outrel = 1;
+  relations(s, 3);
+  setquad(s.rel.at(1, 1).X, 3, 3, 8, 8);
+  setquad(s.rel.at(1, 2).L, 1, 2, 3, 4);
+  setquad(s.rel.at(1, 2).R, 5, 6, 7, 8);
+  setquad(s.rel.at(2, 3).Y, 10, 11, 12, 13);
+  setquad(s.rel.at(3, 1).L, -1, 1, 1, 1);
+  setquad(s.rel.at(3, 1).X, 2, 2, 2, 2);
+  setquad(s.rel.at(3, 3).X, 4, 5, 6, 7);
+  writereport(s, 2);
+  const std::string text = ts.report.text();
+  const size_t at = text.find("RELATIONS\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.substr(at),
+            "RELATIONS\n"
+            "  1) [1:X3-3,8-8] 2:L1-2,3-4:R5-6,7-8\n"
+            "  2) [] 3:Y10-11,12-13\n"
+            "  3) 1:L-1-1,1-1:X2-2,2-2 [3:X4-5,6-7]\n"
+            "Maximum co-relations 2 (1,2)\n");
+}
+
+TEST(Relations, SparseWithOnlyDiagonalCellsReportsZeroCorelations) {
+  TestSim ts;
+  Sim& s = *ts;
+  twohelices(s);
+  s.p.outrel = 1;
+  relations(s, 2);
+  setquad(s.rel.at(1, 1).X, 3, 3, 8, 8);
+  setquad(s.rel.at(2, 2).X, 3, 3, 8, 8);
+  setquad(s.rel.at(2, 2).L, 1, 1, 2, 2);
+  writereport(s, 2);
+  const std::string text = ts.report.text();
+  EXPECT_EQ(text.substr(text.find("RELATIONS\n")),
+            "RELATIONS\n"
+            "  1) [1:X3-3,8-8]\n"
+            "  2) [2:L1-1,2-2:X3-3,8-8]\n"
+            "Maximum co-relations 0 (0,0)\n");
+}
+
+TEST(Relations, FullGridHasFiveMoreBlanksAndTheRowNumberBeforeEveryFifthColumn) {
+  TestSim ts;
+  Sim& s = *ts;
+  twohelices(s);
+  s.p.outrel = 2;
+  relations(s, 5);
+  setquad(s.rel.at(1, 1).X, 3, 3, 8, 8);
+  setquad(s.rel.at(1, 2).L, 1, 2, 3, 300);  // whole value: three hex digits
+  setquad(s.rel.at(2, 5).Y, -1, 0, 0, 0);   // a negative int as %X prints it
+  writereport(s, 2);
+  const std::string blanks(34, ' ');
+  const std::string zero = " 0000-0000.0000-0000.0000-0000.0000-0000";
+  std::string want = "RELATIONS\n    ";
+  want += "    1" + blanks + "    2" + blanks + "    3" + blanks + "    4" + blanks;
+  want += "     " + std::string("    5") + blanks + "\n";
+  want += "  1) 0000-0000.0000-0000.0303-0808.0000-0000 0102-0312C.0000-0000.0000-0000.0000-0000" +
+          zero + zero + "  1)" + zero + "\n";
+  want +=
+      "  2)" + zero + zero + zero + zero + "  2) 0000-0000.0000-0000.0000-0000.FFFFFFFF00-0000\n";
+  for (int k = 3; k <= 5; ++k) {
+    const std::string row = "  " + std::to_string(k) + ")";
+    want += row + zero + zero + zero + zero + row + zero + "\n";
+  }
+  want += "\n";
+  const std::string text = ts.report.text();
+  EXPECT_EQ(text.substr(text.find("RELATIONS\n")), want);
+}
+
+TEST(Relations, FullGridRepeatsTheColumnHeaderEveryTwentyRows) {
+  TestSim ts;
+  Sim& s = *ts;
+  setsequence(s, "acgu");
+  s.p.outrel = 2;
+  relations(s, 21);
+  writereport(s, 2);
+  const std::string text = ts.report.text();
+  const auto l = lines(text.substr(text.find("RELATIONS\n")));
+  ASSERT_EQ(l.size(), 1u + 2u + 21u + 1u);
+  EXPECT_EQ(l[1].substr(0, 9), "        1");
+  EXPECT_EQ(l[2].substr(0, 4), "  1)");
+  EXPECT_EQ(l[22], l[1]);
+  EXPECT_EQ(l[23].substr(0, 4), " 21)");
+  EXPECT_EQ(l[24], "");
+}
+
+void window(Sim& s) {
+  s.win.xwin = 13;
+  s.win.ywin = 40;
+  s.win.wlen = 28;
+  s.win.tlist = {1, 2, 3};
+  s.store.macrocount = 4;
+  s.store.microcount = 17;
+  s.run.diag = 2;
+  s.run.changes = 250;
+  s.run.walltime = 3.26;
+  s.run.simtime = 0.12345;
+  Macrostate& m1 = addmacro(s, {-1, 1});
+  m1.visits = 5, m1.eqvisits = 7, m1.nmicro = 6;
+  Macrostate& m2 = addmacro(s, {-1, -2, 2, 1, -3, 3});
+  m2.visits = 2, m2.eqvisits = 0, m2.nmicro = 5;
+  Macrostate& m3 = addmacro(s, {-1, -2, 1, 2});
+  m3.visits = 9, m3.eqvisits = 4, m3.nmicro = 3, m3.pseudoknots = 1;
+}
+
+TEST(WindowLines, StatisticsLineOnReportAndConsole) {
+  TestSim ts;
+  Sim& s = *ts;
+  window(s);
+  writereport(s, 1);
+  EXPECT_EQ(ts.report.text(),
+            " 13   40  28    3     4    17    2    1   250     9      3.3     0.123\n");
+  EXPECT_EQ(ts.console.text(),
+            "x= 13 y=  40 l=  28 #h=  3 M=    4 m=   17 d= 2 kn= 1 #i=  250 q=    9 t=3/0.1\n");
+  EXPECT_EQ(ts.html.text(), "");
+}
+
+TEST(WindowLines, SeveralRunsKeepTheConsoleQuietAndBitOneWinsOverTheOthers) {
+  TestSim ts;
+  Sim& s = *ts;
+  window(s);
+  s.p.z = 2;
+  writereport(s, 7);
+  EXPECT_EQ(ts.report.text(),
+            " 13   40  28    3     4    17    2    1   250     9      3.3     0.123\n");
+  EXPECT_EQ(ts.console.text(), "");
+}
+
+TEST(WindowLines, EquilibriumModeAddsTheHtmlLineOverVisitedMacrostates) {
+  TestSim ts;
+  Sim& s = *ts;
+  window(s);
+  s.p.j = 5;
+  s.p.ji = 100;
+  writereport(s, 1);
+  EXPECT_EQ(ts.html.text(),
+            "<span class=A>x=13 y=40 l=28 #h=3 M=4 m=17 d=2 i=250 peak=9 t=3.3    Last 100 "
+            "transitions: M=2 m=9 d=2 peak=7</span><br><br>\n");
+}
+
+TEST(WindowLines, HelixListOfTheWindow) {
+  TestSim ts;
+  Sim& s = *ts;
+  window(s);
+  s.p.outindex = 1;  // the index belongs to the helix section only
+  s.p.outrel = 1;
+  writereport(s, 4);
+  EXPECT_EQ(ts.report.text(), "  13   40 ( 28)    3: 1 2 3 \n");
+  ts.report.clear();
+  s.win.tlist.clear();
+  writereport(s, 4);
+  EXPECT_EQ(ts.report.text(), "  13   40 ( 28)    0: \n");
+}
+
+TEST(WindowLines, HelixSectionComesBeforeTheWindowListAndModeZeroWritesNothing) {
+  TestSim ts;
+  Sim& s = *ts;
+  twohelices(s);
+  window(s);
+  writereport(s, 0);
+  EXPECT_EQ(ts.report.text(), "");
+  writereport(s, 6);
+  const std::string text = ts.report.text();
+  EXPECT_EQ(text.rfind("HELICES", 0), 0u);
+  EXPECT_EQ(text.substr(text.size() - 31), "\n\n  13   40 ( 28)    3: 1 2 3 \n");
+}
+
+TEST(WindowLines, EveryModeFlushesTheReport) {
+  const std::string dir = test::tempdir("report-flush");
+  const std::string path = dir + "/r.out";
+  TestSim ts;
+  Sim& s = *ts;
+  window(s);
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  s.report = f;
+  writereport(s, 4);
+  EXPECT_EQ(test::readfile(path), "  13   40 ( 28)    3: 1 2 3 \n");
+  writereport(s, 1);
+  EXPECT_EQ(lines(test::readfile(path)).size(), 2u);
+  s.report = nullptr;
+  std::fclose(f);
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,121 @@
+// The macrostate trace: the bracket line, the microstate lines and the
+// sequence diagram with its marks.
+#include "report/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/simfixture.h"
+#include "unit/report/reportfixture.h"
+
+namespace tolvane {
+namespace {
+
+using test::addhelix;
+using test::addmacro;
+using test::addmicro;
+using test::setsequence;
+using test::TestSim;
+
+// 24 letters; helix 1 pairs 1..4 with 20..23, helix 2 pairs 6..8 with 14..16.
+void fixture(Sim& s) {
+  setsequence(s, "acgtacgtacgtacgtacgtacgt");
+  addhelix(s, 1, 4, 20, 23);
+  addhelix(s, 6, 8, 14, 16);
+}
+
+TEST(Macrotrace, BracketLineAndMicrostatesInListOrder) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  Macrostate& m = addmacro(s, {-1, -2, 2, 1});
+  addmicro(m, {{1, 1, 4}, {2, 6, 3}}, -5.0, 10.0);
+  addmicro(m, {{1, 2, 3}, {2, 7, 2}}, -2.5, 8.0);
+  macrotrace(s, 24, m);
+  EXPECT_EQ(ts.report.text(),
+            "   Hypohelices:   2  { -1 -2 2 1 }  Microstates: 2\n"
+            "     -3.078e+000 +6.157e+000 +3.078e+000 1(1,4; 20,4) 2(6,3; 14,3) \n"
+            "     -1.539e+000 +4.925e+000 +3.386e+000 1(2,3; 20,3) 2(7,2; 14,2) \n");
+}
+
+TEST(Macrotrace, EmptyMacrostateAndTheFlagCombinations) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  Macrostate& m = addmacro(s, {});
+  addmicro(m, {});
+  macrotrace(s, 24, m);
+  EXPECT_EQ(ts.report.text(),
+            "   Hypohelices:   0  { }  Microstates: 1\n"
+            "     +0.000e+000 +0.000e+000 +0.000e+000 \n");
+  ts.report.clear();
+  macrotrace(s, 8, m);
+  EXPECT_EQ(ts.report.text(), "   Hypohelices:   0  { }  Microstates: 1\n");
+  ts.report.clear();
+  macrotrace(s, 16, m);  // microstate lines need the bracket line's bit
+  EXPECT_EQ(ts.report.text(), "");
+}
+
+TEST(Macrotrace, FlushesWhateverTheFlags) {
+  const std::string path = test::tempdir("trace-flush") + "/r.out";
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  Macrostate& m = addmacro(s, {});
+  addmicro(m, {});
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  s.report = f;
+  std::fputs("pending\n", f);
+  macrotrace(s, 16, m);
+  EXPECT_EQ(test::readfile(path), "pending\n");
+  s.report = nullptr;
+  std::fclose(f);
+}
+
+TEST(Tracediagram, MarksShowPairsAndTheWindow) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.win.xwin = 6;
+  s.win.ywin = 22;
+  Macrostate& m = addmacro(s, {-1, -2, 2, 1});
+  addmicro(m, {{1, 1, 4}, {2, 6, 3}});
+  tracediagram(s, m);
+  EXPECT_EQ(ts.report.text(),
+            "ACGTaCGTacgtaCGTacgTACGt\n"
+            "0000 111.....111...0000 \n");
+}
+
+TEST(Tracediagram, MarkIsTheArrayIndexAndEmptyHypohelicesLeaveNone) {
+  TestSim ts;
+  Sim& s = *ts;
+  fixture(s);
+  s.win.xwin = 1;
+  s.win.ywin = 24;
+  Macrostate& m = addmacro(s, {-2, 2});
+  addmicro(m, {{1, 1, 0},
+               {1, 1, 0},
+               {1, 1, 0},
+               {1, 1, 0},
+               {1, 1, 0},
+               {1, 1, 0},
+               {1, 1, 0},
+               {1, 1, 0},
+               {1, 1, 0},
+               {1, 1, 0},
+               {2, 6, 1}});
+  addmicro(m, {});
+  tracediagram(s, m);
+  EXPECT_EQ(ts.report.text(),
+            "acgtaCgtacgtacgTacgtacgt\n"
+            ".....:.........:........\n"
+            "acgtacgtacgtacgtacgtacgt\n"
+            "........................\n");
+}
+
+}  // namespace
+}  // namespace tolvane
