@@ -44,7 +44,7 @@ struct ResolveWork {
     uint32_t stamp = 0;
   };
   std::vector<Seen> seen;
-  uint32_t stamp = 0;
+  uint32_t stamp = 1;  // entries of stamp 0 are empty
   int32_t nseen = 0;
 };
 

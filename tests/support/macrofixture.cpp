@@ -26,7 +26,7 @@ Quad quad(int e1, int e2, int s1, int s2) {
   return q;
 }
 
-std::unique_ptr<Macrostate> macro(std::initializer_list<int> entries) {
+std::unique_ptr<Macrostate> macro(const std::vector<int>& entries) {
   auto m = std::make_unique<Macrostate>();
   size_t i = 0;
   for (int v : entries) m->brackets[i++] = static_cast<int16_t>(v);

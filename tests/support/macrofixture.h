@@ -18,7 +18,7 @@ void emptyrelation(Sim& s);
 // The quadruple (e1, e2, s1, s2).
 Quad quad(int e1, int e2, int s1, int s2);
 // A new macrostate with these bracket entries (zero tail, hypohelices = half).
-std::unique_ptr<Macrostate> macro(std::initializer_list<int> entries);
+std::unique_ptr<Macrostate> macro(const std::vector<int>& entries);
 // The (start, len) of every hypohelix of a microstate.
 std::vector<std::pair<int, int>> shape(const Microstate& q);
 // The shapes of a macrostate's microstates, in list order (newest first).

@@ -96,7 +96,7 @@ TEST(HelixEnergy, LoopAndLengthOptions) {
   Helix h = helix(2, 4, 9, 11);
   helixenergy(s, h);
   // -8.8 kcal/mol over RT = 0.6951, less 0.5 * 4 / 1.5.
-  EXPECT_EQ(h.gstack, -8.8 / (350.0 * 0.001986) - 0.5 * 4 / (4 / 8.0 + 1));
+  EXPECT_EQ(h.gstack, (((-3.30 + -3.30) + -1.10) + -1.10) / (350.0 * 0.001986) - 0.5 * 4 / (4 / 8.0 + 1));
   EXPECT_NEAR(h.gstack, -12.660049 - 1.333333, 1e-6);
   EXPECT_EQ(h.gloop, 1.77 * std::log(5) + 2.0 + 1.5 / 5);
   EXPECT_NEAR(h.gloop, 5.148705, 1e-6);

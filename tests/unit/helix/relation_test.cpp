@@ -134,8 +134,8 @@ TEST(HelixRelation, TwoHelixMatrices) {
         {1, 2, "(3,6,4,7) (22,23,23,24) - (3,10,19,24)"},
         {2, 1, "(4,7,5,8) (21,26,22,27) - -"},
         {2, 2, "- - (4,9,19,24) -"}}},
-      // Positions beyond 255 and negative bounds are kept as they are.
-      {"wide and negative values",
+      // Positions beyond 255 are kept whole.
+      {"positions beyond 255",
        0.0,
        20,
        {{260, 264, 280, 284}},

@@ -14,16 +14,16 @@ namespace {
 
 using test::TestSim;
 
-struct Spec {
+struct Entry {
   int id;  // helix number of its one hypohelix, to recognise it
   double G;
   int eqvisits;
 };
 
 // Pushes the macrostates in the order given, so the last one is the head.
-void fill(Sim& s, std::initializer_list<Spec> specs) {
+void fill(Sim& s, std::initializer_list<Entry> entries) {
   startmacro(s, nullptr)->eqvisits = 0;
-  for (const Spec& sp : specs) {
+  for (const Entry& sp : entries) {
     auto m = std::make_unique<Macrostate>();
     m->brackets[0] = static_cast<int16_t>(-sp.id);
     m->brackets[1] = static_cast<int16_t>(sp.id);

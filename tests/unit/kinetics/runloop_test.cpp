@@ -9,8 +9,6 @@
 #include <string>
 
 #include "driver/program.h"
-#include "helix/findhelices.h"
-#include "helix/helixrelation.h"
 #include "kinetics/results.h"
 #include "kinetics/rng.h"
 #include "kinetics/runloop.h"
@@ -408,13 +406,7 @@ TEST_F(LoopTest, UnknownGeneratorBeforeAnyDraw) {
   EXPECT_EQ(s.rng.xistate, before.xistate);
 }
 
-}  // namespace
-}  // namespace tolvane
-
 // ---- with the whole engine -------------------------------------------------------
-
-namespace tolvane {
-namespace {
 
 // Runs the program on `letters` in a fresh folder with a frozen clock; the
 // report is read back from the folder.

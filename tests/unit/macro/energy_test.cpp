@@ -165,10 +165,10 @@ TEST(MicrostateEnergy, MultiloopTakesBiOnlyWithUnpairedBasesOnBothSides) {
   const double stacks = -5.50 - 3.50 - 4.20;
   const MultiCase cases[] = {
       // 1 unpaired base before the first branch, 3 after the last: the
-      // closing pair reads InteriorMismatch1n AT/AA 0.70; the branches read
+      // closing pair reads InteriorMismatch1n AT/AG 0.70; the branches read
       // 1n AT/AA 0.70 (gaps 1 and 2) and 23 GC/GA -1.20 (gaps 2 and 3);
       // n = 1 + 2 + 3 unpaired + 2 * 2
-      {"cgcaauacgaaaguaaacuggaaacaggaaugca", 31, 33, stacks - 1.50 + 0.70 + 0.70 - 2.30 - 1.20 - 2.50,
+      {"cgcaauacgaaaguaaacuggaaacaggagugca", 31, 33, stacks - 1.50 + 0.70 + 0.70 - 2.30 - 1.20 - 2.50,
        loopterm(0.3, 10)},
       // nothing unpaired after the last branch: Bp; InteriorMismatch AT/AG
       // -0.10 for the closing pair and GC/TA 0.00 for the last branch
@@ -199,7 +199,7 @@ TEST(MicrostateEnergy, ManenergyOnlyForTheControlledHelixInTheExteriorLoop) {
   } cases[] = {{1, base - 2.0}, {2, base}, {3, base}};
   for (const auto& c : cases) {
     test::TestSim ts;
-    test::setsequence(*ts, "cgcaauacgaaaguaaacuggaaacaggaaugca");
+    test::setsequence(*ts, "cgcaauacgaaaguaaacuggaaacaggagugca");
     ts->p.manhelix = c.manhelix;
     ts->p.manhh = 3;
     ts->p.manenergy = 2.0;
@@ -272,6 +272,39 @@ TEST(MicrostateEnergy, PseudoknotStemsAndAHairpinInLoopTwo) {
   // the first stem carries the pseudoknot term (nA = nB = 3, l = 2, 4, 1),
   // the second none
   EXPECT_NEAR(q.gloop, 17.315809408812573 + hairpin(4), 1e-11);
+}
+
+TEST(MicrostateEnergy, PseudoknotInsideAHelixCountsAsOneBranch) {
+  test::TestSim ts;
+  // The pseudoknot above, moved by 4 and closed by a helix 2..4 / 34..36.
+  test::setsequence(*ts, "cgac" "cgcaaacugagacgaaagucaugcacaga" "guca");
+  ts->p.knot = 1.0;
+  ts->p.Bi = 0.3;
+  test::addhelix(*ts, 2, 4, 34, 36);    // GC AT CG
+  test::addhelix(*ts, 6, 8, 26, 28);    // first stem
+  test::addhelix(*ts, 11, 13, 30, 32);  // second stem
+  test::addhelix(*ts, 15, 17, 22, 24);  // hairpin in loop 2
+  Microstate q;
+  build(*ts, q, {{1, 2, 3}, {2, 6, 3}, {3, 11, 3}, {4, 15, 3}});
+  q.links.resize(1);
+  KnotLink& k = q.links[0];
+  k.first = &q.hypos[1];
+  k.second = &q.hypos[2];
+  k.l1 = 2;
+  k.l2 = 4;
+  k.l3 = 1;
+  q.hypos[1].link = &k;
+  q.hypos[2].link = &k;
+  energy(*ts, q);
+  // closing helix: stacks -4.60, exterior CG/AC -1.50, 1x1 CG/CA -1.00 inside;
+  // first stem: 1x1 CG/AC -1.50 outside, 1n AT/AA 0.70 inside; second stem:
+  // 1n GC/AA 0.00 outside (gaps 2 and 1), 1x1 GC/AA -1.10 inside; hairpin
+  // as before
+  EXPECT_NEAR(q.gstack * kRT,
+              -4.60 - 1.50 - 1.00 - 5.50 - 1.50 + 0.70 - 4.20 + 0.00 - 1.10 - 4.60 - 1.50 - 2.30, 1e-9);
+  // the whole pseudoknot is one branch of the closing helix's loop:
+  // n = 1 + 2 + 1, unpaired bases on both sides
+  EXPECT_NEAR(q.gloop, loopterm(0.3, 4) + 17.315809408812573 + hairpin(4), 1e-11);
 }
 
 }  // namespace

@@ -153,6 +153,64 @@ TEST_F(KnotResolve, TwoPseudoknotsSideBySideFillTheirOwnSlots) {
   EXPECT_EQ(ts->counters.knotsresolved, 2);
 }
 
+TEST_F(KnotResolve, WindowEdgesCutTheStems) {
+  // The window 4..35 takes the outer pair of both stems: stem 1 starts at
+  // xwin, stem 2 ends at ywin, and the freed bases join loops 1 and 3.
+  build(kKnot, kKnotHelices);
+  ts->win.xwin = 4;
+  ts->win.ywin = 35;
+  ts->win.wlen = 32;
+  EXPECT_EQ(resolveof({-1, -2, -3, 3, 1, 2}), 1);
+  expect({Want{{{4, 3}, {10, 3}, {15, 3}}, {{3, 3, 4, 6, 3, 3}}}});
+}
+
+TEST_F(KnotResolve, CrossingWithNothingInLoopTwoOrThreeInAChain) {
+  build(kKnot, kKnotHelices);
+  struct Case {
+    const char* what;
+    std::vector<int> entries;
+    double knot;
+    int result;
+    int misses;
+  };
+  const Case cases[] = {
+      // Stem 2's 5' arm directly followed by stem 1's 3' arm: no bounds.
+      {"empty loop 2", {-1, -2, 1, 2}, 1.0, 0, 1},
+      {"empty loop 2 without pseudoknots", {-1, -2, 1, 2}, 0.0, -1, 0},
+      {"three helices crossing in a chain", {-1, -2, 1, -3, 2, 3}, 1.0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ts->p.knot = c.knot;
+    ts->counters = Counters{};
+    m = Macrostate{};
+    EXPECT_EQ(resolveof(c.entries), c.result);
+    EXPECT_EQ(m.status, kNew);
+    EXPECT_EQ(m.pseudoknots, c.result == 0 ? 1 : 0);
+    EXPECT_TRUE(m.microstates.empty());
+    EXPECT_EQ(ts->counters.resolvemisses, c.misses);
+    EXPECT_EQ(ts->counters.resolvehits, 0);
+    EXPECT_EQ(ts->counters.knotstried, 0);
+  }
+}
+
+TEST_F(KnotResolve, PseudoknotInLoopTwoOfAnotherCountsAsOneBranch) {
+  // Stems 1 (3..6 / 51..54) and 2 (9..12 / 57..60) cross around the whole
+  // pseudoknot above, moved by 12 (helices 3, 4, 5). The inner pseudoknot is
+  // removed first, so it is pseudoknot 1 and the outer one pseudoknot 2; the
+  // outer loop 2 holds two unpaired bases on each side of it and counts it 2.
+  build(std::string("aa" "caug" "aa" "agcu") + kKnot + "caug" "aa" "agcu" "aa",
+        {{3, 6, 51, 54}, {9, 12, 57, 60}, {15, 18, 39, 42}, {21, 24, 45, 48}, {27, 29, 34, 36}});
+  ASSERT_EQ(ts->seq.N, 62);
+  EXPECT_EQ(resolveof({-1, -2, -3, -4, -5, 5, 3, 4, 1, 2}), 1);
+  EXPECT_EQ(m.pseudoknots, 2);
+  expect({Want{{{3, 4}, {9, 4}, {15, 4}, {21, 4}, {27, 3}}, {kKnotLoops, kKnotLoops}}});
+  const Microstate& q = m.microstates.front();
+  EXPECT_EQ(q.links[0].first, &q.hypos[2]);
+  EXPECT_EQ(q.links[1].first, &q.hypos[0]);
+  EXPECT_EQ(q.links[1].second, &q.hypos[1]);
+}
+
 // Pseudoknot of an 8-pair first stem 1 (2..9 / 25..32) and the stem 2
 // (11..14 / 35..38), hairpin 3 (15..17 / 22..24) touching both loop-2 arms,
 // one base in loop 1 and two in loop 3. With both stems whole, stem 1 is too

@@ -1,0 +1,537 @@
+// Resolution of a macrostate: candidates, arm bounds from the relation
+// cells, reconciliation, the microstates found, their energies and weights,
+// the statistics, and every failure result that a bracket list can reach.
+// Fixtures are sequences with hand-placed helices and the relation cells
+// that the helix relations give them (worked out by hand).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "helix/findhelices.h"
+#include "helix/helixrelation.h"
+#include "macro/resolve.h"
+#include "support/macrofixture.h"
+#include "support/simfixture.h"
+
+namespace tolvane {
+namespace {
+
+using test::macro;
+using test::quad;
+using test::shapes;
+using Shape = std::vector<std::pair<int, int>>;
+using Shapes = std::vector<Shape>;
+
+constexpr double kRT = 310.0 * 0.001986;
+const double kHairpin4 = 6.5 + 1.77 * std::log(4) + 5.0 / 4;
+
+// Helix 1 = 2..5 / 10..13 (4 pairs) in a 14-letter sequence.
+void onehelix(Sim& s) {
+  test::setsequence(s, "cggacgaaagtcca");
+  test::addhelix(s, 2, 5, 10, 13);
+  test::emptyrelation(s);
+  s.rel.at(1, 1).X = quad(4, 5, 10, 11);
+  s.win.xwin = 1;
+  s.win.ywin = 14;
+}
+
+// Helix 1 = 2..7 / 12..17 and helix 2 = 15..20 / 25..30: the 3' strand of 1
+// and the 5' strand of 2 share 15..17.
+// With `third`, a helix 3 = 22..24 / 29..31 is in the table too (no cells).
+void sidebyside(Sim& s, bool third = false) {
+  test::setsequence(s, "ccgcauggaaacaugcgacugaaaagucgcc");
+  test::addhelix(s, 2, 7, 12, 17);
+  test::addhelix(s, 15, 20, 25, 30);
+  if (third) test::addhelix(s, 22, 24, 29, 31);
+  test::emptyrelation(s);
+  s.rel.at(1, 1).X = quad(4, 7, 12, 15);
+  s.rel.at(1, 1).L = quad(4, 4, 5, 5);
+  s.rel.at(1, 1).R = quad(14, 14, 15, 15);
+  s.rel.at(2, 2).X = quad(17, 20, 25, 28);
+  s.rel.at(2, 2).L = quad(17, 17, 18, 18);
+  s.rel.at(2, 2).R = quad(27, 27, 28, 28);
+  s.rel.at(1, 2).X = quad(14, 17, 15, 18);
+  s.win.xwin = 1;
+  s.win.ywin = 31;
+}
+
+TEST(Resolve, SingleHelixResolvesToTheWholeHelix) {
+  test::TestSim ts;
+  onehelix(*ts);
+  auto m = macro({-1, 1});
+  EXPECT_EQ(resolve(*ts, *m), 1);
+  EXPECT_EQ(m->status, kResolved);
+  EXPECT_EQ(m->pseudoknots, 0);
+  EXPECT_EQ(shapes(*m), (Shapes{{{2, 4}}}));
+  const Microstate& q = m->microstates.front();
+  // stacks -3.30 -2.40 -2.20, exterior CG/AC -1.50, hairpin CG/GA -2.30
+  EXPECT_NEAR(q.g * kRT, -11.70 + kHairpin4 * kRT, 1e-9);  // -5.418 kcal/mol
+  EXPECT_DOUBLE_EQ(q.weight, 1.0);
+  EXPECT_DOUBLE_EQ(m->G, q.g);
+  EXPECT_EQ(ts->store.microcount, 1);
+  EXPECT_EQ(ts->counters.resolvehits, 1);
+  EXPECT_EQ(ts->counters.resolvemisses, 0);
+
+  // A second call changes nothing.
+  EXPECT_EQ(resolve(*ts, *m), 1);
+  EXPECT_EQ(ts->store.microcount, 1);
+  EXPECT_EQ(ts->counters.resolvehits, 1);
+}
+
+TEST(Resolve, WindowEdgeCutsTheStrand) {
+  struct Case {
+    int xwin, ywin;
+    Shapes want;
+  } const cases[] = {
+      {3, 14, {{{3, 3}}}},  // lo = xwin = 3
+      {1, 12, {{{3, 3}}}},  // lo = a + d - ywin = 3
+      {4, 14, {}},          // two pairs are left: shorter than HH
+  };
+  for (const Case& c : cases) {
+    test::TestSim ts;
+    onehelix(*ts);
+    ts->win.xwin = c.xwin;
+    ts->win.ywin = c.ywin;
+    auto m = macro({-1, 1});
+    SCOPED_TRACE(std::to_string(c.xwin) + ".." + std::to_string(c.ywin));
+    EXPECT_EQ(resolve(*ts, *m), static_cast<int>(c.want.size()));
+    EXPECT_EQ(shapes(*m), c.want);
+    EXPECT_EQ(m->status, kResolved);
+    if (c.want.empty()) {
+      EXPECT_EQ(ts->counters.resolvemisses, 1);
+      EXPECT_EQ(ts->counters.resolvehits, 0);
+    } else {
+      // stacks -2.40 -2.20, exterior CG/CG -1.00, hairpin CG/GA -2.30
+      EXPECT_NEAR(m->microstates.front().g * kRT, -7.90 + kHairpin4 * kRT, 1e-9);
+    }
+  }
+}
+
+TEST(Resolve, ContestedGapGivesOneMicrostatePerSplit) {
+  test::TestSim ts;
+  sidebyside(*ts);
+  auto m = macro({-1, 1, -2, 2});
+  ASSERT_EQ(resolve(*ts, *m), 4);
+  // Newest first: the last split (boundary furthest 5') comes first. The
+  // two arms always touch.
+  EXPECT_EQ(shapes(*m), (Shapes{{{5, 3}, {15, 6}}, {{4, 4}, {16, 5}}, {{3, 5}, {17, 4}}, {{2, 6}, {18, 3}}}));
+  // Stacks + exterior mismatches of both + hairpins GC/GA -2.50, TA/GA -1.50:
+  //   1 |  -3.20 -12.50 | TA/GC -0.80, CG/CT -0.80
+  //   2 |  -5.30  -9.10 | GC/CG -1.10, GC/CG -1.10
+  //   3 |  -8.70  -6.70 | CG/GC -1.50, CG/GC -1.50
+  //   4 | -11.10  -4.30 | GC/AC -1.50, TA/CG -0.70
+  const double kcal[] = {-21.30, -20.60, -22.40, -21.60};
+  double Z = 0, G = 0;
+  int k = 0;
+  for (const Microstate& q : m->microstates) {
+    EXPECT_NEAR(q.g * kRT, kcal[k] + 2 * kHairpin4 * kRT, 1e-9) << "microstate " << k;
+    Z += std::exp(-q.g);
+    ++k;
+  }
+  k = 0;
+  for (const Microstate& q : m->microstates) {
+    EXPECT_NEAR(q.weight, std::exp(-(kcal[k] / kRT + 2 * kHairpin4)) / Z, 1e-12);
+    G += q.weight * q.g;
+    ++k;
+  }
+  EXPECT_NEAR(m->G, G, 1e-12);
+  EXPECT_EQ(ts->store.microcount, 4);
+}
+
+TEST(Resolve, WindowEdgeNarrowsTheContestedGap) {
+  test::TestSim ts;
+  sidebyside(*ts);
+  ts->win.xwin = 4;  // helix 1 may start at 4 at the earliest, so end at 15
+  auto m = macro({-1, 1, -2, 2});
+  ASSERT_EQ(resolve(*ts, *m), 2);
+  EXPECT_EQ(shapes(*m), (Shapes{{{5, 3}, {15, 6}}, {{4, 4}, {16, 5}}}));
+}
+
+TEST(Resolve, TwoContestedGapsInOdometerOrderWithoutDuplicates) {
+  test::TestSim ts;
+  // A third helix 28..33 / 38..43 whose 5' strand shares 28..30 with the
+  // 3' strand of helix 2.
+  test::setsequence(*ts, "ccgcauggaaacaugcgacugaaaagucgccuggaaacaggcgc");
+  test::addhelix(*ts, 2, 7, 12, 17);
+  test::addhelix(*ts, 15, 20, 25, 30);
+  test::addhelix(*ts, 28, 33, 38, 43);
+  test::emptyrelation(*ts);
+  ts->rel.at(1, 1).X = quad(4, 7, 12, 15);
+  ts->rel.at(2, 2).X = quad(17, 20, 25, 28);
+  ts->rel.at(3, 3).X = quad(30, 33, 38, 41);
+  ts->rel.at(1, 2).X = quad(14, 17, 15, 18);
+  ts->rel.at(2, 3).X = quad(27, 30, 28, 31);
+  ts->win.xwin = 1;
+  ts->win.ywin = 44;
+  auto m = macro({-1, 1, -2, 2, -3, 3});
+  // The splits (s1, s2), s1 turning fastest, that give a configuration:
+  // (1, 0); (4, 1); (3, 2); (2, 3); then (0, 4) and (1, 4) end where (1, 0)
+  // did and are dropped.
+  ASSERT_EQ(resolve(*ts, *m), 4);
+  EXPECT_EQ(shapes(*m), (Shapes{{{3, 5}, {17, 4}, {29, 5}},
+                                {{4, 4}, {16, 5}, {30, 4}},
+                                {{5, 3}, {15, 6}, {31, 3}},
+                                {{2, 6}, {18, 3}, {28, 6}}}));
+}
+
+TEST(Resolve, HelixSplitIntoTwoStackedHypohelices) {
+  test::TestSim ts;
+  sidebyside(*ts);
+  auto m = macro({-1, -1, 1, 1});
+  ASSERT_EQ(resolve(*ts, *m), 1);
+  EXPECT_EQ(shapes(*m), (Shapes{{{2, 3}, {5, 3}}}));
+  // stacks -5.80 -3.20, exterior GC/AC -1.50, hairpin GC/GA -2.50; the two
+  // hypohelices close a loop of 2 with the Bp term
+  const double loops = 4.0 + 1.77 * std::log(2) + 2.5 + kHairpin4;
+  EXPECT_NEAR(m->microstates.front().g * kRT, -13.00 + loops * kRT, 1e-9);
+}
+
+// Helix 1 = 2..8 / 32..38 encloses helix 2 = 6..11 / 27..32 on a diagonal
+// two lower: the 5' strands share 6..8 and the 3' strands 32.
+void overlapnested(Sim& s) {
+  test::setsequence(s, "cgacacgugac" + std::string(15, 'a') + "gucacgcguguca");
+  test::addhelix(s, 2, 8, 32, 38);
+  test::addhelix(s, 6, 11, 27, 32);
+  test::emptyrelation(s);
+  s.rel.at(1, 2).L = quad(5, 8, 6, 9);
+  s.rel.at(2, 2).X = quad(8, 11, 27, 30);
+  s.rel.at(2, 1).R = quad(29, 32, 32, 35);
+  s.win.xwin = 1;
+  s.win.ywin = 39;
+}
+
+TEST(Resolve, NestedHelicesContestedOnBothSides) {
+  test::TestSim ts;
+  overlapnested(*ts);
+  auto m = macro({-1, -2, 2, 1});
+  // Both gaps are contested (ranges 4 and 2). Splits at the 5' gap give a
+  // bulge of two on the 3' side; splits at the 3' gap alone leave the 5'
+  // arms overlapping; splits at both disagree on helix 2's outer pair.
+  ASSERT_EQ(resolve(*ts, *m), 4);
+  EXPECT_EQ(shapes(*m), (Shapes{{{2, 4}, {6, 6}}, {{2, 5}, {7, 5}}, {{2, 6}, {8, 4}}, {{2, 7}, {9, 3}}}));
+  for (const Microstate& q : m->microstates) EXPECT_TRUE(std::isfinite(q.g));
+}
+
+TEST(Resolve, NestedLoopsKeepTheirHelicesWhole) {
+  struct Case {
+    const char* name;
+    std::string seq;
+    std::vector<std::vector<int>> helices;
+    std::vector<int> brackets;
+    Shape want;
+  } const cases[] = {
+      {"1x1 interior loop", "cgcaaugcgaaagcacugca", {{2, 4, 17, 19}, {6, 8, 13, 15}}, {-1, -2, 2, 1}, {{2, 3}, {6, 3}}},
+      {"bulge", "cgcaaugcgaaagcaugca", {{2, 4, 16, 18}, {6, 8, 13, 15}}, {-1, -2, 2, 1}, {{2, 3}, {6, 3}}},
+      {"multiloop",
+       "cgcaauacgaaaguaaacuggaaacaggaaugca",
+       {{2, 4, 31, 33}, {6, 8, 13, 15}, {18, 20, 25, 27}},
+       {-1, -2, 2, -3, 3, 1},
+       {{2, 3}, {6, 3}, {18, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestSim ts;
+    test::setsequence(*ts, c.seq);
+    for (const auto& h : c.helices) test::addhelix(*ts, h[0], h[1], h[2], h[3]);
+    test::emptyrelation(*ts);
+    // The cells of the nested relations with HH = 3: the hairpins' own X,
+    // L of the closing helix with its first branch, X between branches,
+    // R of the last branch with the closing helix.
+    const int n = ts->helices.count();
+    for (int k = 1; k <= n; ++k) {
+      const Helix& h = ts->helices[k];
+      ts->rel.at(k, k).X = quad(h.a + 2, h.b, h.c, h.d - 2);
+    }
+    const Helix& A = ts->helices[1];
+    const Helix& B = ts->helices[2];
+    const Helix& Z = ts->helices[n];
+    ts->rel.at(1, 2).L = quad(A.a + 2, A.b, B.a, B.b - 2);
+    ts->rel.at(n, 1).R = quad(Z.c + 2, Z.d, A.c, A.d - 2);
+    if (n == 3) ts->rel.at(2, 3).X = quad(B.c + 2, B.d, Z.a, Z.b - 2);
+    ts->win.xwin = 1;
+    ts->win.ywin = ts->seq.N;
+    auto m = macro(c.brackets);
+    ASSERT_EQ(resolve(*ts, *m), 1);
+    EXPECT_EQ(shapes(*m), (Shapes{c.want}));
+  }
+}
+
+TEST(Resolve, EmptyMacrostateHasOneMicrostateAndNoStatistics) {
+  test::TestSim ts;
+  auto m = macro({});
+  EXPECT_EQ(resolve(*ts, *m), 1);
+  EXPECT_EQ(m->status, kResolved);
+  EXPECT_EQ(m->nmicro, 1);
+  EXPECT_DOUBLE_EQ(m->microstates.front().weight, 1.0);
+  EXPECT_TRUE(m->microstates.front().hypos.empty());
+  EXPECT_EQ(m->G, 0.0);
+  EXPECT_EQ(ts->store.microcount, 1);
+  EXPECT_EQ(ts->counters.resolvehits + ts->counters.resolvemisses, 0);
+}
+
+TEST(Resolve, FailuresReturnTheirNumbers) {
+  struct Case {
+    const char* name;
+    std::vector<int> brackets;
+    double knot;
+    int hypohelices;  // 0: half the entries
+    int want;
+    int misses;
+    int pseudoknots;  // as left in the macrostate
+  } const cases[] = {
+      {"absent quadruple", {-2, 2, -1, 1}, 0, 0, 0, 1, 0},
+      {"closing, then opening of the same helix", {-1, 1, -1, 1}, 0, 0, 0, 1, 0},
+      {"crossing with nothing in loop 2", {-1, -2, 1, 2}, 1.0, 0, 0, 1, 1},
+      {"crossing without pseudoknots", {-1, -2, 1, 2}, 0, 0, -1, 0, 0},
+      {"chain of three crossings", {-1, -2, 1, -3, 2, 3}, 1.0, 0, -1, 0, 0},
+      {"more openings than hypohelices", {-1, 1, -2, 2}, 0, 1, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestSim ts;
+    sidebyside(*ts, true);
+    ts->rel.at(1, 2).L = quad(4, 7, 15, 18);  // present, so the crossing reaches -2, +1
+    ts->p.knot = c.knot;
+    auto m = macro(c.brackets);
+    if (c.hypohelices) m->hypohelices = c.hypohelices;
+    EXPECT_EQ(resolve(*ts, *m), c.want);
+    EXPECT_EQ(m->status, kNew);
+    EXPECT_EQ(m->pseudoknots, c.pseudoknots);
+    EXPECT_EQ(ts->counters.resolvemisses, c.misses);
+    EXPECT_EQ(ts->counters.resolvehits, 0);
+    EXPECT_EQ(ts->counters.knotstried, 0);
+  }
+}
+
+TEST(Resolve, InfeasibleGapIsAMiss) {
+  test::TestSim ts;
+  sidebyside(*ts);
+  // The 5' strand of helix 2 moved to 13..16: helix 1 must end at 14 at the
+  // earliest, helix 2 may start at 14 at the latest.
+  ts->helices[2] = Helix{13, 16, 25, 28, 0, 0, 0, 0, 0};
+  ts->rel.at(2, 2).X = quad(15, 16, 25, 26);
+  ts->rel.at(1, 2).X = quad(14, 14, 14, 14);
+  auto m = macro({-1, 1, -2, 2});
+  EXPECT_EQ(resolve(*ts, *m), 0);
+  EXPECT_EQ(m->status, kNew);
+  EXPECT_EQ(m->nmicro, 0);
+  EXPECT_EQ(ts->counters.resolvemisses, 1);
+}
+
+// Stem bookkeeping of addmicro: a configuration of two candidates that are
+// the two stems of pseudoknot 1.
+void twostems(Sim& s, Macrostate& m) {
+  sidebyside(s);
+  m.pseudoknots = 1;
+  m.hypohelices = 2;
+  ResolveWork& w = s.work;
+  w.ncands = 2;
+  w.cands[0] = Candidate{};
+  w.cands[0].helix = 1;
+  w.cands[0].stem = -1;
+  w.cands[0].i1 = 2;
+  w.cands[0].j1 = 17;
+  w.cands[0].len = 3;
+  w.cands[1] = Candidate{};
+  w.cands[1].helix = 2;
+  w.cands[1].stem = 1;
+  w.cands[1].i1 = 18;
+  w.cands[1].j1 = 27;
+  w.cands[1].len = 3;
+  w.knottable[1].first = 0;
+  w.knottable[1].second = 1;
+  w.knottable[1].l1 = 2;
+  w.knottable[1].l2 = 4;
+  w.knottable[1].l3 = 1;
+}
+
+TEST(AddMicro, StemsMustBeTheOnesTheirSlotNames) {
+  {
+    test::TestSim ts;
+    Macrostate m;
+    twostems(*ts, m);
+    ts->work.knottable[1].first = 1;
+    EXPECT_EQ(addmicro(*ts, m), -30);
+    EXPECT_TRUE(m.microstates.empty());
+  }
+  {
+    test::TestSim ts;
+    Macrostate m;
+    twostems(*ts, m);
+    ts->work.knottable[1].second = 0;
+    EXPECT_EQ(addmicro(*ts, m), -31);
+    EXPECT_TRUE(m.microstates.empty());
+  }
+  {
+    test::TestSim ts;
+    Macrostate m;
+    twostems(*ts, m);
+    ts->p.knot = 1.0;
+    ASSERT_EQ(addmicro(*ts, m), 0);
+    const Microstate& q = m.microstates.front();
+    ASSERT_EQ(q.links.size(), 1u);
+    EXPECT_EQ(q.links[0].first, &q.hypos[0]);
+    EXPECT_EQ(q.links[0].second, &q.hypos[1]);
+    EXPECT_EQ(q.hypos[0].link, &q.links[0]);
+    EXPECT_EQ(q.hypos[1].link, &q.links[0]);
+    EXPECT_EQ(q.links[0].l2, 4);
+  }
+}
+
+TEST(AddMicro, DropsDuplicatesAndKeepsNewestFirst) {
+  test::TestSim ts;
+  sidebyside(*ts);
+  Macrostate m;
+  m.hypohelices = 2;
+  ResolveWork& w = ts->work;
+  w.ncands = 2;
+  w.cands[0].helix = 1;
+  w.cands[1].helix = 2;
+  // Every split of the shared stretch, twice over, the second time in
+  // reverse: only the first four are kept. Then helix 2 one pair shorter
+  // at its inner end is a different configuration.
+  const int splits[] = {17, 16, 15, 14, 14, 15, 16, 17};
+  for (int x : splits) {
+    w.cands[0].i1 = 19 - x;
+    w.cands[0].j1 = x;
+    w.cands[0].len = 8 - (19 - x);
+    w.cands[1].i1 = x + 1;
+    w.cands[1].j1 = 45 - (x + 1);
+    w.cands[1].len = 21 - (x + 1);
+    ASSERT_EQ(addmicro(*ts, m), 0);
+  }
+  EXPECT_EQ(m.nmicro, 4);
+  w.cands[1].len -= 1;
+  ASSERT_EQ(addmicro(*ts, m), 0);
+  EXPECT_EQ(m.nmicro, 5);
+  EXPECT_EQ(shapes(m), (Shapes{{{2, 6}, {18, 2}},
+                               {{5, 3}, {15, 6}},
+                               {{4, 4}, {16, 5}},
+                               {{3, 5}, {17, 4}},
+                               {{2, 6}, {18, 3}}}));
+}
+
+TEST(AddMicro, ManyConfigurationsStayDistinct) {
+  test::TestSim ts;
+  sidebyside(*ts);
+  Macrostate m;
+  m.hypohelices = 2;
+  ResolveWork& w = ts->work;
+  w.ncands = 2;
+  w.cands[0].helix = 1;
+  w.cands[1].helix = 2;
+  // Arbitrary (start, len) pairs: the index grows several times, and each
+  // pair is recognised again on a second pass.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int a = 0; a < 30; ++a)
+      for (int b = 0; b < 20; ++b) {
+        w.cands[0].i1 = 2 + a % 3;
+        w.cands[0].len = 3 + a / 3;
+        w.cands[0].j1 = 19 - w.cands[0].i1;
+        w.cands[1].i1 = 15 + b % 4;
+        w.cands[1].len = 3 + b / 4;
+        w.cands[1].j1 = 45 - w.cands[1].i1;
+        ASSERT_EQ(addmicro(*ts, m), 0);
+      }
+  EXPECT_EQ(m.nmicro, 600);
+  std::set<Shape> distinct;
+  for (const auto& sh : shapes(m)) distinct.insert(sh);
+  EXPECT_EQ(distinct.size(), 600u);
+}
+
+TEST(Weigh, BoltzmannWeightsAndMeanEnergy) {
+  Macrostate m;
+  m.microstates.emplace_front();
+  m.microstates.front().g = 0.0;
+  m.microstates.emplace_front();
+  m.microstates.front().g = std::log(2.0);
+  weigh(m);
+  EXPECT_DOUBLE_EQ(m.microstates.front().weight, 1.0 / 3);
+  EXPECT_DOUBLE_EQ(std::next(m.microstates.begin())->weight, 2.0 / 3);
+  EXPECT_DOUBLE_EQ(m.G, std::log(2.0) / 3);
+
+  Macrostate none;
+  weigh(none);
+  EXPECT_EQ(none.G, 0.0);
+}
+
+// Every single helix, every pair side by side and every pair nested of a
+// real leader, each resolved on its own: the microstates are well formed.
+TEST(Resolve, RealLeaderMicrostatesAreWellFormed) {
+  test::TestSim ts;
+  std::string text = test::readfile(test::sourcedir() + "/examples/trpL.seq");
+  text = text.substr(0, text.find_first_of("\r\n"));
+  test::setsequence(*ts, text);
+  ASSERT_EQ(findhelices(*ts, 0), 0);
+  involvement(*ts);
+  helixrelation(*ts);
+  const int n = ts->helices.count();
+  ASSERT_GT(n, 10);
+  ts->win.xwin = 1;
+  ts->win.ywin = ts->seq.N;
+  const int HH = ts->p.HH;
+
+  std::vector<std::vector<int>> lists;
+  const int top = n < 60 ? n : 60;
+  for (int k = 1; k <= top; ++k) {
+    lists.push_back({-k, k});
+    for (int l = 1; l <= top; ++l) {
+      if (l == k) continue;
+      if (ts->rel.at(k, l).X.present()) lists.push_back({-k, k, -l, l});
+      if (ts->rel.at(k, l).L.present() && ts->rel.at(l, k).R.present()) lists.push_back({-k, -l, l, k});
+    }
+  }
+  int resolved = 0, micro = 0;
+  for (const auto& list : lists) {
+    auto m = macro(list);
+    const int r = resolve(*ts, *m);
+    ASSERT_GE(r, 0);
+    if (r == 0) continue;
+    ++resolved;
+    micro += r;
+    std::set<Shape> seen;
+    double wsum = 0;
+    for (const Microstate& q : m->microstates) {
+      ASSERT_EQ(static_cast<int>(q.hypos.size()), m->hypohelices);
+      EXPECT_TRUE(seen.insert(test::shape(q)).second);
+      EXPECT_TRUE(std::isfinite(q.g));
+      wsum += q.weight;
+      // The arms in bracket order: each lies after the previous one.
+      std::vector<std::pair<int, int>> arms;
+      int opened = 0;
+      std::vector<int> stack;
+      for (int v : list) {
+        if (v < 0) {
+          const Hypohelix& h = q.hypos[static_cast<size_t>(opened)];
+          const Helix& hx = ts->helices[h.helix];
+          EXPECT_EQ(h.helix, -v);
+          EXPECT_GE(h.len, HH);
+          EXPECT_GE(h.start, hx.a);
+          EXPECT_LE(h.start + h.len - 1, hx.b);
+          arms.emplace_back(h.start, h.start + h.len - 1);
+          stack.push_back(opened++);
+        } else {
+          const Hypohelix& h = q.hypos[static_cast<size_t>(stack.back())];
+          stack.pop_back();
+          const Helix& hx = ts->helices[h.helix];
+          const int o = hx.b + hx.c - h.start;
+          EXPECT_LE(o, ts->seq.N);
+          arms.emplace_back(o - h.len + 1, o);
+        }
+      }
+      for (size_t i = 1; i < arms.size(); ++i) EXPECT_LT(arms[i - 1].second, arms[i].first);
+    }
+    EXPECT_NEAR(wsum, 1.0, 1e-12);
+  }
+  EXPECT_GE(resolved, top);
+  EXPECT_GT(micro, resolved);  // some contested gaps were split
+  EXPECT_EQ(ts->counters.resolvehits, resolved);
+}
+
+}  // namespace
+}  // namespace tolvane
