@@ -7,15 +7,27 @@
 // knotentropy.
 #include "macro/energy.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "driver/sim.h"
 #include "helix/tables.h"
 #include "macro/macrostate.h"
 
 namespace tolvane {
+
+namespace {
+
+// The table look-ups of the pairing rules, inline: these run for every pair
+// of every microstate.
+inline int ptype(const Sequence& q, int i, int j) { return PairMatrix[q.codes[i]][q.codes[j]]; }
+inline int combo(const Sequence& q, int i, int j) {
+  const int v = PairMatrix[q.codes[i]][q.codes[j]];
+  return v < 0 ? -v : v;
+}
+
+}  // namespace
 
 double hypohelixenergy(const Sim& s, int start, int o, int n) {
   const Sequence& q = s.seq;
@@ -29,7 +41,7 @@ double hypohelixenergy(const Sim& s, int start, int o, int n) {
       y -= 3;
       k -= 3;
     } else {
-      E = E + stack(q, x, y);
+      E = E + StackTable[ptype(q, x + 1, y - 1)][ptype(q, x, y)];
       x += 1;
       y -= 1;
       k -= 1;
@@ -57,7 +69,7 @@ const MismatchTable* choosetable(int u5, int u3) {
 
 // table[pairtype(x, y)][combination(x+1, y-1)] / RT.
 inline double term(const MismatchTable& t, const Sequence& q, int x, int y, double RT) {
-  return t[pairtype(q, x, y)][combination(q, x + 1, y - 1)] / RT;
+  return t[ptype(q, x, y)][combo(q, x + 1, y - 1)] / RT;
 }
 
 // The four ends of a hypohelix: outer 5' s, inner 5' i, inner 3' j, outer 3' o.
@@ -72,26 +84,28 @@ void microstateenergy(const Sim& s, Microstate& q, const Macrostate&) {
   const Params& p = s.p;
   const double RT = p.RT;
   const int N = sq.N;
-  const int nh = static_cast<int>(q.hypos.size());
+  const int nh = q.hypos.size() < kMaxHypo ? static_cast<int>(q.hypos.size()) : kMaxHypo;
   const Hypohelix* hy = q.hypos.data();
 
-  // Position map: hypohelix index + 1 of the base at each position, 0 = unpaired.
-  std::array<int8_t, 300> map{};
-  std::array<Ends, kMaxHypo> end{};
+  // Position map: hypohelix index + 1 of the base at each position 0..N,
+  // 0 = unpaired.
+  int8_t map[kMaxSeq + 1];
+  std::memset(map, 0, static_cast<size_t>(N + 1));
+  Ends end[kMaxHypo];
   for (int k = 0; k < nh; ++k) {
     const Helix& hx = s.helices[hy[k].helix];
-    Ends& e = end[static_cast<size_t>(k)];
+    Ends& e = end[k];
     e.s = hy[k].start;
     e.o = hx.b + hx.c - e.s;
     e.i = e.s + hy[k].len - 1;
     e.j = e.o - hy[k].len + 1;
     const auto mark = static_cast<int8_t>(k + 1);
-    for (int x = e.s; x <= e.i; ++x) map[static_cast<size_t>(x)] = mark;
-    for (int x = e.j; x <= e.o; ++x) map[static_cast<size_t>(x)] = mark;
+    for (int x = e.s; x <= e.i; ++x) map[x] = mark;
+    for (int x = e.j; x <= e.o; ++x) map[x] = mark;
   }
-  auto at = [&map](int x) { return map[static_cast<size_t>(x)]; };
+  auto at = [&map](int x) { return map[x]; };
   // Outer 3' position of a hypohelix of this microstate.
-  auto outer3 = [&](const Hypohelix* h) { return end[static_cast<size_t>(h - hy)].o; };
+  auto outer3 = [&](const Hypohelix* h) { return end[h - hy].o; };
 
   double gstack = 0;
   for (int k = 0; k < nh; ++k) gstack += hy[k].gstack;
@@ -100,7 +114,7 @@ void microstateenergy(const Sim& s, Microstate& q, const Macrostate&) {
   int last = -1;
   for (int k = 0; k < nh; ++k) {
     const Hypohelix& h = hy[k];
-    const Ends& e = end[static_cast<size_t>(k)];
+    const Ends& e = end[k];
     // Knot role: -1 first stem of a pseudoknot, 0 none, +1 second stem.
     int role = 0;
     bool exterior = false;

@@ -18,33 +18,42 @@ namespace {
 class Nested {
  public:
   Nested(Sim& s, Macrostate& m)
-      : s_(s), w_(s.work), m_(m), nb_(m.nbrackets), HH_(s.p.HH), xwin_(s.win.xwin), ywin_(s.win.ywin) {}
+      : s_(s),
+        w_(s.work),
+        m_(m),
+        nb_(m.nbrackets),
+        HH_(s.p.HH),
+        xwin_(s.win.xwin),
+        ywin_(s.win.ywin) {}
 
   // 0 normally, kEnumMiss when a gap is infeasible, or a negative error.
   int run() {
     // Feasibility and contested gaps.
-    std::array<int, kMaxBrackets> gaps{};
+    int gaps[kMaxBrackets];  // the contested gaps, ascending
     int ng = 0;
     for (int P = 0; P + 1 < nb_; ++P) {
       const auto p = static_cast<size_t>(P);
       if (w_.himin[p] >= w_.lomax[p + 1]) return kEnumMiss;
       if (w_.himax[p] >= w_.lomin[p + 1]) {
         w_.range[p] = w_.himax[p] - w_.lomin[p + 1] + 2;
-        gaps[static_cast<size_t>(ng++)] = P;
+        gaps[ng++] = P;
       }
     }
-    saved_ = w_.cands;
+    for (int k = 0; k < w_.ncands; ++k) {
+      const Candidate& x = w_.cands[static_cast<size_t>(k)];
+      saved_[k] = Ends{x.i1, x.i2, x.j2, x.j1, x.len};
+    }
 
     // The odometer: the lowest contested gap turns fastest; the combination
     // with every split 0 is never visited (with no contested gap there is
     // exactly one combination, without splits).
-    for (int g = 0; g < ng; ++g) w_.split[static_cast<size_t>(gaps[static_cast<size_t>(g)])] = 0;
+    for (int g = 0; g < ng; ++g) w_.split[static_cast<size_t>(gaps[g])] = 0;
     for (;;) {
       if (ng > 0) {
         int g = 0;
         for (; g < ng; ++g) {
-          auto& sp = w_.split[static_cast<size_t>(gaps[static_cast<size_t>(g)])];
-          if (++sp <= w_.range[static_cast<size_t>(gaps[static_cast<size_t>(g)])]) break;
+          auto& sp = w_.split[static_cast<size_t>(gaps[g])];
+          if (++sp <= w_.range[static_cast<size_t>(gaps[g])]) break;
           sp = 0;
         }
         if (g == ng) break;
@@ -88,7 +97,15 @@ class Nested {
   // One combination of splits: returns 0 (recorded or rejected) or a
   // negative error.
   int combination() {
-    w_.cands = saved_;
+    for (int k = 0; k < w_.ncands; ++k) {
+      Candidate& x = w_.cands[static_cast<size_t>(k)];
+      const Ends& e = saved_[k];
+      x.i1 = e.i1;
+      x.i2 = e.i2;
+      x.j2 = e.j2;
+      x.j1 = e.j1;
+      x.len = e.len;
+    }
     const int r = applysplits();
     if (r != 0) return r < 0 ? r : 0;
     if (!complete()) return 0;
@@ -156,7 +173,8 @@ class Nested {
         x.j2 = x.c + e;
       }
       x.len = x.i2 - x.i1 + 1;
-      if (!(x.len >= HH_ && x.i1 >= x.lo && x.i2 <= x.b && x.j2 >= x.c && x.j1 <= x.hi)) return false;
+      if (!(x.len >= HH_ && x.i1 >= x.lo && x.i2 <= x.b && x.j2 >= x.c && x.j1 <= x.hi))
+        return false;
     }
     return true;
   }
@@ -240,7 +258,12 @@ class Nested {
   ResolveWork& w_;
   Macrostate& m_;
   const int nb_, HH_, xwin_, ywin_;
-  std::array<Candidate, kMaxHypo> saved_{};
+  // The saved copy of the candidates: only their arm ends and lengths
+  // change during a combination.
+  struct Ends {
+    int i1, i2, j2, j1, len;
+  };
+  Ends saved_[kMaxHypo];
 };
 
 }  // namespace

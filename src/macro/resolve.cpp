@@ -37,6 +37,7 @@ int buildcandidates(Sim& s, const Macrostate& m) {
       const int k = w.ncands++;
       Candidate& x = w.cands[static_cast<size_t>(k)];
       const Helix& hx = s.helices[h];
+      x = Candidate{};
       x.helix = h;
       x.open = P;
       x.close = -1;
@@ -50,7 +51,7 @@ int buildcandidates(Sim& s, const Macrostate& m) {
       x.hi = hx.a + hx.d - lo;
       w.cand[static_cast<size_t>(P)] = k;
       const int mark = w.knotmark[static_cast<size_t>(P)];
-      if (mark < 0 && -mark <= kMaxKnots) {
+      if (mark < 0 && -mark <= m.pseudoknots) {
         KnotSlot& slot = w.knottable[static_cast<size_t>(-mark)];
         if (slot.first < 0) {
           slot.first = k;
@@ -238,8 +239,8 @@ int addmicro(Sim& s, Macrostate& m) {
     }
     for (int t = 1; t <= m.pseudoknots; ++t) {
       const KnotSlot& ks = w.knottable[static_cast<size_t>(t)];
-      if (ks.first < 0) return -30;
-      if (ks.second < 0) return -31;
+      if (ks.first < 0 || ks.first >= w.ncands) return -30;
+      if (ks.second < 0 || ks.second >= w.ncands) return -31;
     }
   }
 
@@ -283,7 +284,9 @@ int addmicro(Sim& s, Macrostate& m) {
     }
     for (int k = 0; k < w.ncands; ++k) {
       const int stem = w.cands[static_cast<size_t>(k)].stem;
-      if (stem != 0) q.hypos[static_cast<size_t>(k)].link = &q.links[static_cast<size_t>((stem < 0 ? -stem : stem) - 1)];
+      if (stem == 0) continue;
+      const int t = stem < 0 ? -stem : stem;
+      q.hypos[static_cast<size_t>(k)].link = &q.links[static_cast<size_t>(t - 1)];
     }
   }
 
@@ -309,7 +312,7 @@ void weigh(Macrostate& m) {
 }
 
 int resolve(Sim& s, Macrostate& m) {
-  if (m.status == kResolved) return m.nmicro;
+  if (m.status != kNew) return m.nmicro;
   m.microstates.clear();
   m.nmicro = 0;
 
@@ -327,7 +330,8 @@ int resolve(Sim& s, Macrostate& m) {
   }
 
   ResolveWork& w = s.work;
-  w.knotmark.fill(0);
+  if (m.nbrackets < 0 || m.nbrackets > kMaxBrackets) return -1;
+  for (int P = 0; P < m.nbrackets; ++P) w.knotmark[static_cast<size_t>(P)] = 0;
   m.pseudoknots = knotcount(s, m.brackets, &w.knotmark);
   if (m.pseudoknots < 0 || (m.pseudoknots > 0 && s.p.knot < 1e-8)) {
     m.pseudoknots = 0;
@@ -338,16 +342,18 @@ int resolve(Sim& s, Macrostate& m) {
     return -1;
   }
 
-  w.cands.fill(Candidate{});
+  // Clear the work area (each candidate is cleared as it is made); nothing
+  // reads entries beyond the list or candidates beyond those made.
+  const int nb = m.nbrackets;
   w.ncands = 0;
-  w.cand.fill(0);
-  w.lomin.fill(0);
-  w.lomax.fill(0);
-  w.himin.fill(0);
-  w.himax.fill(0);
-  w.knottable.fill(KnotSlot{});
-  w.range.fill(0);
-  w.split.fill(-1);
+  for (int P = 0; P < nb; ++P) {
+    const auto i = static_cast<size_t>(P);
+    w.cand[i] = 0;
+    w.lomin[i] = w.lomax[i] = w.himin[i] = w.himax[i] = 0;
+    w.range[i] = 0;
+    w.split[i] = -1;
+  }
+  for (int k = 0; k <= m.pseudoknots; ++k) w.knottable[static_cast<size_t>(k)] = KnotSlot{};
   resetseen(w);
 
   if (int r = buildcandidates(s, m); r < 0) return r;

@@ -2,13 +2,14 @@
 // worked out by hand from the nearest-neighbour tables (kcal/mol). Each
 // fixture is a sequence with hand-placed helices; the microstate is built
 // directly, so only the energy rules are under test.
+#include "macro/energy.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "macro/energy.h"
 #include "support/macrofixture.h"
 #include "support/simfixture.h"
 
@@ -114,7 +115,8 @@ TEST(MicrostateEnergy, HairpinGetsExteriorMismatchOnlyInsideTheSequence) {
     Microstate q;
     build(*ts, q, {{1, c.a, 4}});
     energy(*ts, q);
-    SCOPED_TRACE(std::string(c.seq) + " man " + std::to_string(c.manhelix) + "/" + std::to_string(c.manhh));
+    SCOPED_TRACE(std::string(c.seq) + " man " + std::to_string(c.manhelix) + "/" +
+                 std::to_string(c.manhh));
     EXPECT_NEAR(q.gstack * kRT, c.tables, 1e-9);
     EXPECT_NEAR(q.gloop, hairpin(4), 1e-12);
     EXPECT_DOUBLE_EQ(q.g, q.gstack + q.gloop);
@@ -156,9 +158,9 @@ TEST(MicrostateEnergy, BulgeOfOneBase) {
 // A helix closing two hairpins side by side.
 struct MultiCase {
   const char* seq;
-  int c1, d1;      // the closing helix's 3' strand (its 5' strand is 2..4)
-  double tables;   // stacks and mismatches, kcal/mol
-  double loop;     // the multiloop's own term
+  int c1, d1;     // the closing helix's 3' strand (its 5' strand is 2..4)
+  double tables;  // stacks and mismatches, kcal/mol
+  double loop;    // the multiloop's own term
 };
 
 TEST(MicrostateEnergy, MultiloopTakesBiOnlyWithUnpairedBasesOnBothSides) {
@@ -168,8 +170,8 @@ TEST(MicrostateEnergy, MultiloopTakesBiOnlyWithUnpairedBasesOnBothSides) {
       // closing pair reads InteriorMismatch1n AT/AG 0.70; the branches read
       // 1n AT/AA 0.70 (gaps 1 and 2) and 23 GC/GA -1.20 (gaps 2 and 3);
       // n = 1 + 2 + 3 unpaired + 2 * 2
-      {"cgcaauacgaaaguaaacuggaaacaggagugca", 31, 33, stacks - 1.50 + 0.70 + 0.70 - 2.30 - 1.20 - 2.50,
-       loopterm(0.3, 10)},
+      {"cgcaauacgaaaguaaacuggaaacaggagugca", 31, 33,
+       stacks - 1.50 + 0.70 + 0.70 - 2.30 - 1.20 - 2.50, loopterm(0.3, 10)},
       // nothing unpaired after the last branch: Bp; InteriorMismatch AT/AG
       // -0.10 for the closing pair and GC/TA 0.00 for the last branch
       {"cgcaauacgaaaguaaacuggaaacagugca", 28, 30, stacks - 1.50 - 0.10 + 0.70 - 2.30 + 0.00 - 2.50,
@@ -277,7 +279,10 @@ TEST(MicrostateEnergy, PseudoknotStemsAndAHairpinInLoopTwo) {
 TEST(MicrostateEnergy, PseudoknotInsideAHelixCountsAsOneBranch) {
   test::TestSim ts;
   // The pseudoknot above, moved by 4 and closed by a helix 2..4 / 34..36.
-  test::setsequence(*ts, "cgac" "cgcaaacugagacgaaagucaugcacaga" "guca");
+  test::setsequence(*ts,
+                    "cgac"
+                    "cgcaaacugagacgaaagucaugcacaga"
+                    "guca");
   ts->p.knot = 1.0;
   ts->p.Bi = 0.3;
   test::addhelix(*ts, 2, 4, 34, 36);    // GC AT CG
@@ -301,7 +306,8 @@ TEST(MicrostateEnergy, PseudoknotInsideAHelixCountsAsOneBranch) {
   // 1n GC/AA 0.00 outside (gaps 2 and 1), 1x1 GC/AA -1.10 inside; hairpin
   // as before
   EXPECT_NEAR(q.gstack * kRT,
-              -4.60 - 1.50 - 1.00 - 5.50 - 1.50 + 0.70 - 4.20 + 0.00 - 1.10 - 4.60 - 1.50 - 2.30, 1e-9);
+              -4.60 - 1.50 - 1.00 - 5.50 - 1.50 + 0.70 - 4.20 + 0.00 - 1.10 - 4.60 - 1.50 - 2.30,
+              1e-9);
   // the whole pseudoknot is one branch of the closing helix's loop:
   // n = 1 + 2 + 1, unpaired bases on both sides
   EXPECT_NEAR(q.gloop, loopterm(0.3, 4) + 17.315809408812573 + hairpin(4), 1e-11);

@@ -3,6 +3,8 @@
 // the statistics, and every failure result that a bracket list can reach.
 // Fixtures are sequences with hand-placed helices and the relation cells
 // that the helix relations give them (worked out by hand).
+#include "macro/resolve.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 
 #include "helix/findhelices.h"
 #include "helix/helixrelation.h"
-#include "macro/resolve.h"
 #include "support/macrofixture.h"
 #include "support/simfixture.h"
 
@@ -119,7 +120,8 @@ TEST(Resolve, ContestedGapGivesOneMicrostatePerSplit) {
   ASSERT_EQ(resolve(*ts, *m), 4);
   // Newest first: the last split (boundary furthest 5') comes first. The
   // two arms always touch.
-  EXPECT_EQ(shapes(*m), (Shapes{{{5, 3}, {15, 6}}, {{4, 4}, {16, 5}}, {{3, 5}, {17, 4}}, {{2, 6}, {18, 3}}}));
+  EXPECT_EQ(shapes(*m),
+            (Shapes{{{5, 3}, {15, 6}}, {{4, 4}, {16, 5}}, {{3, 5}, {17, 4}}, {{2, 6}, {18, 3}}}));
   // Stacks + exterior mismatches of both + hairpins GC/GA -2.50, TA/GA -1.50:
   //   1 |  -3.20 -12.50 | TA/GC -0.80, CG/CT -0.80
   //   2 |  -5.30  -9.10 | GC/CG -1.10, GC/CG -1.10
@@ -213,7 +215,8 @@ TEST(Resolve, NestedHelicesContestedOnBothSides) {
   // bulge of two on the 3' side; splits at the 3' gap alone leave the 5'
   // arms overlapping; splits at both disagree on helix 2's outer pair.
   ASSERT_EQ(resolve(*ts, *m), 4);
-  EXPECT_EQ(shapes(*m), (Shapes{{{2, 4}, {6, 6}}, {{2, 5}, {7, 5}}, {{2, 6}, {8, 4}}, {{2, 7}, {9, 3}}}));
+  EXPECT_EQ(shapes(*m),
+            (Shapes{{{2, 4}, {6, 6}}, {{2, 5}, {7, 5}}, {{2, 6}, {8, 4}}, {{2, 7}, {9, 3}}}));
   for (const Microstate& q : m->microstates) EXPECT_TRUE(std::isfinite(q.g));
 }
 
@@ -225,8 +228,16 @@ TEST(Resolve, NestedLoopsKeepTheirHelicesWhole) {
     std::vector<int> brackets;
     Shape want;
   } const cases[] = {
-      {"1x1 interior loop", "cgcaaugcgaaagcacugca", {{2, 4, 17, 19}, {6, 8, 13, 15}}, {-1, -2, 2, 1}, {{2, 3}, {6, 3}}},
-      {"bulge", "cgcaaugcgaaagcaugca", {{2, 4, 16, 18}, {6, 8, 13, 15}}, {-1, -2, 2, 1}, {{2, 3}, {6, 3}}},
+      {"1x1 interior loop",
+       "cgcaaugcgaaagcacugca",
+       {{2, 4, 17, 19}, {6, 8, 13, 15}},
+       {-1, -2, 2, 1},
+       {{2, 3}, {6, 3}}},
+      {"bulge",
+       "cgcaaugcgaaagcaugca",
+       {{2, 4, 16, 18}, {6, 8, 13, 15}},
+       {-1, -2, 2, 1},
+       {{2, 3}, {6, 3}}},
       {"multiloop",
        "cgcaauacgaaaguaaacuggaaacaggaaugca",
        {{2, 4, 31, 33}, {6, 8, 13, 15}, {18, 20, 25, 27}},
@@ -418,30 +429,35 @@ TEST(AddMicro, DropsDuplicatesAndKeepsNewestFirst) {
 
 TEST(AddMicro, ManyConfigurationsStayDistinct) {
   test::TestSim ts;
-  sidebyside(*ts);
+  test::setsequence(*ts, "ccgcauggaaacaugcgacugaaaagucgccuggaaacaggcgc");
+  test::addhelix(*ts, 2, 7, 12, 17);
+  test::addhelix(*ts, 28, 33, 38, 43);
   Macrostate m;
   m.hypohelices = 2;
   ResolveWork& w = ts->work;
   w.ncands = 2;
   w.cands[0].helix = 1;
   w.cands[1].helix = 2;
-  // Arbitrary (start, len) pairs: the index grows several times, and each
-  // pair is recognised again on a second pass.
+  // Every run of pairs of each helix (21 each): the index grows several
+  // times, and every configuration is recognised again on a second pass.
+  std::vector<std::pair<int, int>> runs;
+  for (int start = 0; start < 6; ++start)
+    for (int len = 1; start + len <= 6; ++len) runs.emplace_back(start, len);
   for (int pass = 0; pass < 2; ++pass)
-    for (int a = 0; a < 30; ++a)
-      for (int b = 0; b < 20; ++b) {
-        w.cands[0].i1 = 2 + a % 3;
-        w.cands[0].len = 3 + a / 3;
+    for (const auto& [s1, n1] : runs)
+      for (const auto& [s2, n2] : runs) {
+        w.cands[0].i1 = 2 + s1;
+        w.cands[0].len = n1;
         w.cands[0].j1 = 19 - w.cands[0].i1;
-        w.cands[1].i1 = 15 + b % 4;
-        w.cands[1].len = 3 + b / 4;
-        w.cands[1].j1 = 45 - w.cands[1].i1;
+        w.cands[1].i1 = 28 + s2;
+        w.cands[1].len = n2;
+        w.cands[1].j1 = 71 - w.cands[1].i1;
         ASSERT_EQ(addmicro(*ts, m), 0);
       }
-  EXPECT_EQ(m.nmicro, 600);
+  EXPECT_EQ(m.nmicro, 441);
   std::set<Shape> distinct;
   for (const auto& sh : shapes(m)) distinct.insert(sh);
-  EXPECT_EQ(distinct.size(), 600u);
+  EXPECT_EQ(distinct.size(), 441u);
 }
 
 TEST(Weigh, BoltzmannWeightsAndMeanEnergy) {
@@ -483,7 +499,8 @@ TEST(Resolve, RealLeaderMicrostatesAreWellFormed) {
     for (int l = 1; l <= top; ++l) {
       if (l == k) continue;
       if (ts->rel.at(k, l).X.present()) lists.push_back({-k, k, -l, l});
-      if (ts->rel.at(k, l).L.present() && ts->rel.at(l, k).R.present()) lists.push_back({-k, -l, l, k});
+      if (ts->rel.at(k, l).L.present() && ts->rel.at(l, k).R.present())
+        lists.push_back({-k, -l, l, k});
     }
   }
   int resolved = 0, micro = 0;
