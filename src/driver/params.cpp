@@ -366,11 +366,14 @@ int parseargs(Sim& s, int argc, const char* const* argv) {
       ++errors;
       continue;
     }
-    if (len > kMaxFileName) {  // refused; the next name takes its place
+    // A name keeps its place (first: input, second: report) even when it is
+    // too long to be taken.
+    std::string& slot = names++ == 0 ? p.infile : p.outfile;
+    if (len > kMaxFileName) {
       ++errors;
       continue;
     }
-    (names++ == 0 ? p.infile : p.outfile) = arg;
+    slot = arg;
   }
 
   p.RT = p.T * 0.001986;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "driver/nomemory.h"
 #include "driver/sim.h"
@@ -134,20 +135,29 @@ void relateknotted(Sim& s) {
 void involvement(Sim& s) {
   const int N = s.seq.N;
   const int n = s.helices.count();
+  // Each allocation site names itself: the per-position table, a 5' list,
+  // a 3' list.
+  auto append = [&s](std::vector<int>& list, int k, const char* label) {
+    try {
+      list.push_back(k);
+    } catch (const std::bad_alloc&) {
+      nomemory(s, label);
+    }
+  };
   try {
     s.inv.pos.assign(static_cast<size_t>(N) + 1, IndexEntry{});
-    for (int p = 1; p <= N; ++p) {
-      IndexEntry& e = s.inv.pos[static_cast<size_t>(p)];
-      for (int k = 1; k <= n; ++k) {
-        const Helix& hk = s.helices[k];
-        if (hk.a <= p && p <= hk.b)
-          e.list5.push_back(k);
-        else if (hk.c <= p && p <= hk.d)
-          e.list3.push_back(k);
-      }
-    }
   } catch (const std::bad_alloc&) {
-    nomemory(s, "INVOLVEMENT #2");
+    nomemory(s, "INVOLVEMENT #1");
+  }
+  for (int p = 1; p <= N; ++p) {
+    IndexEntry& e = s.inv.pos[static_cast<size_t>(p)];
+    for (int k = 1; k <= n; ++k) {
+      const Helix& hk = s.helices[k];
+      if (hk.a <= p && p <= hk.b)
+        append(e.list5, k, "INVOLVEMENT #2");
+      else if (hk.c <= p && p <= hk.d)
+        append(e.list3, k, "INVOLVEMENT #3");
+    }
   }
 }
 

@@ -220,6 +220,17 @@ int addmicro(Sim& s, Macrostate& m) {
   ResolveWork& w = s.work;
   const bool knots = m.pseudoknots > 0;
 
+  // A hypohelix must consist of its helix's own pairs. The nested
+  // enumeration never leaves the helix; the pseudoknot enumeration can, for
+  // a helix shorter than HH, whose pinned inner end then lies beyond (b, c).
+  // Such a configuration has no energy (its "pairs" are not pairs) and is
+  // not recorded.
+  for (int k = 0; k < w.ncands; ++k) {
+    const Candidate& x = w.cands[static_cast<size_t>(k)];
+    const Helix& hx = s.helices[x.helix];
+    if (x.len < 1 || x.i1 < hx.a || x.i1 + x.len - 1 > hx.b || x.j1 != hx.b + hx.c - x.i1) return 0;
+  }
+
   if (2 * (static_cast<size_t>(w.nseen) + 1) > w.seen.size()) growseen(s, knots);
   const uint64_t key = configkey(w);
   const size_t slot = findslot(w, key);
