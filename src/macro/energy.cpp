@@ -205,7 +205,14 @@ double knotentropy(const Sim& s, const KnotLink& k) {
   const double Z = 6 * l2 * RA * RB / (5 * D);
   const double S = (std::exp(Z) - std::exp(-Z)) / (2 * Z);
   const double pr = 0.0068 * 0.0068 * E1 / std::pow(D, 1.5) * S;
-  return -s.p.knot * std::log(pr);
+  const double lp = std::log(pr);
+  if (std::isfinite(lp)) return -s.p.knot * lp;
+  // With long loop 2 and short loops 1 and 3, E1 underflows to 0 while S
+  // overflows, and the product above is 0 * inf. The logarithm itself is
+  // finite: take it term by term, ln S = Z + ln(1 - e^-2Z) - ln(2Z).
+  const double lnE1 = -(3 * ((l2 + l3) * (RA * RA) + (l1 + l2) * (RB * RB)) / (5 * D));
+  const double lnS = Z + std::log1p(-std::exp(-2 * Z)) - std::log(2 * Z);
+  return -s.p.knot * (std::log(0.0068 * 0.0068) + lnE1 - 1.5 * std::log(D) + lnS);
 }
 
 }  // namespace tolvane

@@ -197,3 +197,45 @@ TEST(ReviewResolve, HypohelicesNeverLeaveTheirHelix) {
 
 }  // namespace
 }  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// A pseudoknot with empty loops 1 and 3 and a long loop 2: the product form
+// of the entropy is 0 * inf there; the term must stay finite and continue
+// the values of the finite range smoothly.
+TEST(KnotEntropyLongLoop, StaysFiniteWhereTheProductOverflows) {
+  Sim s;
+  s.p.knot = 1.0;
+  Hypohelix a, b;
+  a.len = 4;
+  b.len = 4;
+  KnotLink k;
+  k.first = &a;
+  k.second = &b;
+  k.l1 = 0;
+  k.l3 = 0;
+  double last = 0;
+  for (int l2 = 2; l2 <= 120; ++l2) {
+    k.l2 = l2;
+    double v = knotentropy(s, k);
+    ASSERT_TRUE(std::isfinite(v)) << "l2=" << l2;
+    if (l2 > 2) {
+      // the term changes by well under one unit per base of loop 2
+      EXPECT_LT(std::fabs(v - last), 1.0) << "l2=" << l2;
+    }
+    last = v;
+  }
+  // By hand, l2 = 40, nA = nB = 4: D = 1, R(4)^2 = 25*(4/11)^2 + 16*sin^2(4pi/11),
+  // ln p = 2 ln 0.0068 - 3*(40 + 40)*R^2/5 + Z + ln(1 - e^-2Z) - ln(2Z), Z = 6*40*R^2/5.
+  const double t = std::sin(3.14159265358979323846 * 4 / 11);
+  const double R2 = 25 * ((4 / 11.0) * (4 / 11.0)) + 16 * (t * t);
+  const double Z = 6 * 40 * R2 / 5;
+  const double lnp = 2 * std::log(0.0068) - 3 * 80 * R2 / 5 + Z + std::log1p(-std::exp(-2 * Z)) -
+                     std::log(2 * Z);
+  k.l2 = 40;
+  EXPECT_NEAR(knotentropy(s, k), -lnp, 1e-9);
+}
+
+}  // namespace
+}  // namespace tolvane
