@@ -157,8 +157,9 @@ class Checker {
 };
 
 // Tests the configuration in armlo/armhi; on success the candidates hold
-// its arms and knottable its loop sizes.
-bool accept(Sim& s, const Macrostate& m) {
+// its arms and knottable its loop sizes. `touched` is set once the
+// candidates have been written (the two cheap tests passed).
+bool accept(Sim& s, const Macrostate& m, bool& touched) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
   for (int e = 0; e < n; ++e) {
@@ -167,6 +168,7 @@ bool accept(Sim& s, const Macrostate& m) {
   for (int e = 1; e < n; ++e) {
     if (w.armhi[e - 1] >= w.armlo[e]) return false;
   }
+  touched = true;
   for (int e = 0; e < n; ++e) {
     Candidate& x = w.cands[w.cand[e]];
     if (m.brackets[e] < 0) {
@@ -214,7 +216,10 @@ int enumerateknots(Sim& s, Macrostate& m) {
   }
 
   while (true) {
-    if (accept(s, m)) {
+    // Most configurations fail the length or order test before anything is
+    // written; only the others need the saved state back.
+    bool touched = false;
+    if (accept(s, m, touched)) {
       const int r = addmicro(s, m);
       if (r < 0) return r;
     }
@@ -243,7 +248,7 @@ int enumerateknots(Sim& s, Macrostate& m) {
       }
     }
     if (!advanced) break;
-    restore();
+    if (touched) restore();
   }
   return 0;
 }
