@@ -7,6 +7,7 @@
 // addmicro; weigh; resolve.
 #include "macro/resolve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -313,6 +314,17 @@ void weigh(Macrostate& m) {
   for (Microstate& q : m.microstates) {
     q.weight = std::exp(-q.g);
     Z += q.weight;
+  }
+  if (!m.microstates.empty() && !(Z > 0 && std::isfinite(Z))) {
+    // Every exp(-g) underflowed (or one overflowed): weigh relative to the
+    // most stable microstate instead, which gives the same probabilities.
+    double gmin = m.microstates.front().g;
+    for (const Microstate& q : m.microstates) gmin = std::min(gmin, q.g);
+    Z = 0;
+    for (Microstate& q : m.microstates) {
+      q.weight = std::exp(-(q.g - gmin));
+      Z += q.weight;
+    }
   }
   double G = 0;
   for (Microstate& q : m.microstates) {

@@ -125,8 +125,11 @@ void htmldiagram(Sim& s, const Macrostate& m, int a) {
     if (!fresh) return;
   }
   const int n = s.seq.N;
+  // The three parts are written as the window stands: with the ribosome's
+  // edge beyond the polymerase (xwin > ywin + 1) the two outside spans
+  // overlap, and positions between them are written twice.
   const int x = std::clamp(s.win.xwin, 1, n + 1);  // first window position
-  const int y = std::clamp(s.win.ywin, x - 1, n);  // last window position
+  const int y = std::min(s.win.ywin, n);           // last window position
   bool first = true;
   for (const Microstate& q : m.microstates) {
     std::string text(s.seq.text + 1, s.seq.text + 1 + n);
@@ -155,7 +158,7 @@ void htmldiagram(Sim& s, const Macrostate& m, int a) {
       line += strf("<span class=%c>%.*s</span>", cls, end - pos + 1, text.c_str() + (pos - 1));
       pos = end + 1;
     }
-    if (y < n) line += strf("<span class=x>%s</span>", text.c_str() + y);
+    if (y >= 0 && y < n) line += strf("<span class=x>%s</span>", text.c_str() + y);
     if (p.html & 32)
       line += strf("&nbsp;<span class=A>%s</span>", s.win.ywin + p.polylen <= n ? "T.." : "..A");
     else if (p.j != 0)

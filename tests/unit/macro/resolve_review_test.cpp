@@ -239,3 +239,28 @@ TEST(KnotEntropyLongLoop, StaysFiniteWhereTheProductOverflows) {
 
 }  // namespace
 }  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// With a large pseudoknot factor every microstate of a macrostate can lie
+// hundreds of RT above zero; exp(-g) then underflows for all of them. The
+// weights stay the Boltzmann probabilities and G their mean.
+TEST(WeighFarAboveZero, WeightsStayProbabilities) {
+  Macrostate m;
+  for (double g : {800.0, 800.0 + std::log(2.0)}) {
+    m.microstates.emplace_front();
+    m.microstates.front().g = g;
+  }
+  weigh(m);
+  // list order: newest (g = 800 + ln 2) first
+  auto it = m.microstates.begin();
+  EXPECT_NEAR(it->weight, 1.0 / 3, 1e-12);
+  ++it;
+  EXPECT_NEAR(it->weight, 2.0 / 3, 1e-12);
+  EXPECT_NEAR(m.G, 800.0 + std::log(2.0) / 3, 1e-12);
+  EXPECT_TRUE(std::isfinite(m.G));
+}
+
+}  // namespace
+}  // namespace tolvane
