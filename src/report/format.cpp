@@ -10,22 +10,22 @@
 namespace tolvane {
 namespace {
 
-// Formats one conversion `spec` (a complete "%...c" text) with a value.
+// Formats one conversion `pattern` (a complete "%...c" text) with a value.
 // The conversion text is built here from a checked format, so the
 // library's check of a literal does not apply.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <class V>
-void one(std::string& out, const std::string& spec, V v) {
+void one(std::string& out, const std::string& pattern, V v) {
   char buf[512];
-  int n = std::snprintf(buf, sizeof buf, spec.c_str(), v);
+  int n = std::snprintf(buf, sizeof buf, pattern.c_str(), v);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof buf) {
     out.append(buf, static_cast<size_t>(n));
     return;
   }
   std::string big(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec.c_str(), v);
+  std::snprintf(big.data(), big.size(), pattern.c_str(), v);
   out.append(big.data(), static_cast<size_t>(n));
 }
 #pragma GCC diagnostic pop
@@ -34,7 +34,7 @@ void one(std::string& out, const std::string& spec, V v) {
 // exponent widened, then padded to the width as the flags say.
 void expo(std::string& out, const std::string& flags, int width, int prec, char conv,
           long double v, bool islong) {
-  std::string spec = "%";
+  std::string pattern = "%";
   bool left = false, zero = false;
   for (char f : flags) {
     if (f == '-')
@@ -42,17 +42,17 @@ void expo(std::string& out, const std::string& flags, int width, int prec, char 
     else if (f == '0')
       zero = true;
     else
-      spec += f;
+      pattern += f;
   }
   if (prec >= 0) {
-    spec += '.';
-    spec += std::to_string(prec);
+    pattern += '.';
+    pattern += std::to_string(prec);
   }
   std::string body;
   if (islong)
-    one(body, spec + "L" + conv, v);
+    one(body, pattern + "L" + conv, v);
   else
-    one(body, spec + conv, static_cast<double>(v));
+    one(body, pattern + conv, static_cast<double>(v));
   size_t e = body.find_last_of("eE");
   bool finite = e != std::string::npos && e + 1 < body.size() &&
                 (body[e + 1] == '+' || body[e + 1] == '-');
@@ -123,47 +123,47 @@ void walk(std::string& out, const char* fmt, va_list ap) {
       return;
     }
     ++p;
-    std::string spec = "%" + flags;
-    if (width >= 0) spec += std::to_string(width);
+    std::string pattern = "%" + flags;
+    if (width >= 0) pattern += std::to_string(width);
     if (prec >= 0) {
-      spec += '.';
-      spec += std::to_string(prec);
+      pattern += '.';
+      pattern += std::to_string(prec);
     }
-    spec += len;
-    spec += conv;
+    pattern += len;
+    pattern += conv;
     switch (conv) {
       case 'd':
       case 'i':
         if (len == "l")
-          one(out, spec, va_arg(ap, long));
+          one(out, pattern, va_arg(ap, long));
         else if (len == "ll")
-          one(out, spec, va_arg(ap, long long));
+          one(out, pattern, va_arg(ap, long long));
         else if (len == "z")
-          one(out, spec, va_arg(ap, size_t));
+          one(out, pattern, va_arg(ap, size_t));
         else
-          one(out, spec, va_arg(ap, int));
+          one(out, pattern, va_arg(ap, int));
         break;
       case 'u':
       case 'x':
       case 'X':
       case 'o':
         if (len == "l")
-          one(out, spec, va_arg(ap, unsigned long));
+          one(out, pattern, va_arg(ap, unsigned long));
         else if (len == "ll")
-          one(out, spec, va_arg(ap, unsigned long long));
+          one(out, pattern, va_arg(ap, unsigned long long));
         else if (len == "z")
-          one(out, spec, va_arg(ap, size_t));
+          one(out, pattern, va_arg(ap, size_t));
         else
-          one(out, spec, va_arg(ap, unsigned));
+          one(out, pattern, va_arg(ap, unsigned));
         break;
       case 'c':
-        one(out, spec, va_arg(ap, int));
+        one(out, pattern, va_arg(ap, int));
         break;
       case 's':
-        one(out, spec, va_arg(ap, const char*));
+        one(out, pattern, va_arg(ap, const char*));
         break;
       case 'p':
-        one(out, spec, va_arg(ap, void*));
+        one(out, pattern, va_arg(ap, void*));
         break;
       case 'e':
       case 'E':
@@ -179,9 +179,9 @@ void walk(std::string& out, const char* fmt, va_list ap) {
       case 'a':
       case 'A':
         if (len == "L")
-          one(out, spec, va_arg(ap, long double));
+          one(out, pattern, va_arg(ap, long double));
         else
-          one(out, spec, va_arg(ap, double));
+          one(out, pattern, va_arg(ap, double));
         break;
       default:
         out.append(start, static_cast<size_t>(p - start));
