@@ -12,6 +12,18 @@ int addhelix(Sim& s, int a, int b, int c, int d) {
   return s.helices.count();
 }
 
+void sethelices(Sim& s, const std::vector<Abcd>& hs) {
+  s.helices.clear();
+  for (const Abcd& x : hs) {
+    Helix h;
+    h.a = x.a;
+    h.b = x.b;
+    h.c = x.c;
+    h.d = x.d;
+    s.helices.slot.push_back(h);
+  }
+}
+
 void emptyrelation(Sim& s) {
   s.rel.n = s.helices.count();
   s.rel.cells.assign(static_cast<size_t>((s.rel.n + 1) * (s.rel.n + 1)), RelationCell{});
@@ -26,6 +38,17 @@ Quad quad(int e1, int e2, int s1, int s2) {
   return q;
 }
 
+std::string quadtext(const Quad& x) {
+  if (!x.present()) return "-";
+  return "(" + std::to_string(x.e1) + "," + std::to_string(x.e2) + "," + std::to_string(x.s1) + "," +
+         std::to_string(x.s2) + ")";
+}
+
+std::string cell(const Sim& s, int k, int l) {
+  const RelationCell& c = s.rel.at(k, l);
+  return quadtext(c.L) + " " + quadtext(c.R) + " " + quadtext(c.X) + " " + quadtext(c.Y);
+}
+
 std::unique_ptr<Macrostate> macro(const std::vector<int>& entries) {
   auto m = std::make_unique<Macrostate>();
   size_t i = 0;
@@ -33,6 +56,22 @@ std::unique_ptr<Macrostate> macro(const std::vector<int>& entries) {
   m->nbrackets = static_cast<int32_t>(i);
   m->hypohelices = m->nbrackets / 2;
   return m;
+}
+
+Microstate& addmicro(Macrostate& m, const std::vector<HyDef>& hs, double weight) {
+  Microstate& ms = m.microstates.emplace_front();
+  for (const HyDef& h : hs) {
+    Hypohelix y;
+    y.helix = h.helix;
+    y.start = h.start;
+    y.len = h.len;
+    ms.hypos.push_back(y);
+  }
+  ms.weight = weight;
+  m.hypohelices = static_cast<int>(hs.size());
+  m.nbrackets = 2 * m.hypohelices;
+  ++m.nmicro;
+  return ms;
 }
 
 std::vector<std::pair<int, int>> shape(const Microstate& q) {

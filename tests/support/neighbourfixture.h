@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "driver/sim.h"
@@ -27,6 +28,41 @@ inline std::vector<int> entries(const Brackets& b) {
     v.push_back(x);
   }
   return v;
+}
+
+// A plus candidate: its case number and bracket entries.
+struct Cand {
+  int cs;
+  std::vector<int> key;
+  bool operator==(const Cand&) const = default;
+};
+
+inline void PrintTo(const Cand& c, std::ostream* os) {
+  *os << "#" << c.cs << " [";
+  for (size_t i = 0; i < c.key.size(); ++i) *os << (i ? " " : "") << c.key[i];
+  *os << "]";
+}
+
+// The candidates whose case lies in lo..hi, in their order.
+inline std::vector<Cand> only(const std::vector<Cand>& all, int lo, int hi) {
+  std::vector<Cand> v;
+  for (const Cand& c : all) {
+    if (c.cs >= lo && c.cs <= hi) v.push_back(c);
+  }
+  return v;
+}
+
+// A resolved macrostate with these brackets and one microstate of weight 1,
+// standing on its own (not in the store).
+inline Macrostate current(const std::vector<int>& key) {
+  Macrostate m;
+  m.brackets = brackets(key);
+  m.nbrackets = static_cast<int>(key.size());
+  m.hypohelices = m.nbrackets / 2;
+  m.status = kResolved;
+  m.microstates.emplace_front().weight = 1.0;
+  m.nmicro = 1;
+  return m;
 }
 
 // A relation matrix for helices 1..count with every cell absent, and a

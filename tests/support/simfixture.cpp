@@ -109,4 +109,30 @@ void writefile(const std::string& path, const std::string& text) {
 
 std::string sourcedir() { return TOLVANE_SOURCE_DIR; }
 
+std::string trpl() {
+  std::string t = readfile(sourcedir() + "/examples/trpL.seq");
+  return t.substr(0, t.find_first_of("\r\n"));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> completelines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    out.push_back(text.substr(at, nl - at));
+  return out;
+}
+
+std::string numbered(int from, int to) {
+  std::string t;
+  for (int k = from; k <= to; ++k) t += "line " + std::to_string(k) + "\n";
+  return t;
+}
+
 }  // namespace tolvane::test

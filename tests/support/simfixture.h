@@ -55,5 +55,14 @@ std::string readfile(const std::string& path);
 void writefile(const std::string& path, const std::string& text);
 // The repository's own folder (for examples/ and golden files).
 std::string sourcedir();
+// The letters of the trp leader, the first line of examples/trpL.seq.
+std::string trpl();
+
+// Every line of a text without its newline, a last unterminated one included.
+std::vector<std::string> lines(const std::string& text);
+// Only the lines that end in a newline, without it.
+std::vector<std::string> completelines(const std::string& text);
+// "line FROM\n" .. "line TO\n".
+std::string numbered(int from, int to);
 
 }  // namespace tolvane::test

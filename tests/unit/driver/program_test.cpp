@@ -9,6 +9,7 @@
 
 #include "driver/nomemory.h"
 #include "driver/program.h"
+#include "support/runfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -108,13 +109,7 @@ TEST(Encode, StoresLowerCaseWithUAsT) {
 // Runs the program in-process on a sequence in a fresh folder.
 int run(TestSim& ts, const std::string& name, const std::string& letters,
         std::vector<std::string> args) {
-  const std::string dir = test::tempdir(name);
-  test::writefile(dir + "/seq", letters + "\n");
-  args.push_back(dir + "/seq");
-  std::vector<const char*> argv{"tolvane"};
-  for (const auto& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  return runprogram(*ts, static_cast<int>(args.size() + 1), argv.data());
+  return test::runon(ts, test::tempdir(name), letters, std::move(args));
 }
 
 TEST(Driver, EquilibriumModeOverridesBeforeTheHelixSearch) {

@@ -8,12 +8,14 @@
 
 #include "driver/params.h"
 #include "driver/program.h"
+#include "support/runfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
 namespace {
 
 using test::parse;
+using test::runon;
 using test::TestSim;
 
 TEST(ReviewNames, ATooLongNameStillTakesItsPlace) {
@@ -32,17 +34,6 @@ TEST(ReviewNames, ATooLongNameStillTakesItsPlace) {
   EXPECT_EQ(parse(*second, {"a.seq", longname, "c"}), -2);
   EXPECT_EQ(second->p.infile, "a.seq");
   EXPECT_EQ(second->p.outfile, "a.out");
-}
-
-// Runs the program in-process on `letters` (one line) in a fresh folder.
-int runon(TestSim& ts, const std::string& dir, const std::string& letters,
-          std::vector<std::string> args) {
-  test::writefile(dir + "/seq", letters + "\n");
-  args.push_back(dir + "/seq");
-  std::vector<const char*> argv{"tolvane"};
-  for (const auto& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  return runprogram(*ts, static_cast<int>(args.size() + 1), argv.data());
 }
 
 // gggaaaccca holds exactly one helix, (1,3,7,9) with a loop of n = 3:

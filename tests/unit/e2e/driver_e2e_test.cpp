@@ -13,6 +13,7 @@ namespace tolvane {
 namespace {
 
 namespace fs = std::filesystem;
+using test::completelines;
 using test::readfile;
 using test::runtolvane;
 using test::tempdir;
@@ -231,14 +232,6 @@ TEST(DriverE2E, SortEndsAfterTheHelixReport) {
 }
 
 
-std::vector<std::string> consolelines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-    out.push_back(text.substr(at, nl - at));
-  return out;
-}
-
 bool endswith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -253,7 +246,7 @@ TEST(DriverE2E, NormalEndRunsThenClosesThenPostProcesses) {
   const std::string dir = trpfolder("e2e-normal");
   test::Run r = runtolvane(dir, {"-Z2", "-SV7", "-OH5", "trpL.seq"});
   EXPECT_EQ(r.status, 0);
-  std::vector<std::string> lines = consolelines(r.out);
+  std::vector<std::string> lines = completelines(r.out);
   ASSERT_EQ(lines.size(), 5u) << r.out;
   EXPECT_EQ(lines[0].rfind("   0: ", 0), 0u);
   EXPECT_EQ(lines[1].rfind("   1: ", 0), 0u);
@@ -271,7 +264,7 @@ TEST(DriverE2E, EquilibriumModeSkipsThePostProcessing) {
   test::Run r = runtolvane(dir, {"-J3", "-I300", "-SV7", "-OL5", "trpL.seq"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find("lines written in HTML file"), std::string::npos) << r.out;
-  std::vector<std::string> lines = consolelines(r.out);
+  std::vector<std::string> lines = completelines(r.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().rfind("Resolve miss: ", 0), 0u);
   EXPECT_TRUE(endswith(readfile(dir + "/trpL.html"), "</body>\n</html>"));

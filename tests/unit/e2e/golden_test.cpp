@@ -26,12 +26,7 @@ namespace {
 
 time_t frozen() { return 1000000000; }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using test::lines;
 
 // First differing line, for the failure message.
 std::string firstdiff(const std::string& want, const std::string& got) {

@@ -8,14 +8,15 @@
 
 #include "helix/findhelices.h"
 #include "helix/helixrelation.h"
+#include "support/macrofixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
 namespace {
 
-struct Abcd {
-  int a, b, c, d;
-};
+using test::Abcd;
+using test::cell;
+using test::sethelices;
 
 std::string show(const Sim& s) {
   std::string t;
@@ -60,17 +61,6 @@ TEST(HelixReview, ExcludedPositionOnTheClosingStrand) {
   EXPECT_EQ(show(s), "(2,4,19,21)(6,9,14,17)(24,28,33,37)(40,44,49,53)");
 }
 
-std::string q(const Quad& x) {
-  if (!x.present()) return "-";
-  return "(" + std::to_string(x.e1) + "," + std::to_string(x.e2) + "," + std::to_string(x.s1) + "," +
-         std::to_string(x.s2) + ")";
-}
-
-std::string cell(const Sim& s, int k, int l) {
-  const RelationCell& c = s.rel.at(k, l);
-  return q(c.L) + " " + q(c.R) + " " + q(c.X) + " " + q(c.Y);
-}
-
 // Rows of the relation tables whose results no other fixture shows (h = 3).
 TEST(HelixReview, RelationRowsLeftOpenElsewhere) {
   struct Case {
@@ -99,11 +89,7 @@ TEST(HelixReview, RelationRowsLeftOpenElsewhere) {
     test::TestSim ts;
     Sim& s = *ts;
     s.p.knot = c.knot;
-    for (const Abcd& x : {c.k, c.l}) {
-      Helix h;
-      h.a = x.a, h.b = x.b, h.c = x.c, h.d = x.d;
-      s.helices.slot.push_back(h);
-    }
+    sethelices(s, {c.k, c.l});
     helixrelation(s);
     EXPECT_EQ(cell(s, 1, 2), c.kl) << c.name;
     EXPECT_EQ(cell(s, 2, 1), c.lk) << c.name;

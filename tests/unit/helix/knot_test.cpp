@@ -6,17 +6,13 @@
 #include <vector>
 
 #include "helix/knot.h"
+#include "support/neighbourfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
 namespace {
 
-Brackets list(std::initializer_list<int> entries) {
-  Brackets b{};
-  int i = 0;
-  for (int v : entries) b[i++] = static_cast<int16_t>(v);
-  return b;
-}
+using test::brackets;
 
 struct Case {
   const char* what;
@@ -91,7 +87,7 @@ TEST_F(KnotCount, MarksAreLeftAloneWithoutPseudoknots) {
 
 TEST_F(KnotCount, ListEndsAtTheFirstZero) {
   ts->p.knot = 1.0;
-  Brackets b = list({-1, 1});
+  Brackets b = brackets({-1, 1});
   b[3] = -5;  // behind the terminating zero: not part of the list
   EXPECT_EQ(knotcount(*ts, b, nullptr), 0);
   ts->p.knot = 0.0;

@@ -5,38 +5,15 @@
 #include <vector>
 
 #include "helix/helixrelation.h"
+#include "support/macrofixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
 namespace {
 
-struct Abcd {
-  int a, b, c, d;
-};
-
-void sethelices(Sim& s, const std::vector<Abcd>& hs) {
-  s.helices.clear();
-  for (const Abcd& x : hs) {
-    Helix h;
-    h.a = x.a;
-    h.b = x.b;
-    h.c = x.c;
-    h.d = x.d;
-    s.helices.slot.push_back(h);
-  }
-}
-
-std::string q(const Quad& x) {
-  if (!x.present()) return "-";
-  return "(" + std::to_string(x.e1) + "," + std::to_string(x.e2) + "," + std::to_string(x.s1) + "," +
-         std::to_string(x.s2) + ")";
-}
-
-// One cell written as "L R X Y", "-" for an absent quadruple.
-std::string cell(const Sim& s, int k, int l) {
-  const RelationCell& c = s.rel.at(k, l);
-  return q(c.L) + " " + q(c.R) + " " + q(c.X) + " " + q(c.Y);
-}
+using test::Abcd;
+using test::cell;
+using test::sethelices;
 
 struct Expect {
   int k, l;

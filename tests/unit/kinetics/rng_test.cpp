@@ -9,6 +9,7 @@
 
 #include "driver/sim.h"
 #include "kinetics/rng.h"
+#include "support/runfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -204,10 +205,7 @@ TEST(Ansi, PortableGeneratorAndNoZero) {
 // Seeds a Sim's streams the way the command line does.
 void seed(Sim& s, int rng, int32_t sv) {
   s.p.rng = rng;
-  s.p.seed = sv;
-  s.rng.etastate = -sv;
-  s.rng.xistate = -sv;
-  ansiseed(s.rng, static_cast<uint32_t>(sv));
+  test::seedwith(s, sv);
 }
 
 TEST(Drawpair, GeneratorPairPerChoice) {

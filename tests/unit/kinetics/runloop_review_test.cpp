@@ -15,21 +15,16 @@
 #include "kinetics/runstep.h"
 #include "macro/store.h"
 #include "report/format.h"
+#include "support/runfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
 namespace {
 
+using test::seedwith;
 using test::TestSim;
 
 time_t frozen() { return 777; }
-
-void seedwith(Sim& s, int32_t seed) {
-  s.p.seed = seed;
-  s.rng.etastate = -seed;
-  s.rng.xistate = -seed;
-  ansiseed(s.rng, static_cast<uint32_t>(seed));
-}
 
 // The draws of a Sim seeded the same way.
 std::pair<double, double> draw(Sim& twin) {

@@ -15,22 +15,18 @@
 #include "kinetics/runstep.h"
 #include "macro/store.h"
 #include "report/format.h"
+#include "support/runfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
 namespace {
 
+using test::completelines;
+using test::seedwith;
 using test::TestSim;
+using test::trpl;
 
 time_t frozen() { return 5000; }
-
-// Seeds the random streams as the command line does.
-void seedwith(Sim& s, int32_t seed) {
-  s.p.seed = seed;
-  s.rng.etastate = -seed;
-  s.rng.xistate = -seed;
-  ansiseed(s.rng, static_cast<uint32_t>(seed));
-}
 
 // The draws that a Sim seeded the same way makes, step by step.
 struct Twin {
@@ -436,26 +432,13 @@ struct Program {
   }
 };
 
-std::string trpl() {
-  std::string t = test::readfile(test::sourcedir() + "/examples/trpL.seq");
-  return t.substr(0, t.find_first_of("\r\n"));
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-    out.push_back(text.substr(at, nl - at));
-  return out;
-}
-
 TEST(WithEngine, ResultLinesAndSummaryAgree) {
   Program run("tenruns", trpl(), {"-SV11", "-Z10", "-O0"});
   ASSERT_EQ(run.status, 0);
   const Sim& s = run.s;
   int r = 0, Y = 0, N = 0, O = 0, I = 0, R = 0, S = 0, X = 0;
   std::string lastfraction, summaryline;
-  for (const std::string& line : lines(run.report())) {
+  for (const std::string& line : completelines(run.report())) {
     int num, x, y, it, ov, kn;
     char mark;
     double secs, tmod, frac;
@@ -548,7 +531,7 @@ TEST(WithEngine, ReestablishedAtEveryWindowInsideWhichTheSegmentsLie) {
   ASSERT_EQ(run.status, 0);
   const std::string con = run.ts.console.text();
   size_t windows = 0;  // digest lines of windows with x = 1
-  for (const std::string& line : lines(con)) windows += line.rfind("x=  1 ", 0) == 0;
+  for (const std::string& line : completelines(con)) windows += line.rfind("x=  1 ", 0) == 0;
   ASSERT_GT(windows, 0u);
   const std::string msg = "\nNew helices re-established at xwin=1, ywin=";
   EXPECT_EQ(count(con, msg), windows);
@@ -584,7 +567,7 @@ TEST(WithEngine, EquilibriumListingOrder) {
     Program run(std::string("order") + jf, trpl(), {"-SV7", "-J5", "-I2000", "-O0", jf});
     ASSERT_EQ(run.status, 0);
     std::vector<std::pair<double, double>> listed;  // (p, G)
-    for (const std::string& line : lines(run.html())) {
+    for (const std::string& line : completelines(run.html())) {
       int k;
       double p, G;
       if (std::sscanf(line.c_str(), "<span class=A>  %d: p=%lf G=%lf", &k, &p, &G) == 3) {

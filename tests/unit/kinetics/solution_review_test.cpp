@@ -12,6 +12,7 @@
 #include "driver/sim.h"
 #include "kinetics/solution.h"
 #include "macro/macrostate.h"
+#include "support/macrofixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -36,34 +37,9 @@ TEST(SolutionReview, BuiltOnceWithTheSettingsOfTheFirstLookUp) {
   EXPECT_EQ(a.console.text(), "");
 }
 
-struct HyDef {
-  int helix, start, len;
-};
-
-Microstate& addmicro(Macrostate& m, const std::vector<HyDef>& hs, double weight) {
-  Microstate& ms = m.microstates.emplace_front();
-  for (const HyDef& h : hs) {
-    Hypohelix y;
-    y.helix = h.helix;
-    y.start = h.start;
-    y.len = h.len;
-    ms.hypos.push_back(y);
-  }
-  ms.weight = weight;
-  m.hypohelices = static_cast<int>(hs.size());
-  m.nbrackets = 2 * m.hypohelices;
-  ++m.nmicro;
-  return ms;
-}
-
-void addhelix(Sim& s, int a, int b, int c, int d) {
-  Helix h;
-  h.a = a;
-  h.b = b;
-  h.c = c;
-  h.d = d;
-  s.helices.slot.push_back(h);
-}
+using test::addhelix;
+using test::addmicro;
+using test::HyDef;
 
 TEST(FvalueReview, ThreeSegmentsSumTheirGapsOverThePairsBefore) {
   // (1,40)..(4,37), then (6,35)..(8,33) with one base on each side, then

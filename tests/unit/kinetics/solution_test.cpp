@@ -10,6 +10,7 @@
 #include "driver/sim.h"
 #include "kinetics/solution.h"
 #include "macro/macrostate.h"
+#include "support/macrofixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -110,35 +111,9 @@ TEST(Solution, MinimumsAbove64Or256BuildNothing) {
 
 // ---- fvalue on hand-built macrostates ----
 
-struct HyDef {
-  int helix, start, len;
-};
-
-// Adds a microstate (at the front of the list) with the given hypohelices.
-Microstate& addmicro(Macrostate& m, const std::vector<HyDef>& hs, double weight) {
-  Microstate& ms = m.microstates.emplace_front();
-  for (const HyDef& h : hs) {
-    Hypohelix y;
-    y.helix = h.helix;
-    y.start = h.start;
-    y.len = h.len;
-    ms.hypos.push_back(y);
-  }
-  ms.weight = weight;
-  m.hypohelices = static_cast<int>(hs.size());
-  m.nbrackets = 2 * m.hypohelices;
-  ++m.nmicro;
-  return ms;
-}
-
-void addhelix(Sim& s, int a, int b, int c, int d) {
-  Helix h;
-  h.a = a;
-  h.b = b;
-  h.c = c;
-  h.d = d;
-  s.helices.slot.push_back(h);
-}
+using test::addhelix;
+using test::addmicro;
+using test::HyDef;
 
 // F with the default constants for a stem of root pb at distance r.
 double term(double p, int r) {

@@ -22,32 +22,12 @@ namespace tolvane {
 namespace {
 
 using test::brackets;
+using test::Cand;
+using test::current;
 using test::entries;
+using test::only;
 using test::Micro;
 using test::storemacro;
-
-struct Cand {
-  int cs;
-  std::vector<int> key;
-  bool operator==(const Cand&) const = default;
-};
-
-void PrintTo(const Cand& c, std::ostream* os) {
-  *os << "#" << c.cs << " [";
-  for (size_t i = 0; i < c.key.size(); ++i) *os << (i ? " " : "") << c.key[i];
-  *os << "]";
-}
-
-Macrostate current(const std::vector<int>& key) {
-  Macrostate m;
-  m.brackets = brackets(key);
-  m.nbrackets = static_cast<int>(key.size());
-  m.hypohelices = m.nbrackets / 2;
-  m.status = kResolved;
-  m.microstates.emplace_front().weight = 1.0;
-  m.nmicro = 1;
-  return m;
-}
 
 // Every plus candidate of m with its case, in the generator's order.
 std::vector<Cand> collect(const Sim& s, const Macrostate& m) {
@@ -60,14 +40,6 @@ std::vector<Cand> collect(const Sim& s, const Macrostate& m) {
   };
   EXPECT_EQ(pluscandidates(s, m, num, PlusSink{fn, &out}), 0);
   return out;
-}
-
-std::vector<Cand> only(const std::vector<Cand>& all, int lo, int hi) {
-  std::vector<Cand> v;
-  for (const Cand& c : all) {
-    if (c.cs >= lo && c.cs <= hi) v.push_back(c);
-  }
-  return v;
 }
 
 bool contains(const std::vector<Cand>& all, const Cand& c) {

@@ -480,8 +480,7 @@ TEST(Weigh, BoltzmannWeightsAndMeanEnergy) {
 // real leader, each resolved on its own: the microstates are well formed.
 TEST(Resolve, RealLeaderMicrostatesAreWellFormed) {
   test::TestSim ts;
-  std::string text = test::readfile(test::sourcedir() + "/examples/trpL.seq");
-  text = text.substr(0, text.find_first_of("\r\n"));
+  std::string text = test::trpl();
   test::setsequence(*ts, text);
   ASSERT_EQ(findhelices(*ts, 0), 0);
   involvement(*ts);

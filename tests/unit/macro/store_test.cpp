@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "macro/store.h"
+#include "support/neighbourfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
 namespace {
 
-Brackets make(std::initializer_list<int> v) {
-  Brackets b{};
-  size_t i = 0;
-  for (int x : v) b[i++] = static_cast<int16_t>(x);
-  return b;
-}
+using test::brackets;
 
 std::vector<int> entries(const Macrostate& m) {
   return std::vector<int>(m.brackets.begin(), m.brackets.begin() + m.nbrackets);
@@ -75,7 +71,7 @@ TEST(Store, StartFreesThePreviousWindowsMacrostates) {
   ts->win.tlist = {7};
   Macrostate* first = startmacro(*ts, nullptr);
   auto extra = std::make_unique<Macrostate>();
-  extra->brackets = make({-7, 7});
+  extra->brackets = brackets({-7, 7});
   extra->nbrackets = 2;
   extra->hypohelices = 1;
   Macrostate* stored = pushmacro(*ts, std::move(extra));
@@ -86,27 +82,27 @@ TEST(Store, StartFreesThePreviousWindowsMacrostates) {
   EXPECT_EQ(ts->store.macrocount, 1);
   EXPECT_EQ(ts->store.head, next);
   EXPECT_EQ(next->next, nullptr);
-  EXPECT_EQ(findmacro(*ts, make({-7, 7})), next);
+  EXPECT_EQ(findmacro(*ts, brackets({-7, 7})), next);
   EXPECT_EQ(findmacro(*ts, Brackets{}), nullptr);
 }
 
 TEST(Store, FindMatchesTheWholeKey) {
   test::TestSim ts;
   startmacro(*ts, nullptr);
-  EXPECT_EQ(findmacro(*ts, make({-1, 1})), nullptr);
+  EXPECT_EQ(findmacro(*ts, brackets({-1, 1})), nullptr);
   std::vector<Macrostate*> made;
   // well past the first directory's 500 entries
   for (int h = 1; h <= 600; ++h) {
     auto m = std::make_unique<Macrostate>();
-    m->brackets = make({-h, h, -(h + 1000), h + 1000});
+    m->brackets = brackets({-h, h, -(h + 1000), h + 1000});
     m->nbrackets = 4;
     made.push_back(pushmacro(*ts, std::move(m)));
   }
   EXPECT_EQ(ts->store.macrocount, 601);
   for (int h = 1; h <= 600; ++h) {
-    EXPECT_EQ(findmacro(*ts, make({-h, h, -(h + 1000), h + 1000})), made[static_cast<size_t>(h - 1)]);
+    EXPECT_EQ(findmacro(*ts, brackets({-h, h, -(h + 1000), h + 1000})), made[static_cast<size_t>(h - 1)]);
     // a shorter list with its zero tail is another key
-    EXPECT_EQ(findmacro(*ts, make({-h, h})), nullptr);
+    EXPECT_EQ(findmacro(*ts, brackets({-h, h})), nullptr);
   }
   // newest first
   EXPECT_EQ(ts->store.head, made.back());

@@ -13,11 +13,7 @@
 namespace tolvane {
 namespace {
 
-std::string numbered(int from, int to) {
-  std::string t;
-  for (int k = from; k <= to; ++k) t += "line " + std::to_string(k) + "\n";
-  return t;
-}
+using test::numbered;
 
 TEST(HtmlPostBuffer, LinesAtTheBufferLengthAreCountedInPieces) {
   const std::string fits = std::string(15998, 'a') + "\n";    // one piece

@@ -13,6 +13,7 @@
 namespace tolvane {
 namespace {
 
+using test::numbered;
 using test::readfile;
 using test::TestSim;
 using test::writefile;
@@ -20,12 +21,6 @@ using test::writefile;
 bool exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string numbered(int from, int to) {
-  std::string t;
-  for (int k = from; k <= to; ++k) t += "line " + std::to_string(k) + "\n";
-  return t;
 }
 
 // A Sim whose HTML file is a real file holding `text`, open for reading

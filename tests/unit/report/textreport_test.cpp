@@ -18,15 +18,9 @@ namespace {
 
 using test::addhelix;
 using test::addmacro;
+using test::lines;
 using test::setsequence;
 using test::TestSim;
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 const char* const kLine3 =
     "minloop=3  maxloop=50  ribolen=12  polylen=5  uralen=5(f>0.800,#1)  T=310  ef=1  knot=0  "
