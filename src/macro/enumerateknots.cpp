@@ -2,6 +2,7 @@
 // two ends are stepped through their allowed ranges, and a configuration is
 // kept only when the hypohelices outside the pseudoknots are maximal and
 // every pseudoknot fits together and cannot grow.
+#include <algorithm>
 #include <array>
 
 #include "driver/sim.h"
@@ -159,15 +160,30 @@ class Checker {
 // Tests the configuration in armlo/armhi; on success the candidates hold
 // its arms and knottable its loop sizes. `touched` is set once the
 // candidates have been written (the two cheap tests passed).
-bool accept(Sim& s, const Macrostate& m, bool& touched) {
+//
+// The arms of a hypohelix change only with its own place in the stepping
+// order (its candidate index: the first hypohelix turns fastest). When the
+// length or order test fails, `keep` is set to the largest k such that some
+// failing test involves only hypohelices k and later: every configuration
+// that differs from this one in the faster hypohelices 0..k-1 alone fails
+// the same way, so the stepping may pass over them.
+bool accept(Sim& s, const Macrostate& m, bool& touched, int& keep) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
+  bool fails = false;
   for (int e = 0; e < n; ++e) {
-    if (w.armhi[e] - w.armlo[e] + 1 < s.p.HH) return false;
+    if (w.armhi[e] - w.armlo[e] + 1 < s.p.HH) {
+      fails = true;
+      keep = std::max(keep, w.cand[e]);
+    }
   }
   for (int e = 1; e < n; ++e) {
-    if (w.armhi[e - 1] >= w.armlo[e]) return false;
+    if (w.armhi[e - 1] >= w.armlo[e]) {
+      fails = true;
+      keep = std::max(keep, std::min(w.cand[e - 1], w.cand[e]));
+    }
   }
+  if (fails) return false;
   touched = true;
   for (int e = 0; e < n; ++e) {
     Candidate& x = w.cands[w.cand[e]];
@@ -219,17 +235,28 @@ int enumerateknots(Sim& s, Macrostate& m) {
     // Most configurations fail the length or order test before anything is
     // written; only the others need the saved state back.
     bool touched = false;
-    if (accept(s, m, touched)) {
+    int keep = 0;
+    if (accept(s, m, touched, keep)) {
       const int r = addmicro(s, m);
       if (r < 0) return r;
     }
 
     // Next configuration: the first hypohelix turns fastest; for each outer
-    // end its inner end runs from himax down, one step past HH pairs.
+    // end its inner end runs from himax down, one step past HH pairs. The
+    // hypohelices before `keep` cannot rescue this configuration: they go
+    // back to their largest extent, as if they had run through all their
+    // steps, and the stepping carries on at hypohelix `keep`.
     bool advanced = false;
     for (int o = 0; o < n && !advanced; ++o) {
       if (m.brackets[o] >= 0) continue;
       const int c = w.cands[w.cand[o]].close;
+      if (w.cand[o] < keep) {
+        w.armlo[o] = w.lomin[o];
+        w.armhi[o] = w.himax[o];
+        w.armlo[c] = w.lomin[c];
+        w.armhi[c] = w.himax[c];
+        continue;
+      }
       if (w.armhi[o] > w.himin[o] && w.armhi[o] - w.armlo[o] + 1 >= s.p.HH) {
         --w.armhi[o];
         ++w.armlo[c];
