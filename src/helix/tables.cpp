@@ -86,12 +86,6 @@ const double InteriorMismatch[6][16] = {
     {0.70, 0.70, 0.70, 0.70, 0.70, 0.70, 0.70, 0.70, -0.10, 0.70, 0.70, 0.70, 0.70, 0.00, -0.30, -0.40},   // TA
 };
 
-int pairtype(const Sequence& q, int i, int j) { return PairMatrix[q.codes[i]][q.codes[j]]; }
-
-int combination(const Sequence& q, int i, int j) {
-  const int v = PairMatrix[q.codes[i]][q.codes[j]];
-  return v < 0 ? -v : v;
-}
 
 double stack(const Sequence& q, int i, int j) {
   return StackTable[pairtype(q, i + 1, j - 1)][pairtype(q, i, j)];

@@ -5,9 +5,9 @@
 // CC CT TC TT GA GG.
 #pragma once
 
-namespace tolvane {
+#include "driver/sequence.h"
 
-struct Sequence;
+namespace tolvane {
 
 extern const int PairMatrix[4][4];
 extern const double StackTable[6][6];          // [inner pair][outer pair]
@@ -20,9 +20,13 @@ extern const double InteriorMismatch[6][16];
 inline constexpr double kTandemBonus = -4.12;
 
 // PairMatrix entry of positions i, j: 0..5 a pair, negative a non-pair.
-int pairtype(const Sequence& q, int i, int j);
+// Inline: the energy code calls these for every pair of every microstate.
+inline int pairtype(const Sequence& q, int i, int j) { return PairMatrix[q.codes[i]][q.codes[j]]; }
 // |PairMatrix| of positions i, j: 0..15.
-int combination(const Sequence& q, int i, int j);
+inline int combination(const Sequence& q, int i, int j) {
+  const int v = PairMatrix[q.codes[i]][q.codes[j]];
+  return v < 0 ? -v : v;
+}
 // StackTable[pairtype(i+1, j-1)][pairtype(i, j)].
 double stack(const Sequence& q, int i, int j);
 // table[pairtype(x, y)][combination(x+1, y-1)].

@@ -17,18 +17,6 @@
 
 namespace tolvane {
 
-namespace {
-
-// The table look-ups of the pairing rules, inline: these run for every pair
-// of every microstate.
-inline int ptype(const Sequence& q, int i, int j) { return PairMatrix[q.codes[i]][q.codes[j]]; }
-inline int combo(const Sequence& q, int i, int j) {
-  const int v = PairMatrix[q.codes[i]][q.codes[j]];
-  return v < 0 ? -v : v;
-}
-
-}  // namespace
-
 double hypohelixenergy(const Sim& s, int start, int o, int n) {
   const Sequence& q = s.seq;
   const int L = o - start + 1 - 2 * n;  // bases enclosed by the innermost pair
@@ -41,7 +29,7 @@ double hypohelixenergy(const Sim& s, int start, int o, int n) {
       y -= 3;
       k -= 3;
     } else {
-      E = E + StackTable[ptype(q, x + 1, y - 1)][ptype(q, x, y)];
+      E = E + StackTable[pairtype(q, x + 1, y - 1)][pairtype(q, x, y)];
       x += 1;
       y -= 1;
       k -= 1;
@@ -69,7 +57,7 @@ const MismatchTable* choosetable(int u5, int u3) {
 
 // table[pairtype(x, y)][combination(x+1, y-1)] / RT.
 inline double term(const MismatchTable& t, const Sequence& q, int x, int y, double RT) {
-  return t[ptype(q, x, y)][combo(q, x + 1, y - 1)] / RT;
+  return t[pairtype(q, x, y)][combination(q, x + 1, y - 1)] / RT;
 }
 
 // The four ends of a hypohelix: outer 5' s, inner 5' i, inner 3' j, outer 3' o.
