@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "macro/macrostate.h"
 
 namespace tolvane::test {

@@ -39,6 +39,7 @@ TestSim::TestSim() {
   sim->errout = errout.file();
   sim->report = report.file();
   sim->html = html.file();
+  reporter = std::make_unique<Reporter>(*sim);
 }
 
 void setsequence(Sim& s, const std::string& letters) {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/sim.h"
 #include "driver/simulation.h"
+#include "kinetics/sim.h"
+#include "report/reporter.h"
 
 namespace tolvane::test {
 
@@ -28,10 +29,12 @@ class Capture {
   FILE* f_ = nullptr;
 };
 
-// A defaulted Sim with console, report (and html) captured.
+// A defaulted Sim with console, report (and html) captured, observed by
+// the report as the program observes it.
 struct TestSim {
   std::unique_ptr<Sim> sim = std::make_unique<Sim>();
   Capture console, errout, report, html;
+  std::unique_ptr<Reporter> reporter;
   TestSim();
   Sim& operator*() { return *sim; }
   Sim* operator->() { return sim.get(); }

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/params.h"
+#include "common/params.h"
+#include "driver/commandline.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -373,25 +374,23 @@ TEST(Seeding, GivenSeedSetsBothStreamsAndTheAnsiGenerator) {
 
 TEST(Defaults, ParsingStartsFromTheDefaultsAndASimulationFromAFreshRecord) {
   TestSim ts;
-  FILE* console = ts->console;
   ts->p.H = 9;
   EXPECT_EQ(parse(*ts, {"seq"}), 0);
   EXPECT_EQ(ts->p.H, 3);
   EXPECT_EQ(ts->p.infile, "seq");
 
-  // Every simulation runs on a fresh Sim: each field at its start value.
-  ts->run.mark = 'r';
-  ts.sim = std::make_unique<Sim>();
-  ts->console = console;
-  EXPECT_EQ(ts->p.H, 3);
-  EXPECT_EQ(ts->p.seed, kNoSeed);
-  EXPECT_EQ(ts->run.mark, 'x');
-  EXPECT_EQ(ts->counters.resolvehits, 0);
-  EXPECT_EQ(ts->colourslots[3], 0);
-  EXPECT_EQ(ts->helices.count(), 0);
-  EXPECT_FALSE(ts->froots.built);
-  EXPECT_EQ(ts->store.head, nullptr);
-  EXPECT_EQ(ts->console, console);  // the sinks belong to the embedding
+  // Every simulation runs on a fresh Sim: each field at its start value,
+  // told to no observer until one is wired.
+  const Sim fresh;
+  EXPECT_EQ(fresh.p.H, 3);
+  EXPECT_EQ(fresh.p.seed, kNoSeed);
+  EXPECT_EQ(fresh.run.mark, 'x');
+  EXPECT_EQ(fresh.counters.resolvehits, 0);
+  EXPECT_EQ(fresh.colourslots[3], 0);
+  EXPECT_EQ(fresh.helices.count(), 0);
+  EXPECT_FALSE(fresh.froots.built);
+  EXPECT_EQ(fresh.store.head, nullptr);
+  EXPECT_EQ(fresh.observer, &fresh.quiet);
 }
 
 }  // namespace

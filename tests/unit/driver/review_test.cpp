@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/params.h"
+#include "common/params.h"
 #include "driver/program.h"
 #include "support/runfixture.h"
 #include "support/simfixture.h"

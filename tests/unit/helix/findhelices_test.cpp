@@ -74,7 +74,7 @@ TEST(HelixEnergy, HandWorkedHelices) {
     Sim& s = *ts;
     test::setsequence(s, c.seq);
     Helix h = c.h;
-    helixenergy(s, h);
+    helixenergy(s.p, s.seq, h);
     const double gstack = c.s / kRT - 0.0 * c.n / (c.n / 10.0 + 1);
     const double gloop = 1.77 * std::log(c.n + 1) + 6.5 + 5.0 / (c.n + 1);
     EXPECT_EQ(h.gstack, gstack) << c.seq;
@@ -94,7 +94,7 @@ TEST(HelixEnergy, LoopAndLengthOptions) {
   s.p.T = 350.0;
   s.p.RT = 350.0 * 0.001986;
   Helix h = helix(2, 4, 9, 11);
-  helixenergy(s, h);
+  helixenergy(s.p, s.seq, h);
   // -8.8 kcal/mol over RT = 0.6951, less 0.5 * 4 / 1.5.
   EXPECT_EQ(h.gstack, (((-3.30 + -3.30) + -1.10) + -1.10) / (350.0 * 0.001986) - 0.5 * 4 / (4 / 8.0 + 1));
   EXPECT_NEAR(h.gstack, -12.660049 - 1.333333, 1e-6);
@@ -134,7 +134,7 @@ TEST(FindHelices, SearchBounds) {
     Sim& s = *ts;
     test::setsequence(s, c.seq);
     s.p.maxloop = c.maxloop;
-    EXPECT_EQ(findhelices(s, 0), 0) << c.name;
+    EXPECT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok()) << c.name;
     EXPECT_EQ(show(table(s)), show(c.want)) << c.name;
   }
 }
@@ -143,7 +143,7 @@ TEST(FindHelices, EnergiesFilledWhileSearching) {
   test::TestSim ts;
   Sim& s = *ts;
   test::setsequence(s, "cgggaaaacccc");
-  ASSERT_EQ(findhelices(s, 0), 0);
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   ASSERT_EQ(s.helices.count(), 1);
   EXPECT_EQ(s.helices[1].gstack, (((-3.30 + -3.30) + -1.10) + -1.10) / kRT);
   EXPECT_EQ(s.helices[1].g, s.helices[1].gloop + s.helices[1].gstack);
@@ -185,7 +185,7 @@ TEST(FindHelices, ExcludedSegments) {
       s.p.exstart[k] = c.segments[k].first;
       s.p.exend[k] = c.segments[k].second;
     }
-    EXPECT_EQ(findhelices(s, c.flag), 0) << c.name;
+    EXPECT_TRUE(findhelices(s.p, s.seq, s.helices, c.flag == 1 ? Excluded::honoured : Excluded::ignored).ok()) << c.name;
     EXPECT_EQ(show(table(s)), show(c.want)) << c.name;
   }
 }
@@ -202,9 +202,11 @@ TEST(FindHelices, MoreThan500HelicesIsAnInternalError) {
   test::setsequence(s, seq);
   s.p.H = 1;
   s.p.maxloop = 298;
-  EXPECT_EQ(findhelices(s, 0), -1);
+  const Outcome o = findhelices(s.p, s.seq, s.helices, Excluded::ignored);
+  EXPECT_EQ(o.status, Status::toomanyhelices);
+  EXPECT_EQ(o.message, "Internal error - too many helices");
   EXPECT_EQ(s.helices.count(), 500);
-  EXPECT_EQ(ts.console.text(), "Internal error - too many helices\n");
+  EXPECT_EQ(ts.console.text(), "");  // the driver prints the message
 }
 
 TEST(CompareHelices, Orders) {
@@ -252,21 +254,21 @@ TEST(SortHelices, SortsSlotsOneToCount) {
   test::TestSim ts;
   Sim& s = *ts;
   test::setsequence(s, "agggggaccccca");
-  ASSERT_EQ(findhelices(s, 0), 0);
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   const std::vector<Abcd> search = table(s);
   s.p.sort = 0;
-  sorthelices(s);
+  sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show(search));  // sort 0 is the search order
 
   // Five helices with two energies: the least stable first, ties by b, c.
   const double g[] = {0, -1.0, -2.0, -1.0, -2.0, -1.0};
   for (int k = 1; k <= 5; ++k) s.helices[k].g = g[k];
   s.p.sort = 4;
-  sorthelices(s);
+  sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show({search[0], search[2], search[4], search[1], search[3]}));
 
   s.p.sort = 1;
-  sorthelices(s);
+  sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show(search));  // a, b, c, d ascending here
 }
 

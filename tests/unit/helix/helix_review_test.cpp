@@ -35,7 +35,7 @@ TEST(HelixReview, TandemLettersWithoutFourPairs) {
   Sim& s = *ts;
   //                    123456789012
   test::setsequence(s, "aggtcaaggtca");
-  ASSERT_EQ(findhelices(s, 0), 0);
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   ASSERT_EQ(show(s), "(2,4,9,11)");
   const double RT = 310.0 * 0.001986;
   // GT inside GC -1.50, TG inside GT +1.30; hairpin TG with c g (CG) -0.20;
@@ -57,7 +57,7 @@ TEST(HelixReview, ExcludedPositionOnTheClosingStrand) {
   s.p.nex = 1;
   s.p.exstart[0] = 18;
   s.p.exend[0] = 18;
-  ASSERT_EQ(findhelices(s, 1), 0);
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::honoured).ok());
   EXPECT_EQ(show(s), "(2,4,19,21)(6,9,14,17)(24,28,33,37)(40,44,49,53)");
 }
 
@@ -90,7 +90,7 @@ TEST(HelixReview, RelationRowsLeftOpenElsewhere) {
     Sim& s = *ts;
     s.p.knot = c.knot;
     sethelices(s, {c.k, c.l});
-    helixrelation(s);
+    helixrelation(s.p, s.helices, s.rel);
     EXPECT_EQ(cell(s, 1, 2), c.kl) << c.name;
     EXPECT_EQ(cell(s, 2, 1), c.lk) << c.name;
   }

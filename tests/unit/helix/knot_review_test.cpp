@@ -14,7 +14,7 @@ int count(test::TestSim& ts, const std::vector<int>& e, double knot, KnotMarks* 
   ts->p.knot = knot;
   Brackets b{};
   for (size_t i = 0; i < e.size(); ++i) b[i] = static_cast<int16_t>(e[i]);
-  return knotcount(*ts, b, marks);
+  return knotcount(ts->p.knot, b, marks);
 }
 
 TEST(KnotCountReview, CrossingPassesRepeatBeforeTheHairpinsAreLookedAtAgain) {

@@ -30,7 +30,7 @@ class KnotCount : public ::testing::Test {
     Brackets b{};
     for (size_t i = 0; i < e.size(); ++i) b[i] = static_cast<int16_t>(e[i]);
     const Brackets before = b;
-    const int r = knotcount(*ts, b, marks);
+    const int r = knotcount(ts->p.knot, b, marks);
     EXPECT_EQ(b, before) << "the list itself is never changed";
     return r;
   }
@@ -89,9 +89,9 @@ TEST_F(KnotCount, ListEndsAtTheFirstZero) {
   ts->p.knot = 1.0;
   Brackets b = brackets({-1, 1});
   b[3] = -5;  // behind the terminating zero: not part of the list
-  EXPECT_EQ(knotcount(*ts, b, nullptr), 0);
+  EXPECT_EQ(knotcount(ts->p.knot, b, nullptr), 0);
   ts->p.knot = 0.0;
-  EXPECT_EQ(knotcount(*ts, b, nullptr), 0);
+  EXPECT_EQ(knotcount(ts->p.knot, b, nullptr), 0);
 }
 
 TEST_F(KnotCount, FullListOfThirtyEntries) {

@@ -124,7 +124,7 @@ TEST(HelixRelation, TwoHelixMatrices) {
     s.p.knot = c.knot;
     s.p.HH = c.hh;
     sethelices(s, c.helices);
-    helixrelation(s);
+    helixrelation(s.p, s.helices, s.rel);
     ASSERT_EQ(s.rel.n, static_cast<int>(c.helices.size())) << c.name;
     for (const Expect& e : c.cells) EXPECT_EQ(cell(s, e.k, e.l), e.cell) << c.name << " [" << e.k << "][" << e.l << "]";
     EXPECT_EQ(cell(s, 0, 0), "- - - -") << c.name;
@@ -136,7 +136,7 @@ TEST(HelixRelation, NegativeBoundStaysSigned) {
   Sim& s = *ts;
   s.p.HH = 20;
   sethelices(s, {{1, 5, 10, 14}});
-  helixrelation(s);
+  helixrelation(s.p, s.helices, s.rel);
   const Quad& x = s.rel.at(1, 1).X;  // (a+h-1, b, c, d-h+1)
   EXPECT_EQ(x.e1, 20);
   EXPECT_EQ(x.s2, -5);
@@ -150,7 +150,7 @@ TEST(HelixRelation, KnotModeThreshold) {
     Sim& s = *ts;
     s.p.knot = knot;
     sethelices(s, {{1, 6, 20, 25}});
-    helixrelation(s);
+    helixrelation(s.p, s.helices, s.rel);
     EXPECT_EQ(s.rel.at(1, 1).L.present(), knot < 1e-8) << knot;
   }
 }
@@ -159,9 +159,9 @@ TEST(HelixRelation, RebuildReplacesTheMatrix) {
   test::TestSim ts;
   Sim& s = *ts;
   sethelices(s, {{1, 5, 10, 14}, {20, 24, 30, 34}});
-  helixrelation(s);
+  helixrelation(s.p, s.helices, s.rel);
   sethelices(s, {{20, 24, 30, 34}});
-  helixrelation(s);
+  helixrelation(s.p, s.helices, s.rel);
   EXPECT_EQ(s.rel.n, 1);
   EXPECT_EQ(s.rel.cells.size(), 4u);
   EXPECT_EQ(cell(s, 1, 1), "- - (22,24,30,32) -");
@@ -172,7 +172,7 @@ TEST(Involvement, ListsPerPosition) {
   Sim& s = *ts;
   test::setsequence(s, "aaaaaaaaaaaaaaaaaaaa");  // only N matters here
   sethelices(s, {{2, 4, 10, 12}, {3, 5, 11, 13}, {11, 12, 17, 18}});
-  involvement(s);
+  involvement(s.seq, s.helices, s.inv);
   auto lists = [&](int p) {
     std::string t;
     for (int k : s.inv.pos[static_cast<size_t>(p)].list5) t += std::to_string(k) + " ";
@@ -194,7 +194,7 @@ TEST(Involvement, ListsPerPosition) {
 
   // A rebuild starts from empty lists.
   sethelices(s, {{3, 5, 11, 13}});
-  involvement(s);
+  involvement(s.seq, s.helices, s.inv);
   EXPECT_EQ(lists(3), "1 |");
   EXPECT_EQ(lists(11), "| 1");
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "kinetics/rng.h"
 #include "support/runfixture.h"
 #include "support/simfixture.h"
@@ -219,7 +219,7 @@ TEST(Drawpair, GeneratorPairPerChoice) {
     ansiseed(ref, 1234);
     for (int i = 0; i < 50; ++i) {
       double e = 0, x = 0;
-      drawpair(*ts, e, x);
+      drawpair(ts->rng, ts->p.rng, e, x);
       double we = 0, wx = 0;
       switch (rng) {
         case 0: we = minstd(eta); wx = longperiod(ref, xi); break;
@@ -247,14 +247,14 @@ TEST(Drawpair, SimsSideBySideStayIndependent) {
     std::vector<double> seq;
     for (int i = 0; i < 200; ++i) {
       double e = 0, x = 0;
-      drawpair(*alone, e, x);
+      drawpair(alone->rng, alone->p.rng, e, x);
       seq.push_back(e);
       seq.push_back(x);
     }
     for (int i = 0; i < 200; ++i) {
       double e = 0, x = 0, e2 = 0, x2 = 0;
-      drawpair(*a, e, x);
-      drawpair(*b, e2, x2);
+      drawpair(a->rng, a->p.rng, e, x);
+      drawpair(b->rng, b->p.rng, e2, x2);
       ASSERT_EQ(e, seq[2 * static_cast<size_t>(i)]) << rng;
       ASSERT_EQ(x, seq[2 * static_cast<size_t>(i) + 1]) << rng;
     }

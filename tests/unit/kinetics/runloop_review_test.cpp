@@ -9,12 +9,12 @@
 #include <string>
 #include <utility>
 
-#include "kinetics/results.h"
+#include "report/results.h"
 #include "kinetics/rng.h"
 #include "kinetics/runloop.h"
 #include "kinetics/runstep.h"
 #include "macro/store.h"
-#include "report/format.h"
+#include "common/format.h"
 #include "support/runfixture.h"
 #include "support/simfixture.h"
 
@@ -29,7 +29,7 @@ time_t frozen() { return 777; }
 // The draws of a Sim seeded the same way.
 std::pair<double, double> draw(Sim& twin) {
   double eta = 0, xi = 0;
-  drawpair(twin, eta, xi);
+  drawpair(twin.rng, twin.p.rng, eta, xi);
   return {eta, xi};
 }
 
@@ -324,20 +324,21 @@ TEST(ReviewResults, FinalMacrostateLineNumberAndShortenedWindow) {
     h.d = 10;
     s.helices.slot.resize(1);
     s.helices.slot.push_back(h);
-    startmacro(s, nullptr);
+    startmacro(s.store, s.win, nullptr);
     auto m = std::make_unique<Macrostate>();
     m->brackets = {-1, 1};
     m->nbrackets = 2;
     m->hypohelices = 1;
     m->F = 1.25;
     m->status = kExpanded;
-    s.run.current = pushmacro(s, std::move(m));
+    s.run.current = pushmacro(s.store, std::move(m));
     s.win.xwin = 7;
     s.win.ywin = 12;
     s.run.events = 4;
     s.run.simtime = 0.5;
     s.run.runstart = frozen();
     RunTotals t;
+    tallyrun(s, t, true);
     runresult(s, t, 0, true);
     EXPECT_EQ(ts.html.text(), c.want) << "html=" << c.html;
     EXPECT_EQ(s.win.ywin, 12);

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "driver/program.h"
-#include "kinetics/results.h"
+#include "report/results.h"
 #include "kinetics/rng.h"
 #include "kinetics/runloop.h"
 #include "kinetics/runstep.h"
 #include "macro/store.h"
-#include "report/format.h"
+#include "common/format.h"
 #include "support/runfixture.h"
 #include "support/simfixture.h"
 
@@ -37,7 +37,7 @@ struct Twin {
   }
   std::pair<double, double> next() {
     double eta = 0, xi = 0;
-    drawpair(s, eta, xi);
+    drawpair(s.rng, s.p.rng, eta, xi);
     return {eta, xi};
   }
 };
@@ -107,7 +107,7 @@ TEST(SelectEvent, CumulativeScaleAndFallBacks) {
     s.run.polrate = k.pol;
     s.run.urrate = k.ur;
     s.run.ribrate = k.rib;
-    const Event e = selectevent(s, *k.m, k.threshold, k.urun, k.eq);
+    const Event e = selectevent(s.run, *k.m, k.threshold, k.urun, k.eq);
     EXPECT_EQ(e.kind, k.kind) << k.what;
     EXPECT_EQ(e.index, k.index) << k.what;
   }
@@ -262,7 +262,7 @@ TEST_F(LoopTest, DisengagementOnAUrun) {
   s.helices[1].b = 4;
   s.helices[1].c = 8;
   s.helices[1].d = 11;
-  startmacro(s, nullptr);
+  startmacro(s.store, s.win, nullptr);
   auto m = std::make_unique<Macrostate>();
   m->brackets[0] = -1;
   m->brackets[1] = 1;
@@ -273,7 +273,7 @@ TEST_F(LoopTest, DisengagementOnAUrun) {
   Microstate& q = m->microstates.emplace_front();
   q.hypos.push_back(Hypohelix{1, 1, 4, nullptr, 0});
   q.weight = 1.0;
-  s.run.current = pushmacro(s, std::move(m));
+  s.run.current = pushmacro(s.store, std::move(m));
   s.run.mark = 's';  // a stalled ribosome: ribrate stays 0
   s.run.ribrate = 0;
 
@@ -288,6 +288,8 @@ TEST_F(LoopTest, DisengagementOnAUrun) {
   EXPECT_NE(rep.find("00002) Polymerase disengages from position 19\n"), std::string::npos) << rep;
   EXPECT_NE(ts.console.text().find("00002) Polymerase disengages from position 19\n"),
             std::string::npos);
+
+  tallyrun(s, t, true);
 
   runresult(s, t, 0, true);
   EXPECT_NE(ts.report.text().find("Terminated at position x=  1(s) y= 14 after      2 iterations"),
@@ -348,12 +350,12 @@ TEST_F(LoopTest, EquilibriumTraceHasNoDrawPart) {
 TEST_F(LoopTest, NeighborhoodErrorCarriesTheSeed) {
   test::setsequence(s, kStalled);
   runstart(s, 0);
-  startmacro(s, nullptr);
+  startmacro(s.store, s.win, nullptr);
   auto m = std::make_unique<Macrostate>();  // status new: not resolved
   m->brackets = {-1, 1};
   m->nbrackets = 2;
   m->hypohelices = 1;
-  s.run.current = pushmacro(s, std::move(m));
+  s.run.current = pushmacro(s.store, std::move(m));
   RunTotals t;
   int err = 0;
   EXPECT_EQ(macrostep(s, t, err), Phase::error);
@@ -370,12 +372,12 @@ TEST_F(LoopTest, ResolveErrorCarriesTheSeed) {
   s.helices[2] = Helix{5, 7, 14, 16};
   s.win.xwin = 1;
   s.win.ywin = 20;
-  startmacro(s, nullptr);
+  startmacro(s.store, s.win, nullptr);
   auto m = std::make_unique<Macrostate>();
   m->brackets = {-1, -2, 1, 2};
   m->nbrackets = 4;
   m->hypohelices = 2;
-  s.run.current = pushmacro(s, std::move(m));
+  s.run.current = pushmacro(s.store, std::move(m));
   EXPECT_EQ(windowstep(s), -1);
   EXPECT_EQ(ts.console.text(), "Internal error RESOLVE-1 [4242]\n");
 }
@@ -506,12 +508,12 @@ TEST(WithEngine, UnresolvableWindowMacrostateFallsBackToEmpty) {
     s.p.out = out;
     s.win.xwin = 1;
     s.win.ywin = 19;
-    startmacro(s, nullptr);
+    startmacro(s.store, s.win, nullptr);
     auto m = std::make_unique<Macrostate>();
     m->brackets = {-1, 1, -2, 2};
     m->nbrackets = 4;
     m->hypohelices = 2;
-    s.run.current = pushmacro(s, std::move(m));
+    s.run.current = pushmacro(s.store, std::move(m));
     run.ts.console.clear();
     EXPECT_EQ(windowstep(s), 0);
     EXPECT_EQ(run.ts.console.text(), out > 3 ? "Can't resolve a macro - use empty one\n" : "");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "kinetics/solution.h"
 #include "macro/macrostate.h"
 #include "support/macrofixture.h"
@@ -23,17 +23,17 @@ TEST(SolutionReview, BuiltOnceWithTheSettingsOfTheFirstLookUp) {
   Sim& s = *a;
   s.p.HH = 4;
   s.p.minloop = 5;
-  const double x = solution(s, 6, 20);
+  const double x = solution(s.fmodel, 6, 20);
   ASSERT_TRUE(s.froots.built);
   EXPECT_EQ(s.froots.rows.size(), 61u);      // n = 4..64
   EXPECT_EQ(s.froots.rows[0].size(), 252u);  // l = 5..256
-  EXPECT_EQ(x, solution(*b, 6, 20));         // the same bisection as a default table
+  EXPECT_EQ(x, solution(b->fmodel, 6, 20));         // the same bisection as a default table
   // A later beta does not rebuild the table...
   s.p.beta = 2.0;
-  EXPECT_EQ(solution(s, 6, 20), x);
+  EXPECT_EQ(solution(s.fmodel, 6, 20), x);
   // ...but a beta near 0 bypasses it.
   s.p.beta = 0.0;
-  EXPECT_EQ(solution(s, 6, 20), std::numbers::pi / 2 / 6);
+  EXPECT_EQ(solution(s.fmodel, 6, 20), std::numbers::pi / 2 / 6);
   EXPECT_EQ(a.console.text(), "");
 }
 
@@ -55,10 +55,10 @@ TEST(FvalueReview, ThreeSegmentsSumTheirGapsOverThePairsBefore) {
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 10, 5}}, 1.0);
   s.p.out = 32;
-  EXPECT_NEAR(fvalue(s, m), 0.5192712084, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5192712084, 1e-9);
   EXPECT_EQ(ts.report.text(), "F={(fk=0.519,p=0.086,pb=0.088,r=2 )=0.519*1.000 }=0.519 ");
   s.p.fa = 1;
-  EXPECT_NEAR(fvalue(s, m), 0.5333961984, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5333961984, 1e-9);
 }
 
 TEST(FvalueReview, GroupEndsBeyondTheInnermostSegmentNotTheOutermost) {
@@ -78,11 +78,11 @@ TEST(FvalueReview, GroupEndsBeyondTheInnermostSegmentNotTheOutermost) {
   s.p.out = 32;
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 42, 3}}, 1.0);
-  EXPECT_NEAR(fvalue(s, m), 0.4959036934, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.4959036934, 1e-9);
   EXPECT_EQ(ts.report.text(),
             "F={(fk=0.496,p=0.084,pb=0.092,r=2 fk=0.002,p=0.271,pb=0.271,r=8 )=0.496*1.000 }=0.496 ");
   s.p.fmode = 1;
-  EXPECT_NEAR(fvalue(s, m), 0.4974040699, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.4974040699, 1e-9);
 }
 
 TEST(FvalueReview, MaxModeCorrectionReachesOverAWholePseudoknot) {
@@ -108,7 +108,7 @@ TEST(FvalueReview, MaxModeCorrectionReachesOverAWholePseudoknot) {
   ms.hypos[1].link = &ms.links[0];
   ms.hypos[2].link = &ms.links[0];
   m.pseudoknots = 1;
-  EXPECT_NEAR(fvalue(s, m), 0.3284162338, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284162338, 1e-9);
   EXPECT_EQ(ts.report.text(),
             "F={(fk=0.000,p=0.269,pb=0.269,r=12 fk=0.328,p=0.252,pb=0.252,r=3 )=0.328*1.000 }=0.328 ");
 }
@@ -124,7 +124,7 @@ TEST(FvalueReview, NegativeDistanceMessageComesBeforeItsGroupInTheTrace) {
   addmicro(m, {{1, 1, 5}}, 1.0);
   // x(5, 6) = 0.2042227787 at r = -1.
   const double d = (0.2042227787 - 0.1826) * 27.1;
-  EXPECT_NEAR(fvalue(s, m), 30 * std::exp(1.0) / (1 + d * d), 1e-7);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 30 * std::exp(1.0) / (1 + d * d), 1e-7);
   EXPECT_EQ(ts.report.text(),
             "F={(Internal error 4: negative distance -1\n"
             "fk=60.704,p=0.204,pb=0.204,r=-1 )=60.704*1.000 }=60.704 ");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "kinetics/solution.h"
 #include "macro/macrostate.h"
 #include "support/macrofixture.h"
@@ -39,14 +39,14 @@ TEST(Solution, CellsLieWithinTheBisectionWidthOfTheRoot) {
   Sim& s = *ts;
   struct Cell { int n, l; };
   for (Cell c : {Cell{3, 3}, Cell{5, 6}, Cell{8, 13}, Cell{64, 256}, Cell{3, 256}, Cell{64, 3}}) {
-    double v = solution(s, c.n, c.l);
+    double v = solution(s.fmodel, c.n, c.l);
     long double root = newtonroot(c.n, c.l);
     EXPECT_LT(std::fabs(static_cast<long double>(v) - root), 5.0e-9L) << c.n << "," << c.l;
     EXPECT_GT(v, 0.0);
     EXPECT_LT(v, std::numbers::pi / 2 / c.n);
   }
   // Hand value for (3, 3): tan(3x) * 3x = 2 at x = 0.358957995...
-  EXPECT_NEAR(solution(s, 3, 3), 0.3589579954, 5e-9);
+  EXPECT_NEAR(solution(s.fmodel, 3, 3), 0.3589579954, 5e-9);
   EXPECT_TRUE(s.froots.built);
   ASSERT_EQ(s.froots.rows.size(), 62u);        // n = 3..64
   EXPECT_EQ(s.froots.rows[0].size(), 254u);    // l = 3..256
@@ -57,19 +57,19 @@ TEST(Solution, BetaScalesTheEquation) {
   // With beta 2 the cell (n, l) solves the beta-1 equation of (n, 2l).
   test::TestSim a, b;
   (*a).p.beta = 2.0;
-  EXPECT_NEAR(solution(*a, 4, 10), solution(*b, 4, 20), 1e-8);
+  EXPECT_NEAR(solution(a->fmodel, 4, 10), solution(b->fmodel, 4, 20), 1e-8);
 }
 
 TEST(Solution, TinyBetaGivesTheQuarterWaveWithoutTable) {
   test::TestSim ts;
   Sim& s = *ts;
   s.p.beta = 5e-9;
-  EXPECT_EQ(solution(s, 5, 6), std::numbers::pi / 2 / 5);
+  EXPECT_EQ(solution(s.fmodel, 5, 6), std::numbers::pi / 2 / 5);
   s.p.beta = -5e-9;
-  EXPECT_EQ(solution(s, 7, 100), std::numbers::pi / 2 / 7);
+  EXPECT_EQ(solution(s.fmodel, 7, 100), std::numbers::pi / 2 / 7);
   EXPECT_FALSE(s.froots.built);
   // Bounds are checked first even so.
-  EXPECT_EQ(solution(s, 65, 6), 0.0);
+  EXPECT_EQ(solution(s.fmodel, 65, 6), 0.0);
   EXPECT_EQ(ts.console.text(), "Internal error 20061954: bad cell (65,6) of solution table\n");
 }
 
@@ -81,7 +81,7 @@ TEST(Solution, BadCells) {
   for (Cell c : {Cell{65, 3, "(65,3)"}, Cell{2, 3, "(2,3)"}, Cell{3, 2, "(3,2)"},
                  Cell{3, 257, "(3,257)"}, Cell{-1, 0, "(-1,0)"}}) {
     ts.console.clear();
-    EXPECT_EQ(solution(s, c.n, c.l), 0.0);
+    EXPECT_EQ(solution(s.fmodel, c.n, c.l), 0.0);
     EXPECT_EQ(ts.console.text(),
               std::string("Internal error 77: bad cell ") + c.msg + " of solution table\n");
   }
@@ -89,7 +89,7 @@ TEST(Solution, BadCells) {
   // The seed prints unsigned.
   ts.console.clear();
   s.p.seed = -1;
-  solution(s, 99, 3);
+  solution(s.fmodel, 99, 3);
   EXPECT_EQ(ts.console.text(), "Internal error 4294967295: bad cell (99,3) of solution table\n");
 }
 
@@ -97,11 +97,11 @@ TEST(Solution, MinimumsAbove64Or256BuildNothing) {
   test::TestSim ts;
   Sim& s = *ts;
   s.p.HH = 65;
-  EXPECT_EQ(solution(s, 65, 3), 0.0);
-  EXPECT_EQ(solution(s, 70, 10), 0.0);
+  EXPECT_EQ(solution(s.fmodel, 65, 3), 0.0);
+  EXPECT_EQ(solution(s.fmodel, 70, 10), 0.0);
   s.p.HH = 3;
   s.p.minloop = 257;
-  EXPECT_EQ(solution(s, 3, 257), 0.0);
+  EXPECT_EQ(solution(s.fmodel, 3, 257), 0.0);
   EXPECT_FALSE(s.froots.built);
   EXPECT_EQ(ts.console.text(),
             "Internal error 20061954: bad cell (65,3) of solution table\n"
@@ -128,7 +128,7 @@ TEST(Fvalue, EmptyMacrostateIsZero) {
   Macrostate m;
   addmicro(m, {}, 1.0);
   s.win.ywin = 13;
-  EXPECT_EQ(fvalue(s, m), 0.0);
+  EXPECT_EQ(fvalue(s.fmodel, m, s.observer->ftrace()), 0.0);
   EXPECT_EQ(ts.report.text(), "F={()=0.000*1.000 }=0.000 ");
 }
 
@@ -147,13 +147,13 @@ struct FvalueHairpin : ::testing::Test {
 TEST_F(FvalueHairpin, SingleSegmentTermAndTrace) {
   addmicro(m, {{1, 1, 5}}, 1.0);
   s.p.out = 33;
-  double F = fvalue(s, m);
+  double F = fvalue(s.fmodel, m, s.observer->ftrace());
   // x(5, 6) = 0.2042227787; fk = 30 e^-2 / (1 + ((x - 0.1826) * 27.1)^2).
   EXPECT_NEAR(F, 3.0222949095, 1e-9);
   EXPECT_EQ(ts.report.text(), "F={(fk=3.022,p=0.204,pb=0.204,r=2 )=3.022*1.000 }=3.022 ");
   // Simplified and full formula agree exactly for one segment.
   s.p.fa = 1;
-  EXPECT_EQ(fvalue(s, m), F);
+  EXPECT_EQ(fvalue(s.fmodel, m, s.observer->ftrace()), F);
   EXPECT_EQ(m.F, 0.0);  // fvalue leaves the macrostate alone
 }
 
@@ -162,17 +162,17 @@ TEST_F(FvalueHairpin, MicrostatesWeighInListOrder) {
   addmicro(m, {}, 0.25);  // newest first: the empty one comes first
   m.hypohelices = 1;
   s.p.out = 32;
-  EXPECT_NEAR(fvalue(s, m), 0.75 * 3.0222949095, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.75 * 3.0222949095, 1e-9);
   EXPECT_EQ(ts.report.text(),
             "F={()=0.000*0.250 (fk=3.022,p=0.204,pb=0.204,r=2 )=3.022*0.750 }=2.267 ");
 }
 
 TEST_F(FvalueHairpin, NegativeDistanceIsReportedAndUsed) {
   addmicro(m, {{1, 1, 5}}, 1.0);
-  double F2 = fvalue(s, m);
+  double F2 = fvalue(s.fmodel, m, s.observer->ftrace());
   s.win.ywin = 14;  // e = 16
   s.p.seed = 9;
-  double Fm2 = fvalue(s, m);
+  double Fm2 = fvalue(s.fmodel, m, s.observer->ftrace());
   EXPECT_NEAR(Fm2 / F2, std::exp(4.0), 1e-9);
   EXPECT_EQ(ts.report.text(), "Internal error 9: negative distance -2\n");
   EXPECT_EQ(ts.console.text(), "Internal error 9: negative distance -2\n");
@@ -182,7 +182,7 @@ TEST_F(FvalueHairpin, StemOutsideTheTableGivesZeroRoot) {
   s.p.HH = 6;  // the 5-pair stem is below the table
   s.p.seed = 3;
   addmicro(m, {{1, 1, 5}}, 1.0);
-  EXPECT_NEAR(fvalue(s, m), term(0.0, 2), 1e-12);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), term(0.0, 2), 1e-12);
   EXPECT_EQ(ts.console.text(), "Internal error 3: bad cell (5,6) of solution table\n");
 }
 
@@ -198,13 +198,13 @@ TEST(Fvalue, TwoHairpinsMaxAndSumModes) {
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 15, 4}}, 1.0);
   s.p.out = 32;
-  EXPECT_NEAR(fvalue(s, m), 0.3284162338, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284162338, 1e-9);
   std::string t = ts.report.text();
   EXPECT_NE(t.find("fk=0.016,p=0.252,pb=0.252,r=6 fk=0.328,p=0.252,pb=0.252,r=3 )=0.328"),
             std::string::npos) << t;
   ts.report.clear();
   s.p.fmode = 1;
-  EXPECT_NEAR(fvalue(s, m), 0.3284165069, 1e-9);  // r = 17 and r = 3, added
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284165069, 1e-9);  // r = 17 and r = 3, added
   t = ts.report.text();
   EXPECT_NE(t.find("r=17 fk=0.328"), std::string::npos) << t;
 }
@@ -234,10 +234,10 @@ struct FvalueBulged : ::testing::Test {
 TEST_F(FvalueBulged, BulgeEntersTheFullFormula) {
   // One group: n = 8, l = 13, pb = x(8, 13) = 0.1157316453; with S =
   // 1 * sin(4 pb)^2, p = pb (1 - S / (13 sin(8 pb)^2 + 16)) = 0.1147819451.
-  EXPECT_NEAR(fvalue(s, m), 0.9274275514, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.9274275514, 1e-9);
   EXPECT_EQ(groups(), 1);
   s.p.fa = 1;
-  EXPECT_NEAR(fvalue(s, m), 0.9477650364, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.9477650364, 1e-9);
   EXPECT_EQ(groups(), 1);
 }
 
@@ -251,7 +251,7 @@ TEST_F(FvalueBulged, BulgeLimitsEndTheStem) {
       s.p.maxbulge = c.maxbulge;
       s.p.maxinternal = c.maxinternal;
       s.p.fmode = fmode;
-      EXPECT_NEAR(fvalue(s, m), c.F, 1e-9) << c.maxbulge << " " << c.maxinternal;
+      EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), c.F, 1e-9) << c.maxbulge << " " << c.maxinternal;
       EXPECT_EQ(groups(), 1);
     }
   }
@@ -277,7 +277,7 @@ TEST(Fvalue, PseudoknotStemTakesItsEndFromTheNextHypohelixBeyond) {
   ms.hypos[0].link = &ms.links[0];
   ms.hypos[1].link = &ms.links[0];
   m.pseudoknots = 1;
-  EXPECT_NEAR(fvalue(s, m), 2.2695918050, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 2.2695918050, 1e-9);
   std::string t = ts.report.text();
   EXPECT_EQ(t.find("r=2 )"), t.rfind("r=")) << t;  // one group only
 
@@ -290,7 +290,7 @@ TEST(Fvalue, PseudoknotStemTakesItsEndFromTheNextHypohelixBeyond) {
   ks.links[0].second = &ks.hypos[1];
   ks.hypos[0].link = &ks.links[0];
   ks.hypos[1].link = &ks.links[0];
-  EXPECT_EQ(fvalue(s, k), 0.0);
+  EXPECT_EQ(fvalue(s.fmodel, k, s.observer->ftrace()), 0.0);
   EXPECT_EQ(ts.report.text(), "F={()=0.000*1.000 }=0.000 ");
 }
 

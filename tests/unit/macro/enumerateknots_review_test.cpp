@@ -32,7 +32,7 @@ TEST(KnotResolveReview, TwoBranchesInLoopTwo) {
     h.d = d[3];
     s.helices.slot.push_back(h);
   }
-  helixrelation(s);
+  helixrelation(s.p, s.helices, s.rel);
   s.win.xwin = 1;
   s.win.ywin = 48;
   s.win.wlen = 48;
@@ -46,7 +46,7 @@ TEST(KnotResolveReview, TwoBranchesInLoopTwo) {
   // Every shortened stem could regain its pair, so only the whole helices
   // remain. Loop 1: 7..8. Loop 2: 13, hairpin 3, 24..25, hairpin 4, 36..38,
   // that is 1 + 2 + 3 unpaired and 6 + 2 + 2. Loop 3: 43.
-  ASSERT_EQ(resolve(s, m), 1);
+  ASSERT_EQ(resolve(s.macro, m), 1);
   const Microstate& q = m.microstates.front();
   const int starts[4] = {3, 9, 14, 26}, lens[4] = {4, 4, 3, 3};
   for (int k = 0; k < 4; ++k) {

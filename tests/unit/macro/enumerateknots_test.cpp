@@ -48,7 +48,7 @@ class KnotResolve : public ::testing::Test {
       ASSERT_EQ(x.a + x.d, x.b + x.c);
       s.helices.slot.push_back(x);
     }
-    helixrelation(s);
+    helixrelation(s.p, s.helices, s.rel);
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;
@@ -60,7 +60,7 @@ class KnotResolve : public ::testing::Test {
     m.nbrackets = static_cast<int>(entries.size());
     m.hypohelices = m.nbrackets / 2;
     m.status = kNew;
-    return resolve(*ts, m);
+    return resolve(ts->macro, m);
   }
 
   // The microstates in list order (newest first) against `want`, links and
@@ -278,7 +278,7 @@ class KnotByHand : public KnotResolve {
     empty2.brackets = {-1, -2, 1, 2};
     empty2.nbrackets = 4;
     empty2.hypohelices = 2;
-    EXPECT_EQ(resolve(*ts, empty2), 0);
+    EXPECT_EQ(resolve(ts->macro, empty2), 0);
     EXPECT_EQ(empty2.pseudoknots, 1);
     EXPECT_EQ(ts->counters.resolvemisses, 1);
 
@@ -317,7 +317,7 @@ class KnotByHand : public KnotResolve {
       w.himin[e] = bounds[e][2];
       w.himax[e] = bounds[e][3];
     }
-    return enumerateknots(*ts, m);
+    return enumerateknots(ts->macro, m);
   }
 };
 

@@ -39,7 +39,7 @@ std::vector<Cand> collect(const Sim& s, const Macrostate& m) {
     static_cast<std::vector<Cand>*>(ctx)->push_back(Cand{cs, entries(key)});
     return 0;
   };
-  EXPECT_EQ(pluscandidates(s, m, num, PlusSink{fn, &out}), 0);
+  EXPECT_EQ(pluscandidates(s.macro, m, num, PlusSink{fn, &out}), 0);
   return out;
 }
 
@@ -282,7 +282,7 @@ TEST(TryminusReview, MergesRepeatedlyAndOnlyDirectlyEnclosedCopies) {
     Macrostate* want = storemacro(s, r.want);
     Macrostate* m = storemacro(s, r.m);
     Brackets key = brackets(r.key);
-    ASSERT_EQ(tryminus(s, *m, key), 0);
+    ASSERT_EQ(tryminus(s.macro, *m, key), 0);
     EXPECT_EQ(key, brackets(r.want));
     EXPECT_EQ(m->minus, (std::vector<Macrostate*>{want}));
   }
@@ -299,8 +299,8 @@ TEST(TryReview, FullArraysRefuseAfterTheNewNeighbourIsStored) {
     m->minus.assign(15, m);
     m->minusrate.assign(15, 0.0);
     Brackets key{};
-    EXPECT_EQ(tryminus(s, *m, key), -2);
-    Macrostate* n = findmacro(s, key);
+    EXPECT_EQ(tryminus(s.macro, *m, key), -2);
+    Macrostate* n = findmacro(s.store, key);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->status, kResolved);
     EXPECT_EQ(s.store.macrocount, 2);
@@ -318,10 +318,10 @@ TEST(TryReview, FullArraysRefuseAfterTheNewNeighbourIsStored) {
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;
-    ASSERT_GT(selectwindow(s), 0);
-    Macrostate* m = startmacro(s, nullptr);
+    ASSERT_GT(selectwindow(s.win, s.helices, s.p.HH), 0);
+    Macrostate* m = startmacro(s.store, s.win, nullptr);
     if (pass == 0) {
-      ASSERT_EQ(neighborhood(s, *m), 0);
+      ASSERT_EQ(neighborhood(s.macro, *m), 0);
       ASSERT_GT(m->nplus(), 0);
       key = m->plus[0]->brackets;
       continue;
@@ -329,8 +329,8 @@ TEST(TryReview, FullArraysRefuseAfterTheNewNeighbourIsStored) {
     m->plus.assign(500, m);
     m->plusrate.assign(500, 0.0);
     Brackets k = key;
-    EXPECT_EQ(tryplus(s, k, *m), -2);
-    Macrostate* n = findmacro(s, key);
+    EXPECT_EQ(tryplus(s.macro, k, *m), -2);
+    Macrostate* n = findmacro(s.store, key);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->status, kResolved);
     EXPECT_EQ(n->nbrackets, 2);
@@ -354,9 +354,9 @@ TEST(TryReview, ResolutionErrorOfAPlusCandidateIsReportedWithItsCase) {
   Macrostate* less = storemacro(s, {-3, 3});
   Macrostate* m = storemacro(s, {-1, 1, -3, 3});
   m->hypohelices = 1;
-  EXPECT_EQ(neighborhood(s, *m), -1);
+  EXPECT_EQ(neighborhood(s.macro, *m), -1);
   EXPECT_EQ(ts.console.text(), "Error -1 RESOLVE/TRYPLUS\nError -1 in TRYPLUS#2\n");
-  EXPECT_EQ(findmacro(s, brackets({-2, 2, -1, 1, -3, 3})), nullptr);
+  EXPECT_EQ(findmacro(s.store, brackets({-2, 2, -1, 1, -3, 3})), nullptr);
   EXPECT_EQ(s.store.macrocount, 2);
   EXPECT_EQ(m->status, kResolved);
   EXPECT_EQ(m->minus, (std::vector<Macrostate*>{less}));
@@ -382,7 +382,7 @@ TEST(RatesReview, TermsAreSummedNeighbourOuterCurrentInner) {
     n->visits = 2;
     m->visits = 7;
     Brackets key = brackets({-1, -2, 2, 1});
-    ASSERT_EQ(tryplus(s, key, *m), 0);
+    ASSERT_EQ(tryplus(s.macro, key, *m), 0);
     ASSERT_EQ(m->plusrate.size(), 1u);
 
     const double Q = (ef & 2) ? 100.0 / (std::log(3.0) + 100.0) : 1.0;

@@ -38,7 +38,7 @@ std::vector<Cand> collect(const Sim& s, const Macrostate& m) {
     o.push_back(Cand{cs, v});
     return 0;
   };
-  EXPECT_EQ(pluscandidates(s, m, num, PlusSink{fn, &out}), 0);
+  EXPECT_EQ(pluscandidates(s.macro, m, num, PlusSink{fn, &out}), 0);
   return out;
 }
 
@@ -69,7 +69,7 @@ TEST(Neighborhood, EmptyMacrostateTriesEveryWindowHelixInListOrder) {
     s.p.knot = knot;
     test::setrelations(s, 9);
     s.win.tlist = {5, 2, 9};
-    Macrostate* m = startmacro(s, nullptr);
+    Macrostate* m = startmacro(s.store, s.win, nullptr);
     const int cs = knot < 1e-8 ? 1 : 13;
     EXPECT_EQ(collect(s, *m),
               (std::vector<Cand>{{cs, {-5, 5}}, {cs, {-2, 2}}, {cs, {-9, 9}}}));
@@ -77,7 +77,7 @@ TEST(Neighborhood, EmptyMacrostateTriesEveryWindowHelixInListOrder) {
     Macrostate* n9 = storemacro(s, {-9, 9});
     Macrostate* n2 = storemacro(s, {-2, 2});
     Macrostate* n5 = storemacro(s, {-5, 5});
-    ASSERT_EQ(neighborhood(s, *m), 0);
+    ASSERT_EQ(neighborhood(s.macro, *m), 0);
     EXPECT_EQ(m->status, kExpanded);
     EXPECT_TRUE(m->minus.empty());
     EXPECT_EQ(m->plus, (std::vector<Macrostate*>{n5, n2, n9}));
@@ -101,13 +101,13 @@ TEST(Neighborhood, SingleHypohelixTriesCases2457InOrder) {
   Macrostate* none = storemacro(s, {});
   std::vector<Macrostate*> plus;
   for (const Cand& c : want) plus.push_back(storemacro(s, c.key));
-  ASSERT_EQ(neighborhood(s, *m), 0);
+  ASSERT_EQ(neighborhood(s.macro, *m), 0);
   EXPECT_EQ(m->minus, (std::vector<Macrostate*>{none}));
   EXPECT_EQ(m->plus, plus);
   EXPECT_EQ(m->status, kExpanded);
 
   // Expanded once: a second call changes nothing.
-  ASSERT_EQ(neighborhood(s, *m), 0);
+  ASSERT_EQ(neighborhood(s.macro, *m), 0);
   EXPECT_EQ(m->plus.size(), 4u);
 }
 
@@ -306,7 +306,7 @@ TEST(Neighborhood, FifteenHypohelicesGetMinusNeighboursOnly) {
     storemacro(s, less);
   }
   Macrostate* m = storemacro(s, full);
-  ASSERT_EQ(neighborhood(s, *m), 0);
+  ASSERT_EQ(neighborhood(s.macro, *m), 0);
   EXPECT_EQ(m->nminus(), 15);
   EXPECT_EQ(m->nplus(), 0);
   EXPECT_EQ(m->status, kExpanded);
@@ -315,7 +315,7 @@ TEST(Neighborhood, FifteenHypohelicesGetMinusNeighboursOnly) {
 TEST(Neighborhood, UnresolvedMacrostateIsRefused) {
   test::TestSim ts;
   Macrostate m;
-  EXPECT_EQ(neighborhood(*ts, m), -99);
+  EXPECT_EQ(neighborhood(ts->macro, m), -99);
   EXPECT_EQ(m.status, kNew);
   EXPECT_EQ(ts.console.text(), "");
 }
@@ -335,7 +335,7 @@ TEST(Neighborhood, The501stPlusNeighbourStopsWithItsCaseMessage) {
     storemacro(s, {-W, -1, 1, W});
     storemacro(s, {-1, 1, -W, W});
   }
-  EXPECT_EQ(neighborhood(s, *m), -2);
+  EXPECT_EQ(neighborhood(s.macro, *m), -2);
   EXPECT_EQ(ts.console.text(), "Error -2 in TRYPLUS#5\n");
   EXPECT_EQ(m->nminus(), 1);
   ASSERT_EQ(m->nplus(), 500);
@@ -351,7 +351,7 @@ TEST(Neighborhood, FullMinusArrayStopsWithTryminusMessage) {
   Macrostate* m = storemacro(s, {-1, 1});
   m->minus.assign(15, none);
   m->minusrate.assign(15, 0.0);
-  EXPECT_EQ(neighborhood(s, *m), -2);
+  EXPECT_EQ(neighborhood(s.macro, *m), -2);
   EXPECT_EQ(ts.console.text(), "Error -2 in TRYMINUS\n");
   EXPECT_EQ(m->status, kResolved);
 }
@@ -365,11 +365,11 @@ TEST(Neighborhood, ResolutionErrorOfAMinusCandidateIsReportedTwice) {
   Macrostate* first = storemacro(s, {-2, 2, -3, 3});
   Macrostate* second = storemacro(s, {-1, 1, -3, 3});
   Macrostate* m = storemacro(s, {-1, -2, 1, 2, -3, 3});
-  EXPECT_EQ(neighborhood(s, *m), -1);
+  EXPECT_EQ(neighborhood(s.macro, *m), -1);
   EXPECT_EQ(ts.console.text(), "Error -1 RESOLVE/TRYMINUS\nError -1 in TRYMINUS\n");
   EXPECT_EQ(m->minus, (std::vector<Macrostate*>{first, second}));
   EXPECT_EQ(m->status, kResolved);
-  EXPECT_EQ(findmacro(s, test::brackets({-1, -2, 1, 2})), nullptr);
+  EXPECT_EQ(findmacro(s.store, test::brackets({-1, -2, 1, 2})), nullptr);
   EXPECT_EQ(s.store.macrocount, 3);
 }
 
@@ -385,21 +385,21 @@ TEST(Neighborhood, RealWindowNeighboursAreConsistent) {
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;
-    ASSERT_GT(selectwindow(s), 0);
+    ASSERT_GT(selectwindow(s.win, s.helices, s.p.HH), 0);
 
-    Macrostate* m = startmacro(s, nullptr);
-    ASSERT_EQ(neighborhood(s, *m), 0);
+    Macrostate* m = startmacro(s.store, s.win, nullptr);
+    ASSERT_EQ(neighborhood(s.macro, *m), 0);
     ASSERT_GT(m->nplus(), 0);
     // Expand a two-level neighbourhood.
     std::vector<Macrostate*> level(m->plus.begin(), m->plus.end());
-    for (Macrostate* q : level) ASSERT_EQ(neighborhood(s, *q), 0);
+    for (Macrostate* q : level) ASSERT_EQ(neighborhood(s.macro, *q), 0);
     for (Macrostate* q : level) {
       for (size_t i = 0; i < q->plus.size(); ++i) {
         const Macrostate* n = q->plus[i];
         EXPECT_GT(q->plusrate[i], 0.0);
         EXPECT_EQ(n->nbrackets, q->nbrackets + 2);
         EXPECT_EQ(n->hypohelices, q->hypohelices + 1);
-        EXPECT_EQ(knotcount(s, n->brackets, nullptr) > 0, n->pseudoknots > 0);
+        EXPECT_EQ(knotcount(s.p.knot, n->brackets, nullptr) > 0, n->pseudoknots > 0);
         if (knot < 1e-8) {
           EXPECT_EQ(n->pseudoknots, 0);
         }

@@ -48,16 +48,16 @@ TEST(ReviewEnergy, MultiloopTermsAddInVisitOrderToTheLastBit) {
   const double g1 = (-3.40 + -2.10) / RT - 0.5 * 26 / (26 / 10.0 + 1);
   const double g2 = (-1.30 + -2.20) / RT - 0.5 * 4 / (4 / 10.0 + 1);
   const double g3 = (-2.10 + -2.10) / RT - 0.5 * 4 / (4 / 10.0 + 1);
-  EXPECT_EQ(hypohelixenergy(s, 2, 33, 3), g1);
-  EXPECT_EQ(hypohelixenergy(s, 6, 15, 3), g2);
-  EXPECT_EQ(hypohelixenergy(s, 18, 27, 3), g3);
+  EXPECT_EQ(hypohelixenergy(s.energy(), 2, 33, 3), g1);
+  EXPECT_EQ(hypohelixenergy(s.energy(), 6, 15, 3), g2);
+  EXPECT_EQ(hypohelixenergy(s.energy(), 18, 27, 3), g3);
 
   Microstate q;
   q.hypos = {Hypohelix{1, 2, 3, nullptr, g1}, Hypohelix{2, 6, 3, nullptr, g2},
              Hypohelix{3, 18, 3, nullptr, g3}};
   Macrostate m;
   m.hypohelices = 3;
-  microstateenergy(s, q, m);
+  microstateenergy(s.energy(), q, m);
 
   double gstack = 0;
   gstack += g1;
@@ -133,12 +133,12 @@ TEST(ReviewResolve, EachResolutionHasItsOwnDuplicateTest) {
   sidebyside(*ts);
   auto first = test::macro({-1, 1, -2, 2});
   auto second = test::macro({-1, 1, -2, 2});
-  ASSERT_EQ(resolve(*ts, *first), 4);
-  ASSERT_EQ(resolve(*ts, *second), 4);
+  ASSERT_EQ(resolve(ts->macro, *first), 4);
+  ASSERT_EQ(resolve(ts->macro, *second), 4);
   EXPECT_EQ(test::shapes(*first), test::shapes(*second));
   ts->win.ywin = 29;  // helix 2 loses its outer pair: lo 16, hi 29
   auto third = test::macro({-1, 1, -2, 2});
-  ASSERT_EQ(resolve(*ts, *third), 3);
+  ASSERT_EQ(resolve(ts->macro, *third), 3);
   using Shapes = std::vector<std::vector<std::pair<int, int>>>;
   EXPECT_EQ(test::shapes(*third), (Shapes{{{4, 4}, {16, 5}}, {{3, 5}, {17, 4}}, {{2, 6}, {18, 3}}}));
   EXPECT_EQ(ts->store.microcount, 11);
@@ -156,7 +156,7 @@ void knotandshorthelix(Sim& s) {
   test::addhelix(s, 7, 10, 29, 32);
   test::addhelix(s, 12, 15, 19, 22);
   test::addhelix(s, 34, 35, 41, 42);
-  helixrelation(s);
+  helixrelation(s.p, s.helices, s.rel);
   s.win.xwin = 1;
   s.win.ywin = 43;
 }
@@ -165,14 +165,14 @@ TEST(ReviewResolve, HypohelicesNeverLeaveTheirHelix) {
   test::TestSim ts;
   knotandshorthelix(*ts);
   auto knot = test::macro({-1, -2, -3, 3, 1, 2});
-  ASSERT_EQ(resolve(*ts, *knot), 1);
+  ASSERT_EQ(resolve(ts->macro, *knot), 1);
   using Shapes = std::vector<std::vector<std::pair<int, int>>>;
   EXPECT_EQ(test::shapes(*knot), (Shapes{{{2, 4}, {7, 4}, {12, 4}}}));
 
   // Helix 4's hairpin end is pinned beyond its innermost pair (at 36 / 40,
   // which do not pair): no configuration with it is a microstate.
   auto withshort = test::macro({-1, -2, -3, 3, 1, 2, -4, 4});
-  EXPECT_EQ(resolve(*ts, *withshort), 0);
+  EXPECT_EQ(resolve(ts->macro, *withshort), 0);
   EXPECT_EQ(withshort->nmicro, 0);
   EXPECT_TRUE(withshort->microstates.empty());
   EXPECT_EQ(ts->counters.knotstried, 2);
@@ -188,10 +188,10 @@ TEST(ReviewResolve, HypohelicesNeverLeaveTheirHelix) {
   w.cands[0].i1 = 34;
   w.cands[0].j1 = 42;
   w.cands[0].len = 3;
-  EXPECT_EQ(addmicro(*ts, m), 0);
+  EXPECT_EQ(addmicro(ts->macro, m), 0);
   EXPECT_EQ(m.nmicro, 0);
   w.cands[0].len = 2;  // the whole helix is a configuration
-  EXPECT_EQ(addmicro(*ts, m), 0);
+  EXPECT_EQ(addmicro(ts->macro, m), 0);
   EXPECT_EQ(m.nmicro, 1);
 }
 
@@ -218,7 +218,7 @@ TEST(KnotEntropyLongLoop, StaysFiniteWhereTheProductOverflows) {
   double last = 0;
   for (int l2 = 2; l2 <= 120; ++l2) {
     k.l2 = l2;
-    double v = knotentropy(s, k);
+    double v = knotentropy(s.p.knot, k);
     ASSERT_TRUE(std::isfinite(v)) << "l2=" << l2;
     if (l2 > 2) {
       // the term changes by well under one unit per base of loop 2
@@ -234,7 +234,7 @@ TEST(KnotEntropyLongLoop, StaysFiniteWhereTheProductOverflows) {
   const double lnp = 2 * std::log(0.0068) - 3 * 80 * R2 / 5 + Z + std::log1p(-std::exp(-2 * Z)) -
                      std::log(2 * Z);
   k.l2 = 40;
-  EXPECT_NEAR(knotentropy(s, k), -lnp, 1e-9);
+  EXPECT_NEAR(knotentropy(s.p.knot, k), -lnp, 1e-9);
 }
 
 }  // namespace

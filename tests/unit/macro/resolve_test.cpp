@@ -65,7 +65,7 @@ TEST(Resolve, SingleHelixResolvesToTheWholeHelix) {
   test::TestSim ts;
   onehelix(*ts);
   auto m = macro({-1, 1});
-  EXPECT_EQ(resolve(*ts, *m), 1);
+  EXPECT_EQ(resolve(ts->macro, *m), 1);
   EXPECT_EQ(m->status, kResolved);
   EXPECT_EQ(m->pseudoknots, 0);
   EXPECT_EQ(shapes(*m), (Shapes{{{2, 4}}}));
@@ -79,7 +79,7 @@ TEST(Resolve, SingleHelixResolvesToTheWholeHelix) {
   EXPECT_EQ(ts->counters.resolvemisses, 0);
 
   // A second call changes nothing.
-  EXPECT_EQ(resolve(*ts, *m), 1);
+  EXPECT_EQ(resolve(ts->macro, *m), 1);
   EXPECT_EQ(ts->store.microcount, 1);
   EXPECT_EQ(ts->counters.resolvehits, 1);
 }
@@ -100,7 +100,7 @@ TEST(Resolve, WindowEdgeCutsTheStrand) {
     ts->win.ywin = c.ywin;
     auto m = macro({-1, 1});
     SCOPED_TRACE(std::to_string(c.xwin) + ".." + std::to_string(c.ywin));
-    EXPECT_EQ(resolve(*ts, *m), static_cast<int>(c.want.size()));
+    EXPECT_EQ(resolve(ts->macro, *m), static_cast<int>(c.want.size()));
     EXPECT_EQ(shapes(*m), c.want);
     EXPECT_EQ(m->status, kResolved);
     if (c.want.empty()) {
@@ -117,7 +117,7 @@ TEST(Resolve, ContestedGapGivesOneMicrostatePerSplit) {
   test::TestSim ts;
   sidebyside(*ts);
   auto m = macro({-1, 1, -2, 2});
-  ASSERT_EQ(resolve(*ts, *m), 4);
+  ASSERT_EQ(resolve(ts->macro, *m), 4);
   // Newest first: the last split (boundary furthest 5') comes first. The
   // two arms always touch.
   EXPECT_EQ(shapes(*m),
@@ -150,7 +150,7 @@ TEST(Resolve, WindowEdgeNarrowsTheContestedGap) {
   sidebyside(*ts);
   ts->win.xwin = 4;  // helix 1 may start at 4 at the earliest, so end at 15
   auto m = macro({-1, 1, -2, 2});
-  ASSERT_EQ(resolve(*ts, *m), 2);
+  ASSERT_EQ(resolve(ts->macro, *m), 2);
   EXPECT_EQ(shapes(*m), (Shapes{{{5, 3}, {15, 6}}, {{4, 4}, {16, 5}}}));
 }
 
@@ -174,7 +174,7 @@ TEST(Resolve, TwoContestedGapsInOdometerOrderWithoutDuplicates) {
   // The splits (s1, s2), s1 turning fastest, that give a configuration:
   // (1, 0); (4, 1); (3, 2); (2, 3); then (0, 4) and (1, 4) end where (1, 0)
   // did and are dropped.
-  ASSERT_EQ(resolve(*ts, *m), 4);
+  ASSERT_EQ(resolve(ts->macro, *m), 4);
   EXPECT_EQ(shapes(*m), (Shapes{{{3, 5}, {17, 4}, {29, 5}},
                                 {{4, 4}, {16, 5}, {30, 4}},
                                 {{5, 3}, {15, 6}, {31, 3}},
@@ -185,7 +185,7 @@ TEST(Resolve, HelixSplitIntoTwoStackedHypohelices) {
   test::TestSim ts;
   sidebyside(*ts);
   auto m = macro({-1, -1, 1, 1});
-  ASSERT_EQ(resolve(*ts, *m), 1);
+  ASSERT_EQ(resolve(ts->macro, *m), 1);
   EXPECT_EQ(shapes(*m), (Shapes{{{2, 3}, {5, 3}}}));
   // stacks -5.80 -3.20, exterior GC/AC -1.50, hairpin GC/GA -2.50; the two
   // hypohelices close a loop of 2 with the Bp term
@@ -214,7 +214,7 @@ TEST(Resolve, NestedHelicesContestedOnBothSides) {
   // Both gaps are contested (ranges 4 and 2). Splits at the 5' gap give a
   // bulge of two on the 3' side; splits at the 3' gap alone leave the 5'
   // arms overlapping; splits at both disagree on helix 2's outer pair.
-  ASSERT_EQ(resolve(*ts, *m), 4);
+  ASSERT_EQ(resolve(ts->macro, *m), 4);
   EXPECT_EQ(shapes(*m),
             (Shapes{{{2, 4}, {6, 6}}, {{2, 5}, {7, 5}}, {{2, 6}, {8, 4}}, {{2, 7}, {9, 3}}}));
   for (const Microstate& q : m->microstates) EXPECT_TRUE(std::isfinite(q.g));
@@ -267,7 +267,7 @@ TEST(Resolve, NestedLoopsKeepTheirHelicesWhole) {
     ts->win.xwin = 1;
     ts->win.ywin = ts->seq.N;
     auto m = macro(c.brackets);
-    ASSERT_EQ(resolve(*ts, *m), 1);
+    ASSERT_EQ(resolve(ts->macro, *m), 1);
     EXPECT_EQ(shapes(*m), (Shapes{c.want}));
   }
 }
@@ -275,7 +275,7 @@ TEST(Resolve, NestedLoopsKeepTheirHelicesWhole) {
 TEST(Resolve, EmptyMacrostateHasOneMicrostateAndNoStatistics) {
   test::TestSim ts;
   auto m = macro({});
-  EXPECT_EQ(resolve(*ts, *m), 1);
+  EXPECT_EQ(resolve(ts->macro, *m), 1);
   EXPECT_EQ(m->status, kResolved);
   EXPECT_EQ(m->nmicro, 1);
   EXPECT_DOUBLE_EQ(m->microstates.front().weight, 1.0);
@@ -310,7 +310,7 @@ TEST(Resolve, FailuresReturnTheirNumbers) {
     ts->p.knot = c.knot;
     auto m = macro(c.brackets);
     if (c.hypohelices) m->hypohelices = c.hypohelices;
-    EXPECT_EQ(resolve(*ts, *m), c.want);
+    EXPECT_EQ(resolve(ts->macro, *m), c.want);
     EXPECT_EQ(m->status, kNew);
     EXPECT_EQ(m->pseudoknots, c.pseudoknots);
     EXPECT_EQ(ts->counters.resolvemisses, c.misses);
@@ -328,7 +328,7 @@ TEST(Resolve, InfeasibleGapIsAMiss) {
   ts->rel.at(2, 2).X = quad(15, 16, 25, 26);
   ts->rel.at(1, 2).X = quad(14, 14, 14, 14);
   auto m = macro({-1, 1, -2, 2});
-  EXPECT_EQ(resolve(*ts, *m), 0);
+  EXPECT_EQ(resolve(ts->macro, *m), 0);
   EXPECT_EQ(m->status, kNew);
   EXPECT_EQ(m->nmicro, 0);
   EXPECT_EQ(ts->counters.resolvemisses, 1);
@@ -367,7 +367,7 @@ TEST(AddMicro, StemsMustBeTheOnesTheirSlotNames) {
     Macrostate m;
     twostems(*ts, m);
     ts->work.knottable[1].first = 1;
-    EXPECT_EQ(addmicro(*ts, m), -30);
+    EXPECT_EQ(addmicro(ts->macro, m), -30);
     EXPECT_TRUE(m.microstates.empty());
   }
   {
@@ -375,7 +375,7 @@ TEST(AddMicro, StemsMustBeTheOnesTheirSlotNames) {
     Macrostate m;
     twostems(*ts, m);
     ts->work.knottable[1].second = 0;
-    EXPECT_EQ(addmicro(*ts, m), -31);
+    EXPECT_EQ(addmicro(ts->macro, m), -31);
     EXPECT_TRUE(m.microstates.empty());
   }
   {
@@ -383,7 +383,7 @@ TEST(AddMicro, StemsMustBeTheOnesTheirSlotNames) {
     Macrostate m;
     twostems(*ts, m);
     ts->p.knot = 1.0;
-    ASSERT_EQ(addmicro(*ts, m), 0);
+    ASSERT_EQ(addmicro(ts->macro, m), 0);
     const Microstate& q = m.microstates.front();
     ASSERT_EQ(q.links.size(), 1u);
     EXPECT_EQ(q.links[0].first, &q.hypos[0]);
@@ -414,11 +414,11 @@ TEST(AddMicro, DropsDuplicatesAndKeepsNewestFirst) {
     w.cands[1].i1 = x + 1;
     w.cands[1].j1 = 45 - (x + 1);
     w.cands[1].len = 21 - (x + 1);
-    ASSERT_EQ(addmicro(*ts, m), 0);
+    ASSERT_EQ(addmicro(ts->macro, m), 0);
   }
   EXPECT_EQ(m.nmicro, 4);
   w.cands[1].len -= 1;
-  ASSERT_EQ(addmicro(*ts, m), 0);
+  ASSERT_EQ(addmicro(ts->macro, m), 0);
   EXPECT_EQ(m.nmicro, 5);
   EXPECT_EQ(shapes(m), (Shapes{{{2, 6}, {18, 2}},
                                {{5, 3}, {15, 6}},
@@ -452,7 +452,7 @@ TEST(AddMicro, ManyConfigurationsStayDistinct) {
         w.cands[1].i1 = 28 + s2;
         w.cands[1].len = n2;
         w.cands[1].j1 = 71 - w.cands[1].i1;
-        ASSERT_EQ(addmicro(*ts, m), 0);
+        ASSERT_EQ(addmicro(ts->macro, m), 0);
       }
   EXPECT_EQ(m.nmicro, 441);
   std::set<Shape> distinct;
@@ -482,9 +482,9 @@ TEST(Resolve, RealLeaderMicrostatesAreWellFormed) {
   test::TestSim ts;
   std::string text = test::trpl();
   test::setsequence(*ts, text);
-  ASSERT_EQ(findhelices(*ts, 0), 0);
-  involvement(*ts);
-  helixrelation(*ts);
+  ASSERT_TRUE(findhelices(ts->p, ts->seq, ts->helices, Excluded::ignored).ok());
+  involvement(ts->seq, ts->helices, ts->inv);
+  helixrelation(ts->p, ts->helices, ts->rel);
   const int n = ts->helices.count();
   ASSERT_GT(n, 10);
   ts->win.xwin = 1;
@@ -505,7 +505,7 @@ TEST(Resolve, RealLeaderMicrostatesAreWellFormed) {
   int resolved = 0, micro = 0;
   for (const auto& list : lists) {
     auto m = macro(list);
-    const int r = resolve(*ts, *m);
+    const int r = resolve(ts->macro, *m);
     ASSERT_GE(r, 0);
     if (r == 0) continue;
     ++resolved;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 
 namespace tolvane::test {
 
