@@ -163,14 +163,19 @@ runcase() {
     [ -f "$b/run/$name" ] || continue
     cmp -s "$b/run/$name" "$t/run/$name" || note "file ${name#./} differs" "${name#./}" "run/$name"
   done < <(comm -12 "$b/files" "$t/files")
+  # what the case reaches (the tree's side)
+  {
+    echo "exit status $(cat "$t/status")"
+    find "$t/run" -type f -exec cat {} + 2>/dev/null | cat - "$t/stdout" "$t/stderr" | awk -f "$REG_HERE/reach.awk"
+  } >"$REG_TMP/reach/$cid"
   if [ "$differ" = 0 ] && [ "$REG_KEEP" = 0 ]; then
     rm -rf "${REG_TMP:?}/out/$cid"
   fi
   return 0
 }
 export -f runcase
-export REG_TMP=$tmp REG_KEEP=$keep
-mkdir -p "$tmp/out" "$tmp/diffs"
+export REG_TMP=$tmp REG_KEEP=$keep REG_HERE=$here
+mkdir -p "$tmp/out" "$tmp/diffs" "$tmp/reach"
 
 cut -f1 "$tmp/cases.tsv" | xargs -P "$jobs" -n 1 bash -c 'runcase "$1"' _
 
@@ -183,6 +188,8 @@ while IFS= read -r cid; do
   fi
 done < <(cut -f1 "$tmp/cases.tsv")
 
+echo "what the corpus reaches (cases):"
+cat "$tmp"/reach/* | sort | uniq -c | sort -k2 | sed 's/^ */  /'
 echo "BASE $(git -C "$root" rev-parse --short "$base") vs working tree: $((SECONDS - start)) s"
 echo "$total cases, $differ differ"
 [ "$differ" = 0 ]

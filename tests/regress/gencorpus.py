@@ -117,6 +117,8 @@ def targeted(c, L):
         ("trace-o63", ["-O63", "-I100", "-SV25", trp], False),
         ("trace-o0", ["-O0", "-Z3", "-SV26", trp], False),
         ("trace-o32-knots", ["-O32", "-KN1", "-I150", "-SV27", his], False),
+        ("trace-overtake", ["-O32", "-LARI100", "-LAPO10", "-I20", "-SP80", "-SR60", "-SV6", trp], True),
+        ("trace-o33-term", ["-O33", "-LARI100", "-LAPO10", "-I30", "-SP90", "-SR70", "-SV8", trp], False),
         ("html-1", ["-OH1", "-Z2", "-SV28", trp], True),
         ("html-2", ["-OH2", "-Z2", "-SV29", trp], True),
         ("html-3", ["-OH3", "-SV30", trp], True),
@@ -273,12 +275,12 @@ def randomcases(c, count):
             ilim = rng.choice([100, 200, 500, 1000]) if n > 80 else rng.choice([200, 500, 1000, 2000])
             zmax = 4
             modes = ["kinetic", "eq", "list", "trace", "html"], [50, 15, 10, 12, 13]
-        knots = not heavy and n <= 110
+        knots = not heavy
         mode = rng.choices(*modes)[0]
         args = []
         if mode == "kinetic":
             args += [f"-Z{rng.randint(1, zmax)}", f"-I{ilim}"]
-            if knots and rng.random() < 0.35:
+            if knots and rng.random() < 0.4:
                 args.append(f"-KN{rng.choice(['1', '0.5', '2'])}")
             if rng.random() < 0.3:
                 args.append(f"-SP{rng.randint(1, max(1, n // 2))}")
@@ -333,7 +335,7 @@ def randomcases(c, count):
         if rng.random() < 0.8:
             args.append(f"-SV{rng.randint(1, 2**31 - 1)}")
         args.append(name)
-        c.case(f"rand-{kind}-{mode}", args, [name], quick=(i % 5 == 0))
+        c.case(f"rand-{kind}-{mode}", args, [name], quick=(i % 6 == 0))
 
 
 def main(argv):
@@ -341,7 +343,7 @@ def main(argv):
         sys.stderr.write("usage: gencorpus.py OUTDIR [--seed N] [--random N]\n")
         return 2
     outdir = argv[0]
-    seed, count = 20240611, 240
+    seed, count = 20240611, 600
     rest = argv[1:]
     while rest:
         opt = rest.pop(0)
