@@ -9,7 +9,8 @@
 #   BASE     any commit name git understands (hash, branch, tag)
 #   --quick  run the quick subset of the corpus (about a fifth)
 #   -j N     parallel cases (8 by default)
-#   --keep   keep the run directories (printed at the end) for inspection
+#   --keep   keep the run directories of the differing cases (the path is
+#            printed at the end)
 #
 # Prints each difference and "N cases, M differ"; exits 1 when anything
 # differs, 2 on a usage or build failure.  BASE builds are cached under
@@ -17,7 +18,7 @@
 set -euo pipefail
 
 usage() {
-  sed -n '2,16s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
+  sed -n '2,17s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
   exit 2
 }
 die() {
@@ -145,9 +146,15 @@ runcase() {
       diff -u --label "BASE/$2" --label "tree/$2" "$b/$3" "$t/$3" | head -n 24 >>"$out" || true
     fi
   }
-  if [ "$(cat "$b/status")" = 124 ] || [ "$(cat "$t/status")" = 124 ]; then
-    note "timed out (status base $(cat "$b/status"), tree $(cat "$t/status"))"
+  local sb st2
+  sb=$(cat "$b/status") st2=$(cat "$t/status")
+  if [ "$sb" = 124 ] || [ "$st2" = 124 ]; then
+    note "timed out (status BASE $sb, tree $st2)"
   fi
+  # killed by SIGILL, SIGABRT, SIGBUS, SIGFPE or SIGSEGV: a crash, even when both sides crash alike
+  case " $sb $st2 " in
+    *" 132 "* | *" 134 "* | *" 135 "* | *" 136 "* | *" 139 "*) note "crashed (status BASE $sb, tree $st2)" ;;
+  esac
   cmp -s "$b/status" "$t/status" || note "exit status differs" status status
   cmp -s "$b/stdout" "$t/stdout" || note "console (stdout) differs" stdout stdout
   cmp -s "$b/stderr" "$t/stderr" || note "stderr differs" stderr stderr
@@ -168,13 +175,13 @@ runcase() {
     echo "exit status $(cat "$t/status")"
     find "$t/run" -type f -exec cat {} + 2>/dev/null | cat - "$t/stdout" "$t/stderr" | awk -f "$REG_HERE/reach.awk"
   } >"$REG_TMP/reach/$cid"
-  if [ "$differ" = 0 ] && [ "$REG_KEEP" = 0 ]; then
+  if [ "$differ" = 0 ]; then
     rm -rf "${REG_TMP:?}/out/$cid"
   fi
   return 0
 }
 export -f runcase
-export REG_TMP=$tmp REG_KEEP=$keep REG_HERE=$here
+export REG_TMP=$tmp REG_HERE=$here
 mkdir -p "$tmp/out" "$tmp/diffs" "$tmp/reach"
 
 cut -f1 "$tmp/cases.tsv" | xargs -P "$jobs" -n 1 bash -c 'runcase "$1"' _
