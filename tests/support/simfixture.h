@@ -55,7 +55,8 @@ struct Run {
 };
 // Runs the binary with args in folder dir (created if missing).
 Run runtolvane(const std::string& dir, const std::vector<std::string>& args);
-// A fresh empty folder under the test's temporary directory.
+// A fresh empty folder under the test process's temporary directory
+// (removed with everything in it when the process's tests are done).
 std::string tempdir(const std::string& name);
 std::string readfile(const std::string& path);
 void writefile(const std::string& path, const std::string& text);

@@ -9,6 +9,8 @@
 #include "common/params.h"
 #include "driver/commandline.h"
 #include "support/simfixture.h"
+#include "driver/program.h"
+#include "support/runfixture.h"
 
 namespace tolvane {
 namespace {
@@ -391,6 +393,32 @@ TEST(Defaults, ParsingStartsFromTheDefaultsAndASimulationFromAFreshRecord) {
   EXPECT_FALSE(fresh.froots.built);
   EXPECT_EQ(fresh.store.head, nullptr);
   EXPECT_EQ(fresh.observer, &fresh.quiet);
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// A refused name keeps its place among the names.
+namespace tolvane {
+namespace {
+
+TEST(Names, ATooLongNameStillTakesItsPlace) {
+  // The refused first name is still the first name: the next one is the
+  // report, and a third one is an extra name.
+  const std::string longname(128, 'n');
+  TestSim ts;
+  EXPECT_EQ(parse(*ts, {longname, "b", "c"}), -2);
+  EXPECT_EQ(ts.console.text(),
+            "Extra name \"c\" in arguments\n\n"
+            "2 error(s) in command arguments\n");
+  EXPECT_EQ(ts->p.infile, "");
+  EXPECT_EQ(ts->p.outfile, "b");
+
+  TestSim second;  // a refused second name leaves the report to be derived
+  EXPECT_EQ(parse(*second, {"a.seq", longname, "c"}), -2);
+  EXPECT_EQ(second->p.infile, "a.seq");
+  EXPECT_EQ(second->p.outfile, "a.out");
 }
 
 }  // namespace

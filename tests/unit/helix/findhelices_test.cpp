@@ -4,9 +4,12 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "helix/findhelices.h"
 #include "support/simfixture.h"
+#include "helix/helixrelation.h"
+#include "support/macrofixture.h"
 
 namespace tolvane {
 namespace {
@@ -270,6 +273,58 @@ TEST(SortHelices, SortsSlotsOneToCount) {
   s.p.sort = 1;
   sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show(search));  // a, b, c, d ascending here
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// Cases worked out by hand from the tables and formulas.
+namespace tolvane {
+namespace {
+
+
+std::string show(const Sim& s) {
+  std::string t;
+  for (int k = 1; k <= s.helices.count(); ++k) {
+    const Helix& h = s.helices[k];
+    t += "(" + std::to_string(h.a) + "," + std::to_string(h.b) + "," + std::to_string(h.c) + "," +
+         std::to_string(h.d) + ")";
+  }
+  return t;
+}
+
+// A stem of three pairs whose strands still read ggtc (the fourth pair would
+// leave a loop of two, below minloop): b - p is 2, so no tandem bonus.
+TEST(HelixEnergy, TandemLettersWithoutFourPairsGiveNoBonus) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  //                    123456789012
+  test::setsequence(s, "aggtcaaggtca");
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
+  ASSERT_EQ(show(s), "(2,4,9,11)");
+  const double RT = 310.0 * 0.001986;
+  // GT inside GC -1.50, TG inside GT +1.30; hairpin TG with c g (CG) -0.20;
+  // outside (11,2) c g = CG with a a (AA) -1.50.
+  const double sum = ((-1.50 + 1.30) + -0.20) + -1.50;
+  const int n = 4;
+  EXPECT_EQ(s.helices[1].gstack, sum / RT - 0.0 * n / (n / 10.0 + 1));
+  EXPECT_NEAR(s.helices[1].gstack * RT, -1.90, 1e-12);
+}
+
+// An excluded position on the 3' strand next to a pair makes that pair the
+// innermost one, just as one on the 5' strand does: A = (2,9,14,21) loses
+// its pair (5,18) and splits into an outer and an inner part.
+TEST(FindHelices, ExcludedPositionOnTheClosingStrandEndsTheHelix) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  test::setsequence(s, "catttatgcccacgcataaatccctactcaccagtagaatcgcccacaggcgaac");
+  s.p.maxloop = 22;
+  s.p.nex = 1;
+  s.p.exstart[0] = 18;
+  s.p.exend[0] = 18;
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::honoured).ok());
+  EXPECT_EQ(show(s), "(2,4,19,21)(6,9,14,17)(24,28,33,37)(40,44,49,53)");
 }
 
 }  // namespace
