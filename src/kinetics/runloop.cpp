@@ -38,6 +38,18 @@ bool allexcludedinside(const Sim& s) {
   return true;
 }
 
+// The two tables give every helix the same place and shape.
+bool samehelices(const HelixTable& a, const HelixTable& b) {
+  if (a.count() != b.count()) return false;
+  for (int k = 1; k <= a.count(); ++k) {
+    const Helix &x = a[k], &y = b[k];
+    if (x.a != y.a || x.b != y.b || x.c != y.c || x.d != y.d || x.gstack != y.gstack ||
+        x.gloop != y.gloop || x.g != y.g)
+      return false;
+  }
+  return true;
+}
+
 // An internal error that ends the runs: its line goes to the console and is
 // kept as the failure; rc is handed back.
 int fail(Sim& s, int rc, const std::string& line) {
@@ -56,6 +68,8 @@ int reestablish(Sim& s) {
     return kRebuildFailed;
   }
   if (s.run.current != nullptr) renumber(*s.run.current, old, s.helices);
+  // What the cache holds was computed from the old table.
+  if (!samehelices(old, s.helices)) s.cache.clear();
   return 0;
 }
 

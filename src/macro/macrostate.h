@@ -2,12 +2,13 @@
 // macrostate engine.
 //
 // A macrostate is a bracket list of hypohelices; its microstates, kept
-// newest first (iteration order of the forward_list is the list order),
-// fix the concrete base pairs.
+// newest first (iteration order of the list is the list order), fix the
+// concrete base pairs.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <forward_list>
+#include <memory>
 #include <vector>
 
 #include "helix/brackets.h"
@@ -52,11 +53,41 @@ struct Microstate {
   Microstate& operator=(const Microstate&) = delete;
 };
 
+// The microstates of a macrostate, newest first. Resolution builds the list
+// once; after that it is shared, unchanged, by every macrostate of the same
+// bracket list and window and by the resolution cache, so copying a
+// MicroList copies a reference.
+class MicroList {
+ public:
+  using List = std::forward_list<Microstate>;
+  using iterator = List::iterator;
+  using const_iterator = List::const_iterator;
+
+  iterator begin() { return list_ ? list_->begin() : iterator(); }
+  iterator end() { return list_ ? list_->end() : iterator(); }
+  const_iterator begin() const { return list_ ? list_->cbegin() : const_iterator(); }
+  const_iterator end() const { return list_ ? list_->cend() : const_iterator(); }
+  bool empty() const { return !list_ || list_->empty(); }
+  Microstate& front() { return list_->front(); }
+  const Microstate& front() const { return list_->front(); }
+  // A new microstate at the front. The list must not be shared yet.
+  Microstate& emplace_front() {
+    if (!list_) list_ = std::make_shared<List>();
+    return list_->emplace_front();
+  }
+  // Drops this macrostate's reference (the list itself lives on while
+  // another macrostate or the cache holds it).
+  void clear() { list_.reset(); }
+
+ private:
+  std::shared_ptr<List> list_;
+};
+
 enum MacroStatus : int32_t { kNew = 0, kResolved = 1, kExpanded = 2 };
 
 struct Macrostate {
   Macrostate* next = nullptr;                // next (older) in the store's list
-  std::forward_list<Microstate> microstates;  // newest first
+  MicroList microstates;  // newest first
   int32_t nmicro = 0;
   int32_t status = kNew;
   double G = 0;          // weighted mean of the microstates' g, units of RT

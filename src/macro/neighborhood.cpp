@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "common/format.h"
+#include "common/guard.h"
 #include "macro/neighborgen.h"
 
 namespace tolvane {
@@ -320,7 +323,10 @@ struct Expansion {
 
 int plusone(void* ctx, Brackets& key, int casenum) {
   Expansion& e = *static_cast<Expansion*>(ctx);
+  std::vector<NeighbourOp>* rec = e.s.cache.recording;
+  const size_t before = rec ? rec->size() : 0;
   const int r = tryplus(e.s, key, e.m);
+  if (rec && rec->size() > before) rec->back().casenum = static_cast<int8_t>(casenum);
   if (r != 0) e.s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", r, casenum));
   return r;
 }
@@ -335,10 +341,37 @@ int pluscandidates(const MacroContext& s, const Macrostate& m, const HypoNumbers
 // ---------------------------------------------------------------------------
 // neighborhood()
 
-int neighborhood(MacroContext& s, Macrostate& m) {
-  if (m.status == kExpanded) return 0;
-  if (m.status == kNew) return kUnresolved;
+namespace {
 
+NeighbourKey neighbourkey(const MacroContext& s, const Macrostate& m) {
+  NeighbourKey k;
+  k.brackets = m.brackets;
+  k.nbrackets = m.nbrackets;
+  k.hypohelices = m.hypohelices;
+  k.xwin = s.win.xwin;
+  k.ywin = s.win.ywin;
+  uint64_t h = 0x243F6A8885A308D3ull ^ (static_cast<uint64_t>(static_cast<uint32_t>(m.nbrackets)) << 40) ^
+               (static_cast<uint64_t>(static_cast<uint32_t>(m.hypohelices)) << 20);
+  auto mixin = [&h](uint64_t v) {
+    h ^= v;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  };
+  mixin((static_cast<uint64_t>(static_cast<uint32_t>(k.xwin)) << 32) |
+        static_cast<uint32_t>(k.ywin));
+  const int nb = std::clamp(m.nbrackets, 0, kMaxBrackets);
+  for (int P = 0; P < nb; P += 4) {
+    uint64_t word = 0;
+    for (int i = P; i < P + 4 && i < nb; ++i)
+      word = (word << 16) | static_cast<uint16_t>(m.brackets[static_cast<size_t>(i)]);
+    mixin(word);
+  }
+  k.hash = h;
+  return k;
+}
+
+// The neighbourhood computed candidate by candidate.
+int expand(MacroContext& s, Macrostate& m) {
   const int n = std::clamp(m.nbrackets, 0, kMaxBrackets);
   HypoNumbers num;
   numberhypohelices(m.brackets, n, num);
@@ -366,6 +399,36 @@ int neighborhood(MacroContext& s, Macrostate& m) {
   }
 
   m.status = kExpanded;
+  return 0;
+}
+
+}  // namespace
+
+int neighborhood(MacroContext& s, Macrostate& m) {
+  if (m.status == kExpanded) return 0;
+  if (m.status == kNew) return kUnresolved;
+  // With the q-factor the rates read visit counts: nothing to keep.
+  if (!s.cache.on() || (s.p.ef & 2) != 0) return expand(s, m);
+
+  const NeighbourKey key = neighbourkey(s, m);
+  if (auto kept = s.cache.findneighbourhood(key)) return replayneighbours(s, m, *kept);
+
+  auto made = guarded("NEIGHBORHOOD #1", [] { return std::make_shared<Neighbourhood>(); });
+  s.cache.recording = &made->ops;
+  int r = 0;
+  try {
+    r = expand(s, m);
+  } catch (...) {
+    s.cache.recording = nullptr;
+    throw;
+  }
+  s.cache.recording = nullptr;
+  if (r != 0) return r;
+  made->key = key;
+  made->nminus = m.nminus();
+  made->nplus = m.nplus();
+  guarded("NEIGHBORHOOD #1", [&] { made->ops.shrink_to_fit(); });
+  guarded("NEIGHBORHOOD #1", [&] { s.cache.putneighbourhood(std::move(made)); });
   return 0;
 }
 

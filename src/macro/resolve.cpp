@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "common/guard.h"
@@ -318,8 +319,11 @@ void weigh(Macrostate& m) {
   m.G = G;
 }
 
-int resolve(MacroContext& s, Macrostate& m) {
-  if (m.status != kNew) return m.nmicro;
+namespace {
+
+// Resolution itself: the candidates, their bounds, the enumeration, the
+// weights, the counters and the observer.
+int resolvefresh(MacroContext& s, Macrostate& m) {
   m.microstates.clear();
   m.nmicro = 0;
 
@@ -386,6 +390,92 @@ int resolve(MacroContext& s, Macrostate& m) {
     if (m.nmicro > 0) s.counters.knotsresolved += m.pseudoknots;
   }
   return m.nmicro;
+}
+
+// The cache key of m's resolution in the current window (see
+// macro/cache.h); false when the list names a helix the table does not
+// have (resolution itself reports that).
+bool resolvekey(const MacroContext& s, const Macrostate& m, ResolveKey& k) {
+  const int nb = m.nbrackets;
+  if (nb < 0 || nb > kMaxBrackets) return false;
+  const int count = s.helices.count() < s.rel.n ? s.helices.count() : s.rel.n;
+  int amin = 0, dmax = 0;
+  for (int P = 0; P < nb; ++P) {
+    const int v = m.brackets[static_cast<size_t>(P)];
+    const int h = v < 0 ? -v : v;
+    if (h == 0 || h > count) return false;
+    const Helix& hx = s.helices[h];
+    if (P == 0 || hx.a < amin) amin = hx.a;
+    if (P == 0 || hx.d > dmax) dmax = hx.d;
+  }
+  k.brackets = m.brackets;
+  k.nbrackets = nb;
+  k.hypohelices = m.hypohelices;
+  k.x = s.win.xwin > amin ? s.win.xwin : amin;
+  k.y = s.win.ywin < dmax ? s.win.ywin : dmax;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(static_cast<uint32_t>(nb)) << 32) ^
+               static_cast<uint32_t>(m.hypohelices);
+  auto mixin = [&h](uint64_t v) {
+    h ^= v;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  };
+  mixin((static_cast<uint64_t>(static_cast<uint32_t>(k.x)) << 32) | static_cast<uint32_t>(k.y));
+  for (int P = 0; P < nb; P += 4) {
+    uint64_t word = 0;
+    for (int i = P; i < P + 4 && i < nb; ++i)
+      word = (word << 16) | static_cast<uint16_t>(m.brackets[static_cast<size_t>(i)]);
+    mixin(word);
+  }
+  k.hash = h;
+  return true;
+}
+
+// Takes a kept resolution: m as the computation left it, and the counters
+// changed (and the observer told) as it changed and told them.
+int replay(MacroContext& s, Macrostate& m, const Resolution& r) {
+  m.microstates = r.microstates;
+  m.nmicro = r.nmicro;
+  m.status = r.status;
+  m.G = r.G;
+  m.pseudoknots = r.pseudoknots;
+  s.store.microcount += r.microdelta;
+  if (r.status == kResolved && r.nmicro > 0) s.observer->resolved(m);
+  s.counters.resolvehits += r.delta.resolvehits;
+  s.counters.resolvemisses += r.delta.resolvemisses;
+  s.counters.knotstried += r.delta.knotstried;
+  s.counters.knotsresolved += r.delta.knotsresolved;
+  return r.result;
+}
+
+}  // namespace
+
+int resolve(MacroContext& s, Macrostate& m) {
+  if (m.status != kNew) return m.nmicro;
+  // The empty macrostate is made at once and is nothing to keep.
+  ResolveKey key;
+  if (!s.cache.on() || m.hypohelices == 0 || !resolvekey(s, m, key)) return resolvefresh(s, m);
+  if (auto kept = s.cache.findresolution(key)) return replay(s, m, *kept);
+
+  const Counters before = s.counters;
+  const int32_t microbefore = s.store.microcount;
+  const int rc = resolvefresh(s, m);
+  if (rc < 0) return rc;  // an internal error ends the runs; nothing to keep
+  auto r = guarded("RESOLVE #10", [&] { return std::make_shared<Resolution>(); });
+  r->key = key;
+  r->result = rc;
+  r->status = m.status;
+  r->nmicro = m.nmicro;
+  r->pseudoknots = m.pseudoknots;
+  r->G = m.G;
+  r->microstates = m.microstates;
+  r->delta.resolvehits = s.counters.resolvehits - before.resolvehits;
+  r->delta.resolvemisses = s.counters.resolvemisses - before.resolvemisses;
+  r->delta.knotstried = s.counters.knotstried - before.knotstried;
+  r->delta.knotsresolved = s.counters.knotsresolved - before.knotsresolved;
+  r->microdelta = s.store.microcount - microbefore;
+  guarded("RESOLVE #10", [&] { s.cache.putresolution(std::move(r)); });
+  return rc;
 }
 
 }  // namespace tolvane

@@ -1,0 +1,34 @@
+// The resolution and neighbourhood cache: entry sizes and insertion.
+#include "macro/cache.h"
+
+namespace tolvane {
+
+namespace {
+
+// What one heap block costs beyond its bytes (the allocator's header).
+constexpr size_t kBlockOverhead = 16;
+
+}  // namespace
+
+size_t microbytes(const MicroList& l) {
+  size_t bytes = 0;
+  for (const Microstate& q : l) {
+    bytes += sizeof(Microstate) + sizeof(void*) + kBlockOverhead;
+    if (q.hypos.capacity() > 0) bytes += q.hypos.capacity() * sizeof(Hypohelix) + kBlockOverhead;
+    if (q.links.capacity() > 0) bytes += q.links.capacity() * sizeof(KnotLink) + kBlockOverhead;
+  }
+  return bytes;
+}
+
+void MacroCache::putresolution(std::shared_ptr<const Resolution> r) {
+  const size_t bytes = sizeof(Resolution) + 2 * kBlockOverhead + microbytes(r->microstates);
+  resolutions_.insert(std::move(r), bytes);
+}
+
+void MacroCache::putneighbourhood(std::shared_ptr<const Neighbourhood> n) {
+  const size_t bytes =
+      sizeof(Neighbourhood) + 2 * kBlockOverhead + n->ops.capacity() * sizeof(NeighbourOp);
+  neighbourhoods_.insert(std::move(n), bytes);
+}
+
+}  // namespace tolvane
