@@ -176,7 +176,8 @@ int visit(Sim& s, Macrostate& m, RunTotals& t) {
   RunState& run = s.run;
   m.visits += 1;
   if (m.hypohelices > run.diag) run.diag = m.hypohelices;
-  const int kc = knotcount(p.knot, m.brackets, nullptr);
+  if (m.knots == kKnotsUnknown) m.knots = knotcount(p.knot, m.brackets, nullptr);
+  const int kc = m.knots;
   if (kc > 0) {
     run.knots += kc;
     t.knots += kc;
@@ -190,6 +191,40 @@ int visit(Sim& s, Macrostate& m, RunTotals& t) {
   return 0;
 }
 
+namespace {
+
+// Passes the engine's lines on and notes that there were any.
+class Noting final : public MacroObserver {
+ public:
+  explicit Noting(MacroObserver& to) : to_(to) {}
+  void consoleline(const std::string& line) override {
+    told = true;
+    to_.consoleline(line);
+  }
+  void warningline(const std::string& line) override {
+    told = true;
+    to_.warningline(line);
+  }
+  bool told = false;
+
+ private:
+  MacroObserver& to_;
+};
+
+}  // namespace
+
+double stepF(Sim& s, Macrostate& m) {
+  FTrace* trace = s.observer->ftrace();
+  // The trace shows F's terms at every step; a macrostate whose F warns
+  // warns at every step.
+  if (m.fknown && trace == nullptr) return m.F;
+  Noting noting(*s.fmodel.observer);
+  FModel model{s.fmodel.p, s.fmodel.helices, s.fmodel.win, s.fmodel.froots, &noting};
+  m.F = fvalue(model, m, trace);
+  m.fknown = !noting.told;
+  return m.F;
+}
+
 StepRates steprates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
@@ -199,8 +234,7 @@ StepRates steprates(Sim& s, Macrostate& m) {
   r.urun = !eq && onurun(s.urun, s.seq.N, front);
   if (!eq) {
     if (run.mark != 's') checkcodon(p, s.seq, run, s.win.xwin - p.ribolen);
-    const double F = fvalue(s.fmodel, m, s.observer->ftrace());
-    m.F = F;
+    const double F = stepF(s, m);
     run.F = F;
     run.polrate = p.lapo - F;
     r.total = run.ribrate + run.polrate;

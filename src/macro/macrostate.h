@@ -84,6 +84,7 @@ class MicroList {
 };
 
 enum MacroStatus : int32_t { kNew = 0, kResolved = 1, kExpanded = 2 };
+inline constexpr int32_t kKnotsUnknown = -1000;
 
 struct Macrostate {
   Macrostate* next = nullptr;                // next (older) in the store's list
@@ -92,6 +93,8 @@ struct Macrostate {
   int32_t status = kNew;
   double G = 0;          // weighted mean of the microstates' g, units of RT
   double F = 0;          // attenuation F last computed
+  bool fknown = false;   // F holds the macrostate's F in this window
+  int32_t knots = kKnotsUnknown;  // pseudoknot count of the brackets, once counted
   int32_t visits = 0;
   int32_t eqvisits = 0;
   int32_t hypohelices = 0;  // nbrackets / 2
