@@ -174,6 +174,7 @@ int windowstep(Sim& s) {
 int visit(Sim& s, Macrostate& m, RunTotals& t) {
   const Params& p = s.p;
   RunState& run = s.run;
+  ensuremicrostates(s.macro, m);
   m.visits += 1;
   if (m.hypohelices > run.diag) run.diag = m.hypohelices;
   if (m.knots == kKnotsUnknown) m.knots = knotcount(p.knot, m.brackets, nullptr);

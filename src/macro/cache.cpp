@@ -21,7 +21,8 @@ size_t microbytes(const MicroList& l) {
 }
 
 void MacroCache::putresolution(std::shared_ptr<const Resolution> r) {
-  const size_t bytes = sizeof(Resolution) + 2 * kBlockOverhead + microbytes(r->microstates);
+  size_t bytes = sizeof(Resolution) + 2 * kBlockOverhead + microbytes(r->microstates);
+  if (r->energies) bytes += r->energies->capacity() * sizeof(MicroEnergy) + 2 * kBlockOverhead;
   resolutions_.insert(std::move(r), bytes);
 }
 

@@ -72,6 +72,7 @@ struct Resolution {
   int32_t pseudoknots = 0;
   double G = 0;
   MicroList microstates;
+  std::shared_ptr<const MicroEnergies> energies;
   Counters delta;
   int32_t microdelta = 0;  // change of the store's microcount
 };
@@ -137,6 +138,7 @@ class AgedMap {
 
  private:
   struct Slot {
+    uint64_t hash = 0;  // the entry's, so that a probe reads the entry only on a match
     std::shared_ptr<const V> v;
     size_t bytes = 0;
   };
@@ -152,13 +154,13 @@ class AgedMap {
     for (size_t i = static_cast<size_t>(key.hash) & mask;; i = (i + 1) & mask) {
       const Slot& s = t.slots[i];
       if (!s.v) return nullptr;
-      if (s.v->key == key) return &s;
+      if (s.hash == key.hash && s.v->key == key) return &s;
     }
   }
 
   static void place(Table& t, Slot slot) {
     const size_t mask = t.slots.size() - 1;
-    size_t i = static_cast<size_t>(slot.v->key.hash) & mask;
+    size_t i = static_cast<size_t>(slot.hash) & mask;
     while (t.slots[i].v) i = (i + 1) & mask;
     t.slots[i] = std::move(slot);
   }
@@ -177,7 +179,8 @@ class AgedMap {
       grown.bytes = young_.bytes;
       young_ = std::move(grown);
     }
-    place(young_, Slot{std::move(v), bytes});
+    const uint64_t hash = v->key.hash;
+    place(young_, Slot{hash, std::move(v), bytes});
     young_.used += 1;
     young_.bytes += bytes;
   }

@@ -53,6 +53,14 @@ struct Microstate {
   Microstate& operator=(const Microstate&) = delete;
 };
 
+// What the rates read of one microstate (units of RT; weight within the
+// macrostate).
+struct MicroEnergy {
+  double gstack = 0, gloop = 0, g = 0, weight = 0;
+};
+// The energies of a macrostate's microstates, in list order.
+using MicroEnergies = std::vector<MicroEnergy>;
+
 // The microstates of a macrostate, newest first. Resolution builds the list
 // once; after that it is shared, unchanged, by every macrostate of the same
 // bracket list and window and by the resolution cache, so copying a
@@ -88,7 +96,11 @@ inline constexpr int32_t kKnotsUnknown = -1000;
 
 struct Macrostate {
   Macrostate* next = nullptr;                // next (older) in the store's list
-  MicroList microstates;  // newest first
+  // Newest first. A macrostate of the store that has not been current may
+  // hold none of them (nmicro tells how many it has; see
+  // ensuremicrostates); its energies are always there once it is resolved.
+  MicroList microstates;
+  std::shared_ptr<const MicroEnergies> energies;
   int32_t nmicro = 0;
   int32_t status = kNew;
   double G = 0;          // weighted mean of the microstates' g, units of RT

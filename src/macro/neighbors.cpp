@@ -24,13 +24,25 @@ namespace {
 
 // The rate of moving from m to its neighbour N: one term per pair of N's
 // microstate r (outer) and m's microstate s (inner), in list order.
+// The energies of m's microstates: kept with m, or (for a macrostate put
+// together by hand) read from its list.
+const MicroEnergies& energies(const Macrostate& m, MicroEnergies& local) {
+  if (m.energies) return *m.energies;
+  local.clear();
+  for (const Microstate& q : m.microstates) local.push_back({q.gstack, q.gloop, q.g, q.weight});
+  return local;
+}
+
 double rate(const Params& p, const Macrostate& N, const Macrostate& m, bool plus) {
   const bool symmetric = (p.ef & 1) != 0;
   double Q = 1.0;
   if ((p.ef & 2) != 0) Q = p.qf / (std::log(static_cast<double>(N.visits + 1)) + p.qf);
   double sum = 0.0;
-  for (const Microstate& r : N.microstates) {
-    for (const Microstate& s : m.microstates) {
+  MicroEnergies localN, localm;
+  const MicroEnergies& eN = energies(N, localN);
+  const MicroEnergies& em = energies(m, localm);
+  for (const MicroEnergy& r : eN) {
+    for (const MicroEnergy& s : em) {
       double B;
       if (symmetric) {
         B = std::exp((s.g - r.g) * 0.5);
@@ -59,7 +71,7 @@ void enter(std::vector<Macrostate*>& list, std::vector<double>& rates, Macrostat
 Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
                    const char* label, int& err) {
   err = 0;
-  auto fresh = allocate<Macrostate>(label);
+  Macrostate* fresh = spare(s.store, label);
   n = std::clamp(n, 0, kMaxBrackets);
   fresh->hypohelices = hypohelices;
   fresh->nbrackets = n;
@@ -71,7 +83,10 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
     return nullptr;
   }
   if (r == 0) return nullptr;  // no microstate: no neighbour, no trace in the store
-  return pushmacro(s.store, std::move(fresh));
+  // Until it becomes current a neighbour needs only its energies; its
+  // microstates come back when it does (see ensuremicrostates).
+  fresh->microstates.clear();
+  return pushmacro(s.store, fresh);
 }
 
 // Partner index of every entry of key[0..n-1] by bracket matching over the

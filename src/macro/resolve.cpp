@@ -12,9 +12,11 @@
 #include <memory>
 #include <new>
 
+#include "common/check.h"
 #include "common/guard.h"
 #include "helix/knot.h"
 #include "macro/energy.h"
+#include "macro/store.h"
 
 namespace tolvane {
 
@@ -330,6 +332,7 @@ int resolvefresh(MacroContext& s, Macrostate& m) {
   if (m.hypohelices == 0) {
     guarded("RESOLVE #1", [&] { m.microstates.emplace_front(); });
     m.microstates.front().weight = 1.0;
+    m.energies = energiesof(m.microstates);
     s.store.microcount += 1;
     m.nmicro = 1;
     m.status = kResolved;
@@ -378,6 +381,7 @@ int resolvefresh(MacroContext& s, Macrostate& m) {
   }
 
   weigh(m);
+  m.energies = energiesof(m.microstates);
   s.store.microcount += m.nmicro;
   m.status = kResolved;
   if (m.nmicro > 0) s.observer->resolved(m);
@@ -435,6 +439,7 @@ bool resolvekey(const MacroContext& s, const Macrostate& m, ResolveKey& k) {
 // changed (and the observer told) as it changed and told them.
 int replay(MacroContext& s, Macrostate& m, const Resolution& r) {
   m.microstates = r.microstates;
+  m.energies = r.energies;
   m.nmicro = r.nmicro;
   m.status = r.status;
   m.G = r.G;
@@ -449,6 +454,54 @@ int replay(MacroContext& s, Macrostate& m, const Resolution& r) {
 }
 
 }  // namespace
+
+std::shared_ptr<const MicroEnergies> energiesof(const MicroList& list) {
+  return guarded("RESOLVE #10", [&] {
+    auto e = std::make_shared<MicroEnergies>();
+    for (const Microstate& q : list) e->push_back({q.gstack, q.gloop, q.g, q.weight});
+    return std::shared_ptr<const MicroEnergies>(std::move(e));
+  });
+}
+
+void ensuremicrostates(MacroContext& s, Macrostate& m) {
+  if (m.status == kNew || m.nmicro == 0 || !m.microstates.empty()) return;
+  ResolveKey key;
+  const bool keyed = s.cache.on() && resolvekey(s, m, key);
+  if (keyed) {
+    if (auto kept = s.cache.findresolution(key)) {
+      m.microstates = kept->microstates;
+      return;
+    }
+  }
+  // Resolved once more on the side: nothing is counted, told or stored.
+  MacrostateStore store;
+  Counters counters;
+  MacroCache none;
+  MacroObserver quiet;
+  MacroContext side{s.p, s.seq, s.helices, s.rel, s.win, store, s.work, counters, none, &quiet};
+  Macrostate again;
+  again.brackets = m.brackets;
+  again.nbrackets = m.nbrackets;
+  again.hypohelices = m.hypohelices;
+  again.pseudoknots = m.pseudoknots;
+  const int rc = resolvefresh(side, again);
+  TOLVANE_CHECK(rc == m.nmicro);
+  m.microstates = again.microstates;
+  if (keyed) {
+    auto r = guarded("RESOLVE #10", [] { return std::make_shared<Resolution>(); });
+    r->key = key;
+    r->result = rc;
+    r->status = again.status;
+    r->nmicro = again.nmicro;
+    r->pseudoknots = again.pseudoknots;
+    r->G = again.G;
+    r->microstates = again.microstates;
+    r->energies = again.energies;
+    r->delta = counters;
+    r->microdelta = store.microcount;
+    guarded("RESOLVE #10", [&] { s.cache.putresolution(std::move(r)); });
+  }
+}
 
 int resolve(MacroContext& s, Macrostate& m) {
   if (m.status != kNew) return m.nmicro;
@@ -469,6 +522,7 @@ int resolve(MacroContext& s, Macrostate& m) {
   r->pseudoknots = m.pseudoknots;
   r->G = m.G;
   r->microstates = m.microstates;
+  r->energies = m.energies;
   r->delta.resolvehits = s.counters.resolvehits - before.resolvehits;
   r->delta.resolvemisses = s.counters.resolvemisses - before.resolvemisses;
   r->delta.knotstried = s.counters.knotstried - before.knotstried;
