@@ -10,19 +10,11 @@ constexpr size_t kBlockOverhead = 16;
 
 }  // namespace
 
-size_t microbytes(const MicroList& l) {
-  size_t bytes = 0;
-  for (const Microstate& q : l) {
-    bytes += sizeof(Microstate) + sizeof(void*) + kBlockOverhead;
-    if (q.hypos.capacity() > 0) bytes += q.hypos.capacity() * sizeof(Hypohelix) + kBlockOverhead;
-    if (q.links.capacity() > 0) bytes += q.links.capacity() * sizeof(KnotLink) + kBlockOverhead;
-  }
-  return bytes;
-}
+size_t microbytes(const MicroList& l) { return l.bytes(); }
 
 void MacroCache::putresolution(std::shared_ptr<const Resolution> r) {
   size_t bytes = sizeof(Resolution) + 2 * kBlockOverhead + microbytes(r->microstates);
-  if (r->energies) bytes += r->energies->capacity() * sizeof(MicroEnergy) + 2 * kBlockOverhead;
+  if (r->energies) bytes += r->energies.size() * sizeof(MicroEnergy) + 2 * kBlockOverhead;
   resolutions_.insert(std::move(r), bytes);
 }
 

@@ -72,7 +72,7 @@ struct Resolution {
   int32_t pseudoknots = 0;
   double G = 0;
   MicroList microstates;
-  std::shared_ptr<const MicroEnergies> energies;
+  EnergyList energies;
   Counters delta;
   int32_t microdelta = 0;  // change of the store's microcount
 };
@@ -189,6 +189,20 @@ class AgedMap {
   size_t budget_ = 0;
 };
 
+// The relation matrix as bit rows and columns: bit b of row a of L is set
+// when L(a, b) is present, bit a of column b likewise; the same for R, X
+// and Y. The neighbourhood's generators take only the window helices whose
+// bits allow a placement instead of testing every one.
+struct RelationBits {
+  int n = 0;          // helices 1..n
+  size_t words = 0;   // 64-bit words per row
+  enum Kind { L, R, X, Y };
+  std::vector<uint64_t> rows[4], cols[4];
+  bool built() const { return words != 0; }
+  const uint64_t* row(Kind k, int a) const { return rows[k].data() + static_cast<size_t>(a) * words; }
+  const uint64_t* col(Kind k, int b) const { return cols[k].data() + static_cast<size_t>(b) * words; }
+};
+
 // The default cap: see README, "Memory".
 inline constexpr size_t kDefaultCacheCap = size_t{24} << 20;
 
@@ -217,6 +231,7 @@ class MacroCache {
   void clear() {
     resolutions_.clear();
     neighbourhoods_.clear();
+    relbits = RelationBits{};
   }
 
   std::shared_ptr<const Resolution> findresolution(const ResolveKey& k) {
@@ -238,6 +253,8 @@ class MacroCache {
   // The candidates of the neighbourhood being computed, while one is; null
   // otherwise (tryplus and tryminus append to it).
   std::vector<NeighbourOp>* recording = nullptr;
+  // The relation matrix's bits, made on first use while the cache is on.
+  RelationBits relbits;
 
   // Look-ups that found an entry and that did not.
   struct Stats {

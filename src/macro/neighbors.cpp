@@ -26,10 +26,9 @@ namespace {
 // microstate r (outer) and m's microstate s (inner), in list order.
 // The energies of m's microstates: kept with m, or (for a macrostate put
 // together by hand) read from its list.
-const MicroEnergies& energies(const Macrostate& m, MicroEnergies& local) {
-  if (m.energies) return *m.energies;
-  local.clear();
-  for (const Microstate& q : m.microstates) local.push_back({q.gstack, q.gloop, q.g, q.weight});
+const EnergyList& energies(const Macrostate& m, EnergyList& local) {
+  if (m.energies) return m.energies;
+  local = energiesof(m.microstates);
   return local;
 }
 
@@ -38,9 +37,9 @@ double rate(const Params& p, const Macrostate& N, const Macrostate& m, bool plus
   double Q = 1.0;
   if ((p.ef & 2) != 0) Q = p.qf / (std::log(static_cast<double>(N.visits + 1)) + p.qf);
   double sum = 0.0;
-  MicroEnergies localN, localm;
-  const MicroEnergies& eN = energies(N, localN);
-  const MicroEnergies& em = energies(m, localm);
+  EnergyList localN, localm;
+  const EnergyList& eN = energies(N, localN);
+  const EnergyList& em = energies(m, localm);
   for (const MicroEnergy& r : eN) {
     for (const MicroEnergy& s : em) {
       double B;

@@ -166,11 +166,10 @@ uint64_t configkey(const ResolveWork& w) {
   return h;
 }
 
-bool samemicro(const ResolveWork& w, const Microstate& q) {
-  if (static_cast<int>(q.hypos.size()) != w.ncands) return false;
+bool samemicro(const ResolveWork& w, const Hypohelix* hypos) {
   for (int k = 0; k < w.ncands; ++k) {
     const Candidate& x = w.cands[static_cast<size_t>(k)];
-    const Hypohelix& y = q.hypos[static_cast<size_t>(k)];
+    const Hypohelix& y = hypos[k];
     if (y.start != x.i1 || y.len != x.len) return false;
   }
   return true;
@@ -191,7 +190,7 @@ size_t findslot(const ResolveWork& w, uint64_t key) {
   const size_t mask = w.seen.size() - 1;
   size_t i = static_cast<size_t>(key) & mask;
   while (w.seen[i].stamp == w.stamp) {
-    if (w.seen[i].key == key && samemicro(w, *w.seen[i].q)) return i;
+    if (w.seen[i].key == key && samemicro(w, w.seen[i].hypos)) return i;
     i = (i + 1) & mask;
   }
   return i;
@@ -289,7 +288,7 @@ int addmicro(MacroContext& s, Macrostate& m) {
     }
   }
 
-  w.seen[slot] = ResolveWork::Seen{key, &q, w.stamp};
+  w.seen[slot] = ResolveWork::Seen{key, q.hypos.data(), w.stamp};
   w.nseen += 1;
   microstateenergy(model, q, m);
   m.nmicro += 1;
@@ -332,6 +331,7 @@ int resolvefresh(MacroContext& s, Macrostate& m) {
   if (m.hypohelices == 0) {
     guarded("RESOLVE #1", [&] { m.microstates.emplace_front(); });
     m.microstates.front().weight = 1.0;
+    guarded("RESOLVE #1", [&] { m.microstates.freeze(); });
     m.energies = energiesof(m.microstates);
     s.store.microcount += 1;
     m.nmicro = 1;
@@ -381,6 +381,7 @@ int resolvefresh(MacroContext& s, Macrostate& m) {
   }
 
   weigh(m);
+  guarded(m.pseudoknots > 0 ? "RESOLVE #8" : "RESOLVE #4", [&] { m.microstates.freeze(); });
   m.energies = energiesof(m.microstates);
   s.store.microcount += m.nmicro;
   m.status = kResolved;
@@ -455,12 +456,12 @@ int replay(MacroContext& s, Macrostate& m, const Resolution& r) {
 
 }  // namespace
 
-std::shared_ptr<const MicroEnergies> energiesof(const MicroList& list) {
-  return guarded("RESOLVE #10", [&] {
-    auto e = std::make_shared<MicroEnergies>();
-    for (const Microstate& q : list) e->push_back({q.gstack, q.gloop, q.g, q.weight});
-    return std::shared_ptr<const MicroEnergies>(std::move(e));
-  });
+EnergyList energiesof(const MicroList& list) {
+  const size_t n = list.size();
+  auto e = guarded("RESOLVE #10", [n] { return std::make_shared<MicroEnergy[]>(n); });
+  size_t i = 0;
+  for (const Microstate& q : list) e[i++] = MicroEnergy{q.gstack, q.gloop, q.g, q.weight};
+  return EnergyList(std::move(e), n);
 }
 
 void ensuremicrostates(MacroContext& s, Macrostate& m) {

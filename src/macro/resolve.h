@@ -25,7 +25,7 @@ enum ResolveError : int {
 // Boltzmann weights of m's microstates and its energy G.
 void weigh(Macrostate& m);
 // The energies of a list's microstates, in list order.
-std::shared_ptr<const MicroEnergies> energiesof(const MicroList& list);
+EnergyList energiesof(const MicroList& list);
 // Gives a resolved m of the store that holds no microstates (see
 // Macrostate) its microstates again: from the cache, or resolved once more
 // without counting anything. The window must be the one m was resolved in.

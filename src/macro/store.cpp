@@ -129,8 +129,11 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
     Macrostate* m = spare(store, "STARTMACRO #2");
     guarded("STARTMACRO #3", [&] { m->microstates.emplace_front(); });
     m->microstates.front().weight = 1.0;
-    m->energies = guarded("STARTMACRO #3", [] {
-      return std::make_shared<const MicroEnergies>(MicroEnergies{MicroEnergy{0, 0, 0, 1.0}});
+    guarded("STARTMACRO #3", [&] {
+      m->microstates.freeze();
+      auto e = std::make_shared<MicroEnergy[]>(1);
+      e[0].weight = 1.0;
+      m->energies = EnergyList(std::move(e), 1);
     });
     m->nmicro = 1;
     m->status = kResolved;

@@ -1,0 +1,118 @@
+// The microstate list: building it, and freezing it into one block.
+#include "macro/macrostate.h"
+
+#include <new>
+
+#include "common/check.h"
+
+namespace tolvane {
+
+struct MicroList::Block {
+  size_t holders = 1;
+  size_t n = 0;      // microstates
+  size_t bytes = 0;  // of the whole block
+  Microstate* micro() { return reinterpret_cast<Microstate*>(this + 1); }
+};
+
+static_assert(sizeof(MicroList::iterator) > 0);
+
+Microstate& MicroList::emplace_front() {
+  TOLVANE_CHECK(frozen_ == nullptr);
+  if (!building_) building_ = std::make_shared<std::vector<Microstate>>();
+  return building_->emplace_back();
+}
+
+Microstate* MicroList::first() const {
+  if (frozen_) return frozen_->micro();
+  if (building_) return building_->data();
+  return nullptr;
+}
+
+Microstate* MicroList::last() const {
+  if (frozen_) return frozen_->micro() + frozen_->n;
+  if (building_) return building_->data() + building_->size();
+  return nullptr;
+}
+
+void MicroList::hold() {
+  if (frozen_) ++frozen_->holders;
+}
+
+void MicroList::clear() {
+  building_.reset();
+  if (frozen_ && --frozen_->holders == 0) {
+    Microstate* q = frozen_->micro();
+    for (size_t i = 0; i < frozen_->n; ++i) q[i].~Microstate();
+    frozen_->~Block();
+    ::operator delete(static_cast<void*>(frozen_));
+  }
+  frozen_ = nullptr;
+}
+
+void MicroList::freeze() {
+  if (frozen_ || !building_ || building_->empty()) return;
+  const std::vector<Microstate>& from = *building_;
+  size_t nh = 0, nk = 0;
+  for (const Microstate& q : from) {
+    nh += q.hypos.size();
+    nk += q.links.size();
+  }
+  static_assert(alignof(Microstate) <= alignof(Block) && alignof(Hypohelix) <= alignof(Block) &&
+                alignof(KnotLink) <= alignof(Block));
+  const size_t bytes = sizeof(Block) + from.size() * sizeof(Microstate) +
+                       nh * sizeof(Hypohelix) + nk * sizeof(KnotLink);
+  void* raw = ::operator new(bytes);
+  Block* b = new (raw) Block;
+  b->n = from.size();
+  b->bytes = bytes;
+  Microstate* micro = b->micro();
+  auto* hy = reinterpret_cast<Hypohelix*>(micro + from.size());
+  auto* kn = reinterpret_cast<KnotLink*>(hy + nh);
+  for (size_t i = 0; i < from.size(); ++i) {
+    const Microstate& src = from[i];
+    Microstate* q = new (micro + i) Microstate;
+    q->gstack = src.gstack;
+    q->gloop = src.gloop;
+    q->g = src.g;
+    q->weight = src.weight;
+    const Hypohelix* h0 = src.hypos.data();
+    const KnotLink* k0 = src.links.data();
+    const size_t h = src.hypos.size(), k = src.links.size();
+    for (size_t j = 0; j < h; ++j) {
+      Hypohelix* y = new (hy + j) Hypohelix(src.hypos[j]);
+      if (y->link) {
+        TOLVANE_CHECK(y->link >= k0 && y->link < k0 + k);
+        y->link = kn + (y->link - k0);
+      }
+    }
+    for (size_t j = 0; j < k; ++j) {
+      KnotLink* l = new (kn + j) KnotLink(src.links[j]);
+      for (Hypohelix** stem : {&l->first, &l->second}) {
+        if (!*stem) continue;
+        TOLVANE_CHECK(*stem >= h0 && *stem < h0 + h);
+        *stem = hy + (*stem - h0);
+      }
+    }
+    q->hypos.view(hy, h);
+    q->links.view(kn, k);
+    hy += h;
+    kn += k;
+  }
+  building_.reset();
+  frozen_ = b;
+}
+
+size_t MicroList::bytes() const {
+  constexpr size_t kBlockOverhead = 16;  // the allocator's header
+  if (frozen_) return frozen_->bytes + kBlockOverhead;
+  if (!building_) return 0;
+  size_t bytes = sizeof(std::vector<Microstate>) + 2 * kBlockOverhead +
+                 building_->capacity() * sizeof(Microstate);
+  for (const Microstate& q : *building_) {
+    if (q.hypos.capacity() > 0) bytes += q.hypos.capacity() * sizeof(Hypohelix) + kBlockOverhead;
+    if (q.links.capacity() > 0) bytes += q.links.capacity() * sizeof(KnotLink) + kBlockOverhead;
+  }
+  return bytes;
+}
+
+}  // namespace tolvane
