@@ -13,6 +13,8 @@ constexpr size_t kBlockOverhead = 16;
 size_t microbytes(const MicroList& l) { return l.bytes(); }
 
 void MacroCache::putresolution(std::shared_ptr<const Resolution> r) {
+  // The entry with its count of holders, its microstates' block, and its
+  // energies with theirs.
   size_t bytes = sizeof(Resolution) + 2 * kBlockOverhead + microbytes(r->microstates);
   if (r->energies) bytes += r->energies.size() * sizeof(MicroEnergy) + 2 * kBlockOverhead;
   resolutions_.insert(std::move(r), bytes);

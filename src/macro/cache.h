@@ -27,9 +27,13 @@
 // the young one; when the young one holds half its map's budget of bytes,
 // the old generation is dropped and the young one becomes old. An entry met
 // in the old generation is taken into the young one. So a map holds at most
-// its budget, and the entries used recently survive. Resolutions get three
-// quarters of `cap`, neighbourhoods one quarter. The microstates a store
-// macrostate uses stay alive with it whatever the cache drops.
+// its budget (the tables counted; a single entry larger than half of it is
+// still kept, alone in its generation), and the entries used recently
+// survive. Resolutions get three quarters of `cap`, neighbourhoods one
+// quarter. What a store macrostate holds of an entry (its microstates while
+// it is current, its energies) stays alive with it whatever the cache drops.
+// The default cap of 8 MB keeps the peak of a 299-nt random sequence's
+// kinetic runs near 45 MB; a larger cap buys little (see README).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -133,7 +137,10 @@ class AgedMap {
     old_ = Table{};
   }
   void setbudget(size_t bytes) { budget_ = bytes; }
-  size_t bytes() const { return young_.bytes + old_.bytes; }
+  // The entries' bytes and the tables' own.
+  size_t bytes() const {
+    return young_.bytes + old_.bytes + (young_.slots.capacity() + old_.slots.capacity()) * sizeof(Slot);
+  }
   size_t entries() const { return young_.used + old_.used; }
 
  private:
@@ -166,7 +173,8 @@ class AgedMap {
   }
 
   void put(std::shared_ptr<const V> v, size_t bytes) {
-    if (young_.used > 0 && young_.bytes + bytes > budget_ / 2) {
+    const size_t table = young_.slots.capacity() * sizeof(Slot);
+    if (young_.used > 0 && young_.bytes + table + bytes > budget_ / 2) {
       old_ = std::move(young_);
       young_ = Table{};
     }
@@ -204,7 +212,7 @@ struct RelationBits {
 };
 
 // The default cap: see README, "Memory".
-inline constexpr size_t kDefaultCacheCap = size_t{24} << 20;
+inline constexpr size_t kDefaultCacheCap = size_t{8} << 20;
 
 class MacroCache {
  public:

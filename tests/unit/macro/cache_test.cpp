@@ -82,7 +82,7 @@ std::vector<std::vector<int>> lists(const Window& w) {
 }
 
 TEST(ResolutionCache, KeptResultsMatchFreshOnesInEveryWindow) {
-  Model fresh(0), kept(kDefaultCacheCap), tiny(2 << 10);
+  Model fresh(0), kept(kDefaultCacheCap), tiny(64 << 10);
   fresh.window(1, fresh->seq.N);
   const auto all = lists(fresh->win);
   ASSERT_GT(all.size(), 100u);
@@ -108,7 +108,7 @@ TEST(ResolutionCache, KeptResultsMatchFreshOnesInEveryWindow) {
   }
   EXPECT_GT(kept->cache.stats.resolvehits, kept->cache.stats.resolvemisses);
   EXPECT_LT(tiny->cache.stats.resolvehits, kept->cache.stats.resolvehits);
-  EXPECT_LE(tiny->cache.bytes(), size_t{4} << 10);
+  EXPECT_LE(tiny->cache.bytes(), size_t{64} << 10);
 }
 
 // One expansion of m's bracket list in window (x, y) with an emptied store
@@ -186,14 +186,14 @@ std::shared_ptr<const Numbered> numbered(int n) {
 
 TEST(AgedMap, DropsTheOldGenerationAndKeepsWhatIsUsed) {
   AgedMap<Numbered, Numbered::Key> map;
-  map.setbudget(1000);  // generations of 500 bytes: five entries of 100
+  map.setbudget(1000000);  // generations of half a million bytes: four entries
   for (int n = 0; n < 100; ++n) {
-    map.insert(numbered(n), 100);
+    map.insert(numbered(n), 100000);
     // Entry 7 is looked up all the time and so survives.
     if (n >= 7) {
       ASSERT_NE(map.find(numbered(7)->key), nullptr) << n;
     }
-    EXPECT_LE(map.bytes(), 1000u);
+    EXPECT_LE(map.bytes(), 1000000u);
   }
   EXPECT_NE(map.find(numbered(99)->key), nullptr);
   EXPECT_EQ(map.find(numbered(3)->key), nullptr);
@@ -201,7 +201,7 @@ TEST(AgedMap, DropsTheOldGenerationAndKeepsWhatIsUsed) {
   EXPECT_LE(map.entries(), 10u);
   // An entry still held outside the map outlives its generation.
   auto held = map.find(numbered(99)->key);
-  for (int n = 100; n < 120; ++n) map.insert(numbered(n), 100);
+  for (int n = 100; n < 120; ++n) map.insert(numbered(n), 100000);
   EXPECT_EQ(map.find(numbered(99)->key), nullptr);
   EXPECT_EQ(held->key.n, 99);
 }
