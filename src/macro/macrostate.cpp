@@ -16,9 +16,15 @@ struct MicroList::Block {
 
 static_assert(sizeof(MicroList::iterator) > 0);
 
+MicroList::MicroList(const MicroList& o) {
+  o.freeze();
+  frozen_ = o.frozen_;
+  if (frozen_) ++frozen_->holders;
+}
+
 Microstate& MicroList::emplace_front() {
   TOLVANE_CHECK(frozen_ == nullptr);
-  if (!building_) building_ = std::make_shared<std::vector<Microstate>>();
+  if (!building_) building_ = new std::vector<Microstate>;
   return building_->emplace_back();
 }
 
@@ -34,12 +40,9 @@ Microstate* MicroList::last() const {
   return nullptr;
 }
 
-void MicroList::hold() {
-  if (frozen_) ++frozen_->holders;
-}
-
 void MicroList::clear() {
-  building_.reset();
+  delete building_;
+  building_ = nullptr;
   if (frozen_ && --frozen_->holders == 0) {
     Microstate* q = frozen_->micro();
     for (size_t i = 0; i < frozen_->n; ++i) q[i].~Microstate();
@@ -49,8 +52,13 @@ void MicroList::clear() {
   frozen_ = nullptr;
 }
 
-void MicroList::freeze() {
-  if (frozen_ || !building_ || building_->empty()) return;
+void MicroList::freeze() const {
+  if (frozen_ || !building_) return;
+  if (building_->empty()) {
+    delete building_;
+    building_ = nullptr;
+    return;
+  }
   const std::vector<Microstate>& from = *building_;
   size_t nh = 0, nk = 0;
   for (const Microstate& q : from) {
@@ -98,7 +106,8 @@ void MicroList::freeze() {
     hy += h;
     kn += k;
   }
-  building_.reset();
+  delete building_;
+  building_ = nullptr;
   frozen_ = b;
 }
 
@@ -113,6 +122,19 @@ size_t MicroList::bytes() const {
     if (q.links.capacity() > 0) bytes += q.links.capacity() * sizeof(KnotLink) + kBlockOverhead;
   }
   return bytes;
+}
+
+EnergyList EnergyList::make(size_t n) {
+  EnergyList e;
+  void* raw = ::operator new(sizeof(Block) + n * sizeof(MicroEnergy));
+  e.b_ = new (raw) Block{1, n};
+  for (size_t i = 0; i < n; ++i) new (e.b_->records() + i) MicroEnergy{};
+  return e;
+}
+
+void EnergyList::release() {
+  if (b_ && --b_->holders == 0) ::operator delete(static_cast<void*>(b_));
+  b_ = nullptr;
 }
 
 }  // namespace tolvane

@@ -145,21 +145,124 @@ struct MicroEnergy {
 };
 
 // The energies of a macrostate's microstates, in list order; shared, like
-// the list itself.
+// the list itself (one block: a count of holders, the count, the records).
 class EnergyList {
  public:
   EnergyList() = default;
-  EnergyList(std::shared_ptr<const MicroEnergy[]> data, size_t n)
-      : data_(std::move(data)), n_(n) {}
-  explicit operator bool() const { return data_ != nullptr; }
-  size_t size() const { return n_; }
-  const MicroEnergy* begin() const { return data_.get(); }
-  const MicroEnergy* end() const { return data_.get() + n_; }
-  const MicroEnergy& operator[](size_t i) const { return data_[i]; }
+  // n records, value-initialised, for the one who fills them.
+  static EnergyList make(size_t n);
+  EnergyList(const EnergyList& o) : b_(o.b_) {
+    if (b_) ++b_->holders;
+  }
+  EnergyList& operator=(const EnergyList& o) {
+    EnergyList copy(o);
+    std::swap(b_, copy.b_);
+    return *this;
+  }
+  EnergyList(EnergyList&& o) noexcept : b_(o.b_) { o.b_ = nullptr; }
+  EnergyList& operator=(EnergyList&& o) noexcept {
+    std::swap(b_, o.b_);
+    return *this;
+  }
+  ~EnergyList() { release(); }
+
+  explicit operator bool() const { return b_ != nullptr; }
+  size_t size() const { return b_ ? b_->n : 0; }
+  const MicroEnergy* begin() const { return b_ ? b_->records() : nullptr; }
+  const MicroEnergy* end() const { return b_ ? b_->records() + b_->n : nullptr; }
+  const MicroEnergy& operator[](size_t i) const { return b_->records()[i]; }
+  MicroEnergy* data() { return b_ ? b_->records() : nullptr; }  // while filling
 
  private:
-  std::shared_ptr<const MicroEnergy[]> data_;
-  size_t n_ = 0;
+  struct Block {
+    size_t holders;
+    size_t n;
+    MicroEnergy* records() { return reinterpret_cast<MicroEnergy*>(this + 1); }
+  };
+  void release();
+  Block* b_ = nullptr;
+};
+
+// A growable array of a trivially copyable T in one heap block (its size,
+// its room, the elements) behind one pointer: empty costs nothing beyond
+// the pointer. Used for a macrostate's neighbour arrays.
+template <class T>
+class Compact {
+ public:
+  Compact() = default;
+  Compact(std::initializer_list<T> init) { *this = init; }
+  Compact(const Compact& o) { *this = o; }
+  Compact& operator=(const Compact& o) {
+    if (this != &o) {
+      clear();
+      reserve(o.size());
+      for (const T& v : o) push_back(v);
+    }
+    return *this;
+  }
+  Compact(Compact&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+  Compact& operator=(Compact&& o) noexcept {
+    std::swap(h_, o.h_);
+    return *this;
+  }
+  Compact& operator=(std::initializer_list<T> init) {
+    clear();
+    reserve(init.size());
+    for (const T& v : init) push_back(v);
+    return *this;
+  }
+  ~Compact() { ::operator delete(static_cast<void*>(h_)); }
+
+  size_t size() const { return h_ ? h_->size : 0; }
+  bool empty() const { return size() == 0; }
+  size_t capacity() const { return h_ ? h_->cap : 0; }
+  T* begin() { return h_ ? h_->data() : nullptr; }
+  T* end() { return h_ ? h_->data() + h_->size : nullptr; }
+  const T* begin() const { return h_ ? h_->data() : nullptr; }
+  const T* end() const { return h_ ? h_->data() + h_->size : nullptr; }
+  T& operator[](size_t i) { return h_->data()[i]; }
+  const T& operator[](size_t i) const { return h_->data()[i]; }
+  T& back() { return h_->data()[h_->size - 1]; }
+
+  void reserve(size_t n) {
+    if (n <= capacity()) return;
+    auto* fresh = static_cast<Head*>(::operator new(sizeof(Head) + n * sizeof(T)));
+    fresh->size = static_cast<uint32_t>(size());
+    fresh->cap = static_cast<uint32_t>(n);
+    if (h_) std::copy(h_->data(), h_->data() + h_->size, fresh->data());
+    ::operator delete(static_cast<void*>(h_));
+    h_ = fresh;
+  }
+  void push_back(const T& v) {
+    if (size() == capacity()) reserve(capacity() == 0 ? 4 : 2 * capacity());
+    h_->data()[h_->size++] = v;
+  }
+  void assign(size_t n, const T& v) {
+    clear();
+    reserve(n);
+    for (size_t i = 0; i < n; ++i) push_back(v);
+  }
+  // Empties the array, keeping its room.
+  void clear() {
+    if (h_) h_->size = 0;
+  }
+  // Empties the array and gives its room back.
+  void release() {
+    ::operator delete(static_cast<void*>(h_));
+    h_ = nullptr;
+  }
+  friend bool operator==(const Compact& a, const std::vector<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  struct Head {
+    uint32_t size;
+    uint32_t cap;
+    T* data() { return reinterpret_cast<T*>(this + 1); }
+  };
+  static_assert(sizeof(Head) % alignof(T) == 0);
+  Head* h_ = nullptr;
 };
 
 // The microstates of a macrostate, newest first. Resolution builds the list
@@ -172,7 +275,8 @@ class MicroList {
   using const_iterator = std::reverse_iterator<const Microstate*>;
 
   MicroList() = default;
-  MicroList(const MicroList& o) : building_(o.building_), frozen_(o.frozen_) { hold(); }
+  // Copying a list still being built freezes it first.
+  MicroList(const MicroList& o);
   MicroList& operator=(const MicroList& o) {
     if (this != &o) {
       MicroList copy(o);
@@ -196,12 +300,12 @@ class MicroList {
   size_t size() const { return static_cast<size_t>(last() - first()); }
   Microstate& front() { return *(last() - 1); }
   const Microstate& front() const { return *(last() - 1); }
-  // A new microstate at the front. The list must not be shared or frozen
-  // yet; references to earlier microstates do not survive the call.
+  // A new microstate at the front. The list must not be frozen yet;
+  // references to earlier microstates do not survive the call.
   Microstate& emplace_front();
   // Moves the list into one block of its own (microstates, hypohelices and
   // links together). Nothing changes for a reader.
-  void freeze();
+  void freeze() const;
   bool frozen() const { return frozen_ != nullptr; }
   // The bytes the list takes on the heap.
   size_t bytes() const;
@@ -215,42 +319,43 @@ class MicroList {
     std::swap(building_, o.building_);
     std::swap(frozen_, o.frozen_);
   }
-  void hold();
   Microstate* first() const;
   Microstate* last() const;
 
-  std::shared_ptr<std::vector<Microstate>> building_;  // in the order made
-  Block* frozen_ = nullptr;
+  // Exactly one of the two is set (or neither, for no microstates).
+  mutable std::vector<Microstate>* building_ = nullptr;  // in the order made
+  mutable Block* frozen_ = nullptr;
 };
 
 enum MacroStatus : int32_t { kNew = 0, kResolved = 1, kExpanded = 2 };
-inline constexpr int32_t kKnotsUnknown = -1000;
+inline constexpr int16_t kKnotsUnknown = -1000;
 
 struct Macrostate {
-  Macrostate* next = nullptr;                // next (older) in the store's list
+  Macrostate* next = nullptr;  // next (older) in the store's list
   // Newest first. A macrostate of the store that has not been current may
   // hold none of them (nmicro tells how many it has; see
-  // ensuremicrostates); its energies are always there once it is resolved.
+  // ensuremicrostates), and in the equilibrium mode not its energies either
+  // (see energiesfor).
   MicroList microstates;
   EnergyList energies;
-  int32_t nmicro = 0;
-  int32_t status = kNew;
   double G = 0;          // weighted mean of the microstates' g, units of RT
   double F = 0;          // attenuation F last computed
-  bool fknown = false;   // F holds the macrostate's F in this window
-  int32_t knots = kKnotsUnknown;  // pseudoknot count of the brackets, once counted
+  // Neighbours (not owned), in the order the neighbourhood made them;
+  // at most kMaxMinus and kMaxPlus entries.
+  Compact<Macrostate*> minus;
+  Compact<double> minusrate;
+  Compact<Macrostate*> plus;
+  Compact<double> plusrate;
+  int32_t nmicro = 0;
+  int32_t status = kNew;
   int32_t visits = 0;
   int32_t eqvisits = 0;
   int32_t hypohelices = 0;  // nbrackets / 2
   int32_t nbrackets = 0;
   int32_t pseudoknots = 0;
+  int16_t knots = kKnotsUnknown;  // pseudoknot count of the brackets, once counted
+  bool fknown = false;   // F holds the macrostate's F in this window
   Brackets brackets{};
-  // Neighbours (not owned), in the order the neighbourhood made them;
-  // at most kMaxMinus and kMaxPlus entries.
-  std::vector<Macrostate*> minus;
-  std::vector<double> minusrate;
-  std::vector<Macrostate*> plus;
-  std::vector<double> plusrate;
   int nminus() const { return static_cast<int>(minus.size()); }
   int nplus() const { return static_cast<int>(plus.size()); }
 };

@@ -24,22 +24,14 @@ namespace {
 
 // The rate of moving from m to its neighbour N: one term per pair of N's
 // microstate r (outer) and m's microstate s (inner), in list order.
-// The energies of m's microstates: kept with m, or (for a macrostate put
-// together by hand) read from its list.
-const EnergyList& energies(const Macrostate& m, EnergyList& local) {
-  if (m.energies) return m.energies;
-  local = energiesof(m.microstates);
-  return local;
-}
-
-double rate(const Params& p, const Macrostate& N, const Macrostate& m, bool plus) {
+double rate(MacroContext& c, const Macrostate& N, const Macrostate& m, bool plus) {
+  const Params& p = c.p;
   const bool symmetric = (p.ef & 1) != 0;
   double Q = 1.0;
   if ((p.ef & 2) != 0) Q = p.qf / (std::log(static_cast<double>(N.visits + 1)) + p.qf);
   double sum = 0.0;
-  EnergyList localN, localm;
-  const EnergyList& eN = energies(N, localN);
-  const EnergyList& em = energies(m, localm);
+  const EnergyList eN = energiesfor(c, N);
+  const EnergyList em = energiesfor(c, m);
   for (const MicroEnergy& r : eN) {
     for (const MicroEnergy& s : em) {
       double B;
@@ -56,7 +48,7 @@ double rate(const Params& p, const Macrostate& N, const Macrostate& m, bool plus
   return sum;
 }
 
-void enter(std::vector<Macrostate*>& list, std::vector<double>& rates, Macrostate* N,
+void enter(Compact<Macrostate*>& list, Compact<double>& rates, Macrostate* N,
            double value, const char* label) {
   guarded(label, [&] {
     list.push_back(N);
@@ -85,6 +77,7 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
   // Until it becomes current a neighbour needs only its energies; its
   // microstates come back when it does (see ensuremicrostates).
   fresh->microstates.clear();
+  if (!s.store.keepenergies) fresh->energies = EnergyList{};
   return pushmacro(s.store, fresh);
 }
 
@@ -153,7 +146,7 @@ int tryplus(MacroContext& s, Brackets& key, Macrostate& m) {
   }
 
   if (m.nplus() >= kMaxPlus) return kNeighboursFull;
-  const double value = rate(s.p, *N, m, true);
+  const double value = rate(s, *N, m, true);
   enter(m.plus, m.plusrate, N, value, "TRYPLUS#1");
   if (s.cache.recording) s.cache.recording->back().rate = value;
   return 0;
@@ -196,7 +189,7 @@ int tryminus(MacroContext& s, Macrostate& m, Brackets& key) {
   }
 
   if (m.nminus() >= kMaxMinus) return kNeighboursFull;
-  const double value = rate(s.p, *N, m, false);
+  const double value = rate(s, *N, m, false);
   enter(m.minus, m.minusrate, N, value, "TRYMINUS#1");
   if (s.cache.recording) s.cache.recording->back().rate = value;
   return 0;

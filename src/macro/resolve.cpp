@@ -458,21 +458,21 @@ int replay(MacroContext& s, Macrostate& m, const Resolution& r) {
 
 EnergyList energiesof(const MicroList& list) {
   const size_t n = list.size();
-  auto e = guarded("RESOLVE #10", [n] { return std::make_shared<MicroEnergy[]>(n); });
-  size_t i = 0;
-  for (const Microstate& q : list) e[i++] = MicroEnergy{q.gstack, q.gloop, q.g, q.weight};
-  return EnergyList(std::move(e), n);
+  EnergyList e = guarded("RESOLVE #10", [n] { return EnergyList::make(n); });
+  MicroEnergy* to = e.data();
+  for (const Microstate& q : list) *to++ = MicroEnergy{q.gstack, q.gloop, q.g, q.weight};
+  return e;
 }
 
-void ensuremicrostates(MacroContext& s, Macrostate& m) {
-  if (m.status == kNew || m.nmicro == 0 || !m.microstates.empty()) return;
+namespace {
+
+// m's resolution again: kept in the cache, or made once more on the side.
+// Only its microstates and energies are read.
+std::shared_ptr<const Resolution> again(MacroContext& s, const Macrostate& m) {
   ResolveKey key;
   const bool keyed = s.cache.on() && resolvekey(s, m, key);
   if (keyed) {
-    if (auto kept = s.cache.findresolution(key)) {
-      m.microstates = kept->microstates;
-      return;
-    }
+    if (auto kept = s.cache.findresolution(key)) return kept;
   }
   // Resolved once more on the side: nothing is counted, told or stored.
   MacrostateStore store;
@@ -480,28 +480,42 @@ void ensuremicrostates(MacroContext& s, Macrostate& m) {
   MacroCache none;
   MacroObserver quiet;
   MacroContext side{s.p, s.seq, s.helices, s.rel, s.win, store, s.work, counters, none, &quiet};
-  Macrostate again;
-  again.brackets = m.brackets;
-  again.nbrackets = m.nbrackets;
-  again.hypohelices = m.hypohelices;
-  again.pseudoknots = m.pseudoknots;
-  const int rc = resolvefresh(side, again);
+  Macrostate fresh;
+  fresh.brackets = m.brackets;
+  fresh.nbrackets = m.nbrackets;
+  fresh.hypohelices = m.hypohelices;
+  fresh.pseudoknots = m.pseudoknots;
+  const int rc = resolvefresh(side, fresh);
   TOLVANE_CHECK(rc == m.nmicro);
-  m.microstates = again.microstates;
-  if (keyed) {
-    auto r = guarded("RESOLVE #10", [] { return std::make_shared<Resolution>(); });
-    r->key = key;
-    r->result = rc;
-    r->status = again.status;
-    r->nmicro = again.nmicro;
-    r->pseudoknots = again.pseudoknots;
-    r->G = again.G;
-    r->microstates = again.microstates;
-    r->energies = again.energies;
-    r->delta = counters;
-    r->microdelta = store.microcount;
-    guarded("RESOLVE #10", [&] { s.cache.putresolution(std::move(r)); });
-  }
+  auto r = guarded("RESOLVE #10", [] { return std::make_shared<Resolution>(); });
+  r->key = key;
+  r->result = rc;
+  r->status = fresh.status;
+  r->nmicro = fresh.nmicro;
+  r->pseudoknots = fresh.pseudoknots;
+  r->G = fresh.G;
+  r->microstates = fresh.microstates;
+  r->energies = fresh.energies;
+  r->delta = counters;
+  r->microdelta = store.microcount;
+  if (keyed) guarded("RESOLVE #10", [&] { s.cache.putresolution(r); });
+  return r;
+}
+
+}  // namespace
+
+void ensuremicrostates(MacroContext& s, Macrostate& m) {
+  if (m.status == kNew || m.nmicro == 0 || !m.microstates.empty()) return;
+  const auto r = again(s, m);
+  m.microstates = r->microstates;
+  if (!m.energies) m.energies = r->energies;
+}
+
+EnergyList energiesfor(MacroContext& s, const Macrostate& m) {
+  if (m.energies) return m.energies;
+  if (!m.microstates.empty() || m.status == kNew || m.nmicro == 0)
+    return energiesof(m.microstates);
+  return again(s, m)->energies;
 }
 
 int resolve(MacroContext& s, Macrostate& m) {

@@ -30,6 +30,10 @@ EnergyList energiesof(const MicroList& list);
 // Macrostate) its microstates again: from the cache, or resolved once more
 // without counting anything. The window must be the one m was resolved in.
 void ensuremicrostates(MacroContext& s, Macrostate& m);
+// m's energies: its own, those of its microstates (a macrostate put
+// together by hand), or (when the store keeps no energies for it) the
+// cache's or those of a resolution made on the side; m is left as it is.
+EnergyList energiesfor(MacroContext& s, const Macrostate& m);
 
 // The two enumerations, called by resolve after the bounds are reconciled.
 // Return 0 normally, or what resolve must return at once: 0-with-miss is

@@ -42,7 +42,7 @@ void recycle(Macrostate& m) {
   auto keep = [](auto& v, size_t most) {
     auto kept = std::move(v);
     kept.clear();
-    if (kept.capacity() > most) kept = {};
+    if (kept.capacity() > most) kept.release();
     return kept;
   };
   auto minus = keep(m.minus, kMaxMinus);
@@ -131,9 +131,8 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
     m->microstates.front().weight = 1.0;
     guarded("STARTMACRO #3", [&] {
       m->microstates.freeze();
-      auto e = std::make_shared<MicroEnergy[]>(1);
-      e[0].weight = 1.0;
-      m->energies = EnergyList(std::move(e), 1);
+      m->energies = EnergyList::make(1);
+      m->energies.data()[0].weight = 1.0;
     });
     m->nmicro = 1;
     m->status = kResolved;

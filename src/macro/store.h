@@ -26,6 +26,10 @@ uint32_t brackethash(const Brackets& b);
 
 struct MacrostateStore {
   Macrostate* head = nullptr;  // newest macrostate; the list runs through next
+  // Whether a macrostate that has not been current keeps its energies (the
+  // equilibrium mode's one window keeps so many that it takes them back
+  // from the cache, or resolves again, when it needs them).
+  bool keepenergies = true;
   int32_t macrocount = 0;   // macrostates in the store
   int32_t microcount = 0;   // microstates found by resolution since the reset
   bool hasdirectory = false;
