@@ -18,48 +18,49 @@ static_assert(sizeof(MicroList::iterator) > 0);
 
 MicroList::MicroList(const MicroList& o) {
   o.freeze();
-  frozen_ = o.frozen_;
-  if (frozen_) ++frozen_->holders;
+  set(o.frozen());
+  if (Block* b = frozen()) ++b->holders;
 }
 
 Microstate& MicroList::emplace_front() {
-  TOLVANE_CHECK(frozen_ == nullptr);
-  if (!building_) building_ = new std::vector<Microstate>;
-  return building_->emplace_back();
+  TOLVANE_CHECK(p_ == 0 || building() != nullptr);
+  if (!building()) set(new std::vector<Microstate>);
+  return building()->emplace_back();
 }
 
 Microstate* MicroList::first() const {
-  if (frozen_) return frozen_->micro();
-  if (building_) return building_->data();
+  if (Block* b = frozen()) return b->micro();
+  if (std::vector<Microstate>* v = building()) return v->data();
   return nullptr;
 }
 
 Microstate* MicroList::last() const {
-  if (frozen_) return frozen_->micro() + frozen_->n;
-  if (building_) return building_->data() + building_->size();
+  if (Block* b = frozen()) return b->micro() + b->n;
+  if (std::vector<Microstate>* v = building()) return v->data() + v->size();
   return nullptr;
 }
 
 void MicroList::clear() {
-  delete building_;
-  building_ = nullptr;
-  if (frozen_ && --frozen_->holders == 0) {
-    Microstate* q = frozen_->micro();
-    for (size_t i = 0; i < frozen_->n; ++i) q[i].~Microstate();
-    frozen_->~Block();
-    ::operator delete(static_cast<void*>(frozen_));
+  delete building();
+  Block* b = frozen();
+  if (b && --b->holders == 0) {
+    Microstate* q = b->micro();
+    for (size_t i = 0; i < b->n; ++i) q[i].~Microstate();
+    b->~Block();
+    ::operator delete(static_cast<void*>(b));
   }
-  frozen_ = nullptr;
+  p_ = 0;
 }
 
 void MicroList::freeze() const {
-  if (frozen_ || !building_) return;
-  if (building_->empty()) {
-    delete building_;
-    building_ = nullptr;
+  std::vector<Microstate>* built = building();
+  if (!built) return;
+  if (built->empty()) {
+    delete built;
+    p_ = 0;
     return;
   }
-  const std::vector<Microstate>& from = *building_;
+  const std::vector<Microstate>& from = *built;
   size_t nh = 0, nk = 0;
   for (const Microstate& q : from) {
     nh += q.hypos.size();
@@ -106,18 +107,18 @@ void MicroList::freeze() const {
     hy += h;
     kn += k;
   }
-  delete building_;
-  building_ = nullptr;
-  frozen_ = b;
+  delete built;
+  set(b);
 }
 
 size_t MicroList::bytes() const {
   constexpr size_t kBlockOverhead = 16;  // the allocator's header
-  if (frozen_) return frozen_->bytes + kBlockOverhead;
-  if (!building_) return 0;
+  if (const Block* f = frozen()) return f->bytes + kBlockOverhead;
+  const std::vector<Microstate>* built = building();
+  if (!built) return 0;
   size_t bytes = sizeof(std::vector<Microstate>) + 2 * kBlockOverhead +
-                 building_->capacity() * sizeof(Microstate);
-  for (const Microstate& q : *building_) {
+                 built->capacity() * sizeof(Microstate);
+  for (const Microstate& q : *built) {
     if (q.hypos.capacity() > 0) bytes += q.hypos.capacity() * sizeof(Hypohelix) + kBlockOverhead;
     if (q.links.capacity() > 0) bytes += q.links.capacity() * sizeof(KnotLink) + kBlockOverhead;
   }

@@ -306,7 +306,7 @@ class MicroList {
   // Moves the list into one block of its own (microstates, hypohelices and
   // links together). Nothing changes for a reader.
   void freeze() const;
-  bool frozen() const { return frozen_ != nullptr; }
+  bool isfrozen() const { return frozen() != nullptr; }
   // The bytes the list takes on the heap.
   size_t bytes() const;
   // Drops this macrostate's reference (the list itself lives on while
@@ -315,16 +315,19 @@ class MicroList {
 
  private:
   struct Block;  // a frozen list: a count of holders, then the records
-  void swap(MicroList& o) noexcept {
-    std::swap(building_, o.building_);
-    std::swap(frozen_, o.frozen_);
-  }
+  void swap(MicroList& o) noexcept { std::swap(p_, o.p_); }
   Microstate* first() const;
   Microstate* last() const;
+  // The list being built (in the order made), or the frozen block; the low
+  // bit of the one word tells which (0 with no microstates at all).
+  std::vector<Microstate>* building() const {
+    return (p_ & 1) ? reinterpret_cast<std::vector<Microstate>*>(p_ - 1) : nullptr;
+  }
+  Block* frozen() const { return (p_ & 1) ? nullptr : reinterpret_cast<Block*>(p_); }
+  void set(std::vector<Microstate>* b) const { p_ = b ? reinterpret_cast<uintptr_t>(b) | 1 : 0; }
+  void set(Block* b) const { p_ = reinterpret_cast<uintptr_t>(b); }
 
-  // Exactly one of the two is set (or neither, for no microstates).
-  mutable std::vector<Microstate>* building_ = nullptr;  // in the order made
-  mutable Block* frozen_ = nullptr;
+  mutable uintptr_t p_ = 0;
 };
 
 enum MacroStatus : int32_t { kNew = 0, kResolved = 1, kExpanded = 2 };
