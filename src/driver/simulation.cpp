@@ -59,12 +59,14 @@ void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks
   if (s.p.seed == kNoSeed) s.p.seed = clockseed(s.now);
   seedstreams(s.rng, s.p.seed);
   if (s.p.j != 0) eqoverrides(s.p, s.seq.N);
-  // Kinetic runs meet the same bracket lists window after window; the
-  // equilibrium mode's one window keeps every macrostate in its store.
-  if (s.p.j == 0) s.cache.enable();
+  // Kinetic runs meet the same bracket lists window after window. The
+  // equilibrium mode's one window meets each macrostate once and visits
+  // few of them: its store is lean, and the cache keeps resolutions only
+  // (for the microstates and energies the lean store lets go).
+  s.cache.enable();
   if (s.p.j != 0) {
-    s.store.keepenergies = false;
-    s.cache.enable();
+    s.store.lean = true;
+    s.cache.keepneighbourhoods = false;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/guard.h"
 #include "macro/macrostate.h"
+#include "macro/store.h"
 
 namespace tolvane {
 
@@ -21,8 +22,10 @@ std::vector<Macrostate*> eqranking(const Params& p, const MacrostateStore& store
       throw std::bad_alloc();
     }
   });
-  for (Macrostate* m = store.head; m && static_cast<int>(ranked.size()) < room; m = m->next)
+  for (Macrostate* m : newestfirst(store)) {
+    if (static_cast<int>(ranked.size()) >= room) break;
     if (m->eqvisits != 0) ranked.push_back(m);
+  }
 
   // Ties in both keys keep the newest-first order of the store.
   if (p.jf == 0)

@@ -174,6 +174,7 @@ int windowstep(Sim& s) {
 int visit(Sim& s, Macrostate& m, RunTotals& t) {
   const Params& p = s.p;
   RunState& run = s.run;
+  activate(s.store, m);
   ensuremicrostates(s.macro, m);
   m.visits += 1;
   if (m.hypohelices > run.diag) run.diag = m.hypohelices;
@@ -186,6 +187,7 @@ int visit(Sim& s, Macrostate& m, RunTotals& t) {
   const int nb = neighborhood(s.macro, m);
   if (nb != 0)
     return fail(s, nb, strf("Error %d in NEIGHBORHOOD [%d]", nb, static_cast<int>(p.seed)));
+  settle(s.store, m);
   run.changes += 1;
   run.events += 1;
   if (p.j != 0 && p.ji + run.changes >= p.maxiter) m.eqvisits += 1;

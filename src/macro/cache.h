@@ -227,6 +227,8 @@ class MacroCache {
     clear();
   }
   bool on() const { return on_; }
+  // Whether neighbourhoods are kept too (they are, unless this is off).
+  bool keepneighbourhoods = true;
   // Caps the bytes kept (three quarters for resolutions, one quarter for
   // neighbourhoods); entries beyond it are dropped as described above.
   void setcap(size_t cap) {

@@ -359,6 +359,15 @@ struct Macrostate {
   int16_t knots = kKnotsUnknown;  // pseudoknot count of the brackets, once counted
   bool fknown = false;   // F holds the macrostate's F in this window
   Brackets brackets{};
+  // The equilibrium mode's store (see macro/store.h): the macrostate's
+  // number among those met, its place among the store's records, the mark
+  // of the neighbourhood it was last seen in, and its neighbours' numbers
+  // (kept while the neighbour arrays above are let go).
+  int32_t known = -1;
+  int32_t poolpos = -1;
+  uint32_t mark = 0;
+  Compact<uint32_t> minusknown;
+  Compact<uint32_t> plusknown;
   int nminus() const { return static_cast<int>(minus.size()); }
   int nplus() const { return static_cast<int>(plus.size()); }
 };

@@ -77,7 +77,7 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
   // Until it becomes current a neighbour needs only its energies; its
   // microstates come back when it does (see ensuremicrostates).
   fresh->microstates.clear();
-  if (!s.store.keepenergies) fresh->energies = EnergyList{};
+  if (s.store.lean) fresh->energies = EnergyList{};
   return pushmacro(s.store, fresh);
 }
 

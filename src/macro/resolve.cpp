@@ -509,6 +509,7 @@ void ensuremicrostates(MacroContext& s, Macrostate& m) {
   const auto r = again(s, m);
   m.microstates = r->microstates;
   if (!m.energies) m.energies = r->energies;
+  m.G = r->G;  // the same value, or the first for a record the lean store made again
 }
 
 EnergyList energiesfor(MacroContext& s, const Macrostate& m) {

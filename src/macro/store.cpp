@@ -31,6 +31,38 @@ uint32_t brackethash(const Brackets& b) {
   return static_cast<uint32_t>(h >> 32);
 }
 
+void packbrackets(const Brackets& b, PackedBrackets& out) {
+  uint64_t acc = 0;  // bits not yet written, lowest first
+  int bits = 0;
+  size_t at = 0;
+  for (int16_t v : b) {
+    TOLVANE_CHECK(v >= -1023 && v <= 1023);
+    acc |= static_cast<uint64_t>(v + 1024) << bits;  // 1..2047
+    bits += 11;
+    while (bits >= 8) {
+      out[at++] = static_cast<uint8_t>(acc);
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits > 0) out[at++] = static_cast<uint8_t>(acc);
+}
+
+void unpackbrackets(const PackedBrackets& in, Brackets& b) {
+  uint64_t acc = 0;
+  int bits = 0;
+  size_t at = 0;
+  for (int16_t& v : b) {
+    while (bits < 11) {
+      acc |= static_cast<uint64_t>(in[at++]) << bits;
+      bits += 8;
+    }
+    v = static_cast<int16_t>(static_cast<int32_t>(acc & 2047) - 1024);
+    acc >>= 11;
+    bits -= 11;
+  }
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -92,6 +124,71 @@ void growdirectory(MacrostateStore& st, const char* label) {
   }
 }
 
+// The lean store's directory: the slot of the entry with this list, or the
+// empty one where it would go.
+size_t kprobe(const MacrostateStore& st, uint32_t hash, const PackedBrackets& key) {
+  const size_t mask = st.kslots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const MacrostateStore::KnownSlot& s = st.kslots[i];
+    if (s.stamp != st.stamp) return i;
+    if (s.hash == hash && st.known[s.index].key == key) return i;
+  }
+}
+
+void kgrow(MacrostateStore& st, const char* label) {
+  std::vector<MacrostateStore::KnownSlot> old;
+  old.swap(st.kslots);
+  const uint32_t live = st.stamp;
+  guarded(label, [&] { st.kslots.assign(old.empty() ? 1024 : 2 * old.size(), {}); });
+  // Stamps are shared with the other directory: keep the live one.
+  const size_t mask = st.kslots.size() - 1;
+  for (const auto& s : old) {
+    if (s.stamp != live) continue;
+    size_t i = s.hash & mask;
+    while (st.kslots[i].stamp == live) i = (i + 1) & mask;
+    st.kslots[i] = s;
+  }
+}
+
+// The record at pool position `at` swapped with the one at `to` (both in
+// use, or `to` about to be let go).
+void swappool(MacrostateStore& st, size_t at, size_t to) {
+  std::swap(st.pool[at], st.pool[to]);
+  for (size_t p : {at, to}) {
+    Macrostate& m = *st.pool[p];
+    m.poolpos = static_cast<int32_t>(p);
+    if (m.known >= 0) st.known[static_cast<size_t>(m.known)].record = static_cast<int32_t>(p);
+  }
+}
+
+// A lean store's record for entry k, made from the entry (a resolved
+// macrostate that has not been current).
+Macrostate* materialise(MacrostateStore& st, uint32_t k) {
+  MacrostateStore::Known& e = st.known[k];
+  if (e.record >= 0) return st.pool[static_cast<size_t>(e.record)].get();
+  Macrostate* m = spare(st, "INTODLIST#2");
+  unpackbrackets(e.key, m->brackets);
+  m->nbrackets = e.nbrackets;
+  m->hypohelices = e.hypohelices;
+  m->pseudoknots = e.pseudoknots;
+  m->nmicro = e.nmicro;
+  m->status = kResolved;
+  m->known = static_cast<int32_t>(k);
+  m->poolpos = static_cast<int32_t>(st.used);
+  e.record = static_cast<int32_t>(st.used);
+  st.used += 1;
+  guarded("INTODLIST#2", [&] { st.transients.push_back(m); });
+  return m;
+}
+
+// Record m goes back to its entry.
+void releaserecord(MacrostateStore& st, Macrostate* m) {
+  swappool(st, static_cast<size_t>(m->poolpos), st.used - 1);
+  st.known[static_cast<size_t>(m->known)].record = -1;
+  m->known = -1;
+  st.used -= 1;
+}
+
 // Makes m (not yet in the store) the store's only macrostate, with a fresh
 // directory.
 void restart(MacrostateStore& st, Macrostate* m) {
@@ -101,10 +198,12 @@ void restart(MacrostateStore& st, Macrostate* m) {
   freemacros(st);
   std::swap(st.pool[0], st.pool[at]);
   st.used = 1;
-  st.head = m;
+  m->poolpos = 0;
   m->next = nullptr;
+  st.head = st.lean ? nullptr : m;
   st.hasdirectory = false;
-  intodlist(st, st.head);
+  intodlist(st, m);
+  if (st.lean) guarded("INTODLIST#2", [&] { st.transients.push_back(m); });
 }
 
 bool inwindow(const Window& win, int h) {
@@ -139,7 +238,7 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
     restart(store, m);
     store.macrocount = 1;
     store.microcount = 1;
-    return store.head;
+    return store.pool[0].get();
   }
 
   Macrostate* m = spare(store, "STARTMACRO #1");
@@ -182,7 +281,7 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
   restart(store, m);
   store.macrocount = 1;
   store.microcount = 0;
-  return store.head;
+  return m;
 }
 
 // ---------------------------------------------------------------------------
@@ -195,6 +294,32 @@ void intodlist(MacrostateStore& st, Macrostate* m) {
     st.macrocount = 1;
   }
   const char* label = st.entries < 500 ? "INTODLIST#1" : "INTODLIST#2";
+  if (st.lean) {
+    // A new entry for m, m its record; the table grows at three quarters.
+    if (4 * (st.entries + 1) > 3 * st.kslots.size()) kgrow(st, label);
+    const uint32_t hash = brackethash(m->brackets);
+    PackedBrackets key;
+    packbrackets(m->brackets, key);
+    const size_t i = kprobe(st, hash, key);
+    if (st.kslots[i].stamp == st.stamp) {
+      // The same list entered again (only a hand-made store does that).
+      st.known[st.kslots[i].index].record = m->poolpos;
+      m->known = static_cast<int32_t>(st.kslots[i].index);
+      return;
+    }
+    guarded(label, [&] { st.known.emplace_back(); });
+    MacrostateStore::Known& e = st.known.back();
+    e.key = key;
+    e.nbrackets = static_cast<int8_t>(m->nbrackets);
+    e.hypohelices = static_cast<int8_t>(m->hypohelices);
+    e.pseudoknots = static_cast<int8_t>(m->pseudoknots);
+    e.nmicro = m->nmicro;
+    e.record = m->poolpos;
+    m->known = static_cast<int32_t>(st.known.size() - 1);
+    st.kslots[i] = {st.stamp, hash, static_cast<uint32_t>(m->known)};
+    st.entries += 1;
+    return;
+  }
   if (2 * (st.entries + 1) > st.slots.size()) growdirectory(st, label);
   const uint32_t hash = brackethash(m->brackets);
   const size_t i = probe(st, hash, m->brackets);
@@ -202,8 +327,15 @@ void intodlist(MacrostateStore& st, Macrostate* m) {
   st.slots[i] = {st.stamp, hash, m};
 }
 
-Macrostate* findmacro(const MacrostateStore& st, const Brackets& key) {
+Macrostate* findmacro(MacrostateStore& st, const Brackets& key) {
   if (!st.hasdirectory || st.macrocount == 0 || st.entries == 0) return nullptr;
+  if (st.lean) {
+    PackedBrackets packed;
+    packbrackets(key, packed);
+    const size_t i = kprobe(st, brackethash(key), packed);
+    if (st.kslots[i].stamp != st.stamp) return nullptr;
+    return materialise(st, st.kslots[i].index);
+  }
   const size_t i = probe(st, brackethash(key), key);
   return st.slots[i].stamp == st.stamp ? st.slots[i].m : nullptr;
 }
@@ -215,12 +347,21 @@ void freemacros(MacrostateStore& store) {
   store.head = nullptr;
   store.used = 0;
   emptydirectory(store);
+  store.known.clear();
+  store.transients.clear();
+  store.active = nullptr;
 }
 
 Macrostate* pushmacro(MacrostateStore& st, Macrostate* m) {
   TOLVANE_CHECK(st.used < st.pool.size() && st.pool[st.used].get() == m);
+  m->poolpos = static_cast<int32_t>(st.used);
   st.used += 1;
   st.macrocount += 1;
+  if (st.lean) {
+    intodlist(st, m);
+    guarded("INTODLIST#2", [&] { st.transients.push_back(m); });
+    return m;
+  }
   m->next = st.head;
   st.head = m;
   intodlist(st, st.head);
@@ -231,6 +372,97 @@ Macrostate* pushmacro(MacrostateStore& st, std::unique_ptr<Macrostate> m) {
   guarded("INTODLIST#2", [&] { st.pool.push_back(std::move(m)); });
   std::swap(st.pool[st.used], st.pool.back());
   return pushmacro(st, st.pool[st.used].get());
+}
+
+// ---------------------------------------------------------------------------
+// The lean store
+
+void activate(MacrostateStore& st, Macrostate& n) {
+  if (!st.lean) return;
+  if (st.active && st.active != &n) {
+    // Only the current macrostate holds its neighbour arrays and its
+    // microstates; the numbers, rates and energies stay.
+    Macrostate& was = *st.active;
+    was.minus.release();
+    was.plus.release();
+    was.microstates.clear();
+  }
+  st.active = &n;
+  if (n.visits == 0) {
+    n.next = st.head;
+    st.head = &n;
+  }
+  if (n.known >= 0) {
+    MacrostateStore::Known& e = st.known[static_cast<size_t>(n.known)];
+    e.pseudoknots = static_cast<int8_t>(n.pseudoknots);
+    e.nmicro = n.nmicro;
+  }
+  if (n.status == kExpanded && n.minus.size() != n.minusknown.size()) {
+    n.minus.clear();
+    guarded("TRYMINUS#1", [&] { n.minus.reserve(n.minusknown.size()); });
+    for (uint32_t k : n.minusknown) n.minus.push_back(materialise(st, k));
+  }
+  if (n.status == kExpanded && n.plus.size() != n.plusknown.size()) {
+    n.plus.clear();
+    guarded("TRYPLUS#1", [&] { n.plus.reserve(n.plusknown.size()); });
+    for (uint32_t k : n.plusknown) n.plus.push_back(materialise(st, k));
+  }
+}
+
+void settle(MacrostateStore& st, Macrostate& n) {
+  if (!st.lean) return;
+  if (n.status == kExpanded && n.minusknown.size() != n.minus.size()) {
+    guarded("TRYMINUS#1", [&] {
+      n.minusknown.clear();
+      n.minusknown.reserve(n.minus.size());
+      for (const Macrostate* m : n.minus) n.minusknown.push_back(static_cast<uint32_t>(m->known));
+    });
+  }
+  if (n.status == kExpanded && n.plusknown.size() != n.plus.size()) {
+    guarded("TRYPLUS#1", [&] {
+      n.plusknown.clear();
+      n.plusknown.reserve(n.plus.size());
+      for (const Macrostate* m : n.plus) n.plusknown.push_back(static_cast<uint32_t>(m->known));
+    });
+  }
+  if (++st.mark == 0) st.mark = 1;
+  n.mark = st.mark;
+  for (Macrostate* m : n.minus) m->mark = st.mark;
+  for (Macrostate* m : n.plus) m->mark = st.mark;
+  // The records that have not been current: n's neighbours stay, the rest
+  // go back to their entries; those that have been current leave the list.
+  size_t kept = 0;
+  for (Macrostate* m : st.transients) {
+    if (m->visits > 0) continue;
+    if (m->mark == st.mark) {
+      st.transients[kept++] = m;
+      continue;
+    }
+    releaserecord(st, m);
+  }
+  st.transients.resize(kept);
+}
+
+int storeknots(const MacrostateStore& st) {
+  int knots = 0;
+  if (!st.lean) {
+    for (const Macrostate* m = st.head; m; m = m->next) knots += m->pseudoknots;
+    return knots;
+  }
+  for (const MacrostateStore::Known& e : st.known)
+    knots += e.record >= 0 ? st.pool[static_cast<size_t>(e.record)]->pseudoknots : e.pseudoknots;
+  return knots;
+}
+
+std::vector<Macrostate*> newestfirst(const MacrostateStore& st) {
+  std::vector<Macrostate*> out;
+  guarded("MAIN #1", [&] {
+    for (Macrostate* m = st.head; m; m = m->next) out.push_back(m);
+  });
+  if (st.lean)
+    std::sort(out.begin(), out.end(),
+              [](const Macrostate* a, const Macrostate* b) { return a->known > b->known; });
+  return out;
 }
 
 }  // namespace tolvane

@@ -7,10 +7,24 @@
 // slots carry the number of the window they belong to, so emptying it is
 // one increment.
 //
+// The lean store (the equilibrium mode's one window, which meets hundreds
+// of thousands of macrostates and visits a few per cent of them): every
+// macrostate met is a small entry (`Known`: its bracket list and counts);
+// a full record exists only for the macrostates that have been current, for
+// the current one's neighbours and for those just met. A record that is
+// none of these goes back to its entry; findmacro makes it again when it is
+// met once more. Only the current macrostate holds its neighbour arrays; the
+// others keep their neighbours' numbers and rates and get the arrays back
+// when they are current again (activate). The list through `next` holds the
+// records of the macrostates that have been current, in the order they
+// first were; newestfirst() gives the order the macrostates were met in.
+//
 // Sections: the record; startmacro / intodlist / findmacro / freemacros /
-// spare / pushmacro.
+// spare / pushmacro; the lean store.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -24,12 +38,18 @@ namespace tolvane {
 // four zero entries).
 uint32_t brackethash(const Brackets& b);
 
+// A bracket list in 11 bits an entry (entries -1023..1023; a helix table
+// holds at most 500 helices): equal lists pack to equal bytes.
+using PackedBrackets = std::array<uint8_t, (kMaxBrackets * 11 + 7) / 8>;
+void packbrackets(const Brackets& b, PackedBrackets& out);
+void unpackbrackets(const PackedBrackets& in, Brackets& b);
+
 struct MacrostateStore {
   Macrostate* head = nullptr;  // newest macrostate; the list runs through next
-  // Whether a macrostate that has not been current keeps its energies (the
-  // equilibrium mode's one window keeps so many that it takes them back
-  // from the cache, or resolves again, when it needs them).
-  bool keepenergies = true;
+  // The lean store (see above). Its macrostates that are not current keep
+  // no energies either: they come back from the cache, or from a resolution
+  // on the side, when a rate needs them.
+  bool lean = false;
   int32_t macrocount = 0;   // macrostates in the store
   int32_t microcount = 0;   // microstates found by resolution since the reset
   bool hasdirectory = false;
@@ -48,6 +68,28 @@ struct MacrostateStore {
   std::vector<Slot> slots;
   uint32_t stamp = 1;
   size_t entries = 0;  // slots of the current stamp
+
+  // The lean store's entries, its directory of them (by entry number), the
+  // records that have not been current, the one current, and the mark of
+  // its neighbourhood.
+  struct Known {
+    PackedBrackets key{};  // the bracket list, 11 bits an entry
+    int8_t nbrackets = 0;
+    int8_t hypohelices = 0;
+    int8_t pseudoknots = 0;
+    int32_t nmicro = 0;
+    int32_t record = -1;  // the pool position of its record, -1 for none
+  };
+  std::deque<Known> known;
+  struct KnownSlot {
+    uint32_t stamp = 0;
+    uint32_t hash = 0;
+    uint32_t index = 0;
+  };
+  std::vector<KnownSlot> kslots;
+  std::vector<Macrostate*> transients;
+  Macrostate* active = nullptr;
+  uint32_t mark = 0;
 };
 
 // Resets the store and returns the first macrostate of a new window: the
@@ -57,8 +99,9 @@ struct MacrostateStore {
 Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrostate* prev);
 // Enters m into the directory (macrocount already counts it).
 void intodlist(MacrostateStore& store, Macrostate* m);
-// The stored macrostate with exactly this bracket list, or null.
-Macrostate* findmacro(const MacrostateStore& store, const Brackets& key);
+// The stored macrostate with exactly this bracket list, or null. (The lean
+// store makes its record again when it has none.)
+Macrostate* findmacro(MacrostateStore& store, const Brackets& key);
 // Empties the store; head is left for the caller to set.
 void freemacros(MacrostateStore& store);
 // A macrostate in its initial state that is not in the store: taken in by
@@ -69,5 +112,19 @@ Macrostate* spare(MacrostateStore& store, const char* label);
 // over). Returns the stored pointer.
 Macrostate* pushmacro(MacrostateStore& store, Macrostate* m);
 Macrostate* pushmacro(MacrostateStore& store, std::unique_ptr<Macrostate> m);
+
+// The lean store's steps around the neighbourhood of the current
+// macrostate n (nothing for the other store): before it, the previous
+// current one lets its arrays go and n gets its own back (a record for each
+// neighbour); after it, n keeps its neighbours' numbers, and the records
+// that are neither current before nor n's neighbours go back to their
+// entries.
+void activate(MacrostateStore& store, Macrostate& n);
+void settle(MacrostateStore& store, Macrostate& n);
+// The sum of the pseudoknot counts of the store's macrostates.
+int storeknots(const MacrostateStore& store);
+// The store's records in the order their macrostates were met, newest
+// first (for the lean store only those that have been current).
+std::vector<Macrostate*> newestfirst(const MacrostateStore& store);
 
 }  // namespace tolvane

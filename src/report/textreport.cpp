@@ -13,6 +13,7 @@
 #include "common/format.h"
 #include "common/outputbits.h"
 #include "kinetics/sim.h"
+#include "macro/store.h"
 
 namespace tolvane {
 namespace {
@@ -213,9 +214,9 @@ void helixsection(Sim& s) {
 void windowstats(Sim& s) {
   int peak = 0, knots = 0;
   int eqcount = 0, eqmicro = 0, eqdiag = 0, eqpeak = 0;
+  knots = storeknots(s.store);
   for (const Macrostate* m = s.store.head; m; m = m->next) {
     peak = std::max(peak, static_cast<int>(m->visits));
-    knots += m->pseudoknots;
     if (s.p.j != 0 && m->eqvisits != 0) {
       ++eqcount;
       eqmicro += m->nmicro;

@@ -17,20 +17,26 @@ namespace {
 time_t frozen() { return 1234567890; }
 
 enum class Cache { off, standard, tiny };
+// The equilibrium mode's store: lean as the program sets it up, or full.
+enum class Store { asset, full };
 
 struct Written {
   std::string text;  // report, console and HTML
   MacroCache::Stats stats;
   size_t entries = 0;
+  size_t records = 0;  // the store's records at the end
+  int macrocount = 0;
 };
 
-Written simulate(const std::string& letters, const std::vector<std::string>& options, Cache mode) {
+Written simulate(const std::string& letters, const std::vector<std::string>& options, Cache mode,
+                 Store store = Store::asset) {
   test::TestSim ts;
   ts->now = frozen;
   EXPECT_EQ(test::parse(*ts, options), 0);
   EXPECT_TRUE(test::buildmodel(ts, letters).ok());
   if (mode == Cache::off) ts->cache.disable();
   if (mode == Cache::tiny) ts->cache.setcap(8 << 10);
+  if (store == Store::full) ts->store.lean = false;
   writeheader(*ts);
   Sinks sinks;
   RunOutcome out;
@@ -40,6 +46,8 @@ Written simulate(const std::string& letters, const std::vector<std::string>& opt
            ts.html.text();
   w.stats = ts->cache.stats;
   w.entries = ts->cache.entries();
+  w.records = ts->store.used;
+  w.macrocount = ts->store.macrocount;
   return w;
 }
 
@@ -83,6 +91,33 @@ TEST(CacheRuns, SameOutputWithTheCacheOffDefaultAndDroppingAllTheTime) {
     EXPECT_GT(standard.stats.resolvehits, 0);
     EXPECT_GT(tiny.stats.resolvemisses, standard.stats.resolvemisses);
     EXPECT_LT(tiny.entries, standard.entries);
+  }
+}
+
+// The equilibrium mode's lean store keeps a record only for what has been
+// current and the current one's neighbours, and gets the rest back when it
+// meets it again: the same listing, trace and counts as the full store.
+TEST(CacheRuns, LeanEquilibriumStoreWritesWhatTheFullOneWrites) {
+  const Case cases[] = {
+      {"listing by energy", false, {"-J5", "-I3000", "-SV3"}},
+      {"by frequency, analysis window", false, {"-J4", "-JF1", "-JI200", "-I3000", "-SV4"}},
+      {"q-factor rates", false, {"-J3", "-E3", "-I2000", "-SV5"}},
+      {"pseudoknots", true, {"-J3", "-KN1", "-I1500", "-SV6"}},
+      {"step and macrostate trace", true, {"-J2", "-O57", "-I300", "-SV7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string letters = c.trp ? test::trpl() : scrambled();
+    const Written full = simulate(letters, c.options, Cache::off, Store::full);
+    const Written lean = simulate(letters, c.options, Cache::standard);
+    const Written leantiny = simulate(letters, c.options, Cache::tiny);
+    const Written leanalone = simulate(letters, c.options, Cache::off);
+    EXPECT_EQ(lean.text, full.text);
+    EXPECT_EQ(leantiny.text, full.text);
+    EXPECT_EQ(leanalone.text, full.text);
+    // Far fewer records than macrostates met.
+    EXPECT_EQ(full.records, static_cast<size_t>(full.macrocount));
+    EXPECT_LT(4 * lean.records, static_cast<size_t>(lean.macrocount));
   }
 }
 
