@@ -18,9 +18,24 @@ struct Window {
   int count() const { return static_cast<int>(tlist.size()); }
 };
 
+// Which helices a window edge admits, as bit sets over the helix numbers:
+// byx[x] holds the helices whose innermost HH pairs start at or after x,
+// byy[y] those whose innermost HH pairs end at or before y, for edges 0 to
+// kMaxSeq + 1. Built for one helix table and HH.
+struct WindowIndex {
+  int HH = 0;
+  int n = 0;         // helices 1..n
+  size_t words = 0;  // 64-bit words per set
+  std::vector<uint64_t> byx, byy;
+  bool built() const { return words != 0; }
+};
+void buildwindowindex(const HelixTable& helices, int HH, WindowIndex& index);
+
 // Refills win.tlist for its xwin, ywin: the helices whose innermost HH
-// pairs lie inside. Returns the count.
-int selectwindow(Window& win, const HelixTable& helices, int HH);
+// pairs lie inside. Returns the count. With an index built for these
+// helices and HH the list comes from its sets (the same list).
+int selectwindow(Window& win, const HelixTable& helices, int HH,
+                 const WindowIndex* index = nullptr);
 // Rebuilds the helix model with the excluded segments honoured: the table,
 // its involvement index and relations; `old` receives the table replaced.
 // Fails with toomanyhelices or nohelices.

@@ -12,6 +12,7 @@
 
 #include "common/check.h"
 #include "common/format.h"
+#include "common/guard.h"
 #include "helix/knot.h"
 #include "helix/window.h"
 #include "kinetics/ribosome.h"
@@ -150,7 +151,13 @@ int windowstep(Sim& s) {
     s.observer->reestablished();
   }
 
-  if (selectwindow(w, s.helices, p.HH) == 0) {
+  const WindowIndex* index = nullptr;
+  if (s.cache.on()) {
+    if (!s.cache.windows.built() || s.cache.windows.n != s.helices.count())
+      guarded("SELECTWINDOW #1", [&] { buildwindowindex(s.helices, p.HH, s.cache.windows); });
+    index = &s.cache.windows;
+  }
+  if (selectwindow(w, s.helices, p.HH, index) == 0) {
     run.current = startmacro(s.store, w, nullptr);
   } else {
     run.current = startmacro(s.store, w, run.current);

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "helix/brackets.h"
+#include "helix/window.h"
 #include "macro/macrostate.h"
 
 namespace tolvane {
@@ -100,10 +101,10 @@ struct NeighbourKey {
 // neighbour. A candidate that resolved to nothing is kept too (meeting it
 // again resolves it again, and counts again).
 struct NeighbourOp {
-  Brackets key{};
-  int16_t nbrackets = 0;
-  int16_t hypohelices = 0;
+  ResolveKey key;      // the list with its counts, and its resolution's key
+  uint32_t hash = 0;   // the list's hash in the store's directory
   int16_t pseudoknots = 0;
+  int8_t keyed = 0;    // key holds the resolution's key (else only the list)
   int8_t plus = 0;     // 1 plus neighbour, 0 minus neighbour
   int8_t casenum = 0;  // the plus candidate's case (its error message)
   double rate = 0;
@@ -242,6 +243,7 @@ class MacroCache {
     resolutions_.clear();
     neighbourhoods_.clear();
     relbits = RelationBits{};
+    windows = WindowIndex{};
   }
 
   std::shared_ptr<const Resolution> findresolution(const ResolveKey& k) {
@@ -263,8 +265,10 @@ class MacroCache {
   // The candidates of the neighbourhood being computed, while one is; null
   // otherwise (tryplus and tryminus append to it).
   std::vector<NeighbourOp>* recording = nullptr;
-  // The relation matrix's bits, made on first use while the cache is on.
+  // The relation matrix's bits and the window index of the helix table,
+  // made on first use while the cache is on.
   RelationBits relbits;
+  WindowIndex windows;
 
   // Look-ups that found an entry and that did not.
   struct Stats {

@@ -7,13 +7,6 @@
 
 namespace tolvane {
 
-struct MicroList::Block {
-  size_t holders = 1;
-  size_t n = 0;      // microstates
-  size_t bytes = 0;  // of the whole block
-  Microstate* micro() { return reinterpret_cast<Microstate*>(this + 1); }
-};
-
 static_assert(sizeof(MicroList::iterator) > 0);
 
 MicroList::MicroList(const MicroList& o) {
@@ -28,16 +21,14 @@ Microstate& MicroList::emplace_front() {
   return building()->emplace_back();
 }
 
-Microstate* MicroList::first() const {
-  if (Block* b = frozen()) return b->micro();
-  if (std::vector<Microstate>* v = building()) return v->data();
-  return nullptr;
+Microstate& MicroList::front() {
+  TOLVANE_CHECK(!empty());
+  return *(last() - 1);
 }
 
-Microstate* MicroList::last() const {
-  if (Block* b = frozen()) return b->micro() + b->n;
-  if (std::vector<Microstate>* v = building()) return v->data() + v->size();
-  return nullptr;
+const Microstate& MicroList::front() const {
+  TOLVANE_CHECK(!empty());
+  return *(last() - 1);
 }
 
 void MicroList::clear() {

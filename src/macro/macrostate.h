@@ -298,8 +298,8 @@ class MicroList {
   const_iterator end() const { return const_iterator(first()); }
   bool empty() const { return first() == last(); }
   size_t size() const { return static_cast<size_t>(last() - first()); }
-  Microstate& front() { return *(last() - 1); }
-  const Microstate& front() const { return *(last() - 1); }
+  Microstate& front();  // the newest; the list must not be empty
+  const Microstate& front() const;
   // A new microstate at the front. The list must not be frozen yet;
   // references to earlier microstates do not survive the call.
   Microstate& emplace_front();
@@ -314,10 +314,24 @@ class MicroList {
   void clear();
 
  private:
-  struct Block;  // a frozen list: a count of holders, then the records
+  // A frozen list: a count of holders, then the records.
+  struct Block {
+    size_t holders = 1;
+    size_t n = 0;      // microstates
+    size_t bytes = 0;  // of the whole block
+    Microstate* micro() { return reinterpret_cast<Microstate*>(this + 1); }
+  };
   void swap(MicroList& o) noexcept { std::swap(p_, o.p_); }
-  Microstate* first() const;
-  Microstate* last() const;
+  Microstate* first() const {
+    if (Block* b = frozen()) return b->micro();
+    if (std::vector<Microstate>* v = building()) return v->data();
+    return nullptr;
+  }
+  Microstate* last() const {
+    if (Block* b = frozen()) return b->micro() + b->n;
+    if (std::vector<Microstate>* v = building()) return v->data() + v->size();
+    return nullptr;
+  }
   // The list being built (in the order made), or the frozen block; the low
   // bit of the one word tells which (0 with no microstates at all).
   std::vector<Microstate>* building() const {
@@ -333,6 +347,8 @@ class MicroList {
 enum MacroStatus : int32_t { kNew = 0, kResolved = 1, kExpanded = 2 };
 inline constexpr int16_t kKnotsUnknown = -1000;
 
+// (The store hands records out again: recycle() in store.cpp puts every
+// field below back to its initial value, and must learn of a new one.)
 struct Macrostate {
   Macrostate* next = nullptr;  // next (older) in the store's list
   // Newest first. A macrostate of the store that has not been current may

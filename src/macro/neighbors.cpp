@@ -59,8 +59,9 @@ void enter(Compact<Macrostate*>& list, Compact<double>& rates, Macrostate* N,
 // The fresh macrostate for key (its first n entries), resolved and stored,
 // or null when it has no microstate. A resolution error is returned in err
 // (the caller reports it).
+// hash: brackethash(key); rkey: the resolution's cache key, or null.
 Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
-                   const char* label, int& err) {
+                   const char* label, int& err, uint32_t hash, const ResolveKey* rkey = nullptr) {
   err = 0;
   Macrostate* fresh = spare(s.store, label);
   n = std::clamp(n, 0, kMaxBrackets);
@@ -68,17 +69,18 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
   fresh->nbrackets = n;
   fresh->pseudoknots = pseudoknots;
   std::copy(key.begin(), key.begin() + n, fresh->brackets.begin());
-  const int r = resolve(s, *fresh);
+  const int r = resolvekeyed(s, *fresh, rkey);
   if (r < 0) {
     err = r;
     return nullptr;
   }
   if (r == 0) return nullptr;  // no microstate: no neighbour, no trace in the store
-  // Until it becomes current a neighbour needs only its energies; its
-  // microstates come back when it does (see ensuremicrostates).
-  fresh->microstates.clear();
+  // Until it becomes current a neighbour needs only its energies: in a
+  // store of many it lets its microstates go, and they come back when it
+  // becomes current (see ensuremicrostates).
+  if (s.store.lean || s.store.used >= kKeepMicrostates) fresh->microstates.clear();
   if (s.store.lean) fresh->energies = EnergyList{};
-  return pushmacro(s.store, fresh);
+  return pushmacro(s.store, fresh, hash);
 }
 
 // Partner index of every entry of key[0..n-1] by bracket matching over the
@@ -107,12 +109,17 @@ void matchbrackets(const Brackets& key, int n, std::array<int, kMaxBrackets>& pa
 
 // Notes a candidate looked up in the store for the neighbourhood being kept.
 void record(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
-            bool plus) {
+            bool plus, uint32_t hash) {
   guarded("NEIGHBORHOOD #1", [&] { s.cache.recording->emplace_back(); });
   NeighbourOp& op = s.cache.recording->back();
-  op.key = key;
-  op.nbrackets = static_cast<int16_t>(std::clamp(n, 0, kMaxBrackets));
-  op.hypohelices = static_cast<int16_t>(hypohelices);
+  n = std::clamp(n, 0, kMaxBrackets);
+  op.keyed = resolvekey(s, key, n, hypohelices, op.key) ? 1 : 0;
+  if (!op.keyed) {
+    op.key.brackets = key;
+    op.key.nbrackets = n;
+    op.key.hypohelices = hypohelices;
+  }
+  op.hash = hash;
   op.pseudoknots = static_cast<int16_t>(pseudoknots);
   op.plus = plus ? 1 : 0;
 }
@@ -133,11 +140,12 @@ int tryplus(MacroContext& s, Brackets& key, Macrostate& m) {
   if (knots < 0) return 0;
   if (knots > 0 && s.p.knot < 1e-8) return 0;
 
-  if (s.cache.recording) record(s, key, m.nbrackets + 2, m.hypohelices + 1, knots, true);
-  Macrostate* N = findmacro(s.store, key);
+  const uint32_t hash = brackethash(key);
+  if (s.cache.recording) record(s, key, m.nbrackets + 2, m.hypohelices + 1, knots, true, hash);
+  Macrostate* N = findmacro(s.store, key, hash);
   if (!N) {
     int err = 0;
-    N = create(s, key, m.nbrackets + 2, m.hypohelices + 1, knots, "TRYPLUS#1", err);
+    N = create(s, key, m.nbrackets + 2, m.hypohelices + 1, knots, "TRYPLUS#1", err, hash);
     if (err != 0) {
       s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", err));
       return err;
@@ -176,11 +184,12 @@ int tryminus(MacroContext& s, Macrostate& m, Brackets& key) {
     ++j;
   }
 
-  if (s.cache.recording) record(s, key, n, n / 2, 0, false);
-  Macrostate* N = findmacro(s.store, key);
+  const uint32_t hash = brackethash(key);
+  if (s.cache.recording) record(s, key, n, n / 2, 0, false, hash);
+  Macrostate* N = findmacro(s.store, key, hash);
   if (!N) {
     int err = 0;
-    N = create(s, key, n, n / 2, 0, "TRYMINUS#1", err);
+    N = create(s, key, n, n / 2, 0, "TRYMINUS#1", err, hash);
     if (err != 0) {
       s.observer->consoleline(strf("Error %d RESOLVE/TRYMINUS\n", err));
       return err;
@@ -208,11 +217,11 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
     m.plusrate.reserve(static_cast<size_t>(kept.nplus));
   });
   for (const NeighbourOp& op : kept.ops) {
-    Macrostate* N = findmacro(s.store, op.key);
+    Macrostate* N = findmacro(s.store, op.key.brackets, op.hash);
     if (!N) {
       int err = 0;
-      N = create(s, op.key, op.nbrackets, op.hypohelices, op.pseudoknots,
-                 op.plus ? "TRYPLUS#1" : "TRYMINUS#1", err);
+      N = create(s, op.key.brackets, op.key.nbrackets, op.key.hypohelices, op.pseudoknots,
+                 op.plus ? "TRYPLUS#1" : "TRYMINUS#1", err, op.hash, op.keyed ? &op.key : nullptr);
       if (err != 0) {
         if (op.plus) {
           s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", err));

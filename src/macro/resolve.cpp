@@ -329,10 +329,16 @@ int resolvefresh(MacroContext& s, Macrostate& m) {
   m.nmicro = 0;
 
   if (m.hypohelices == 0) {
-    guarded("RESOLVE #1", [&] { m.microstates.emplace_front(); });
-    m.microstates.front().weight = 1.0;
-    guarded("RESOLVE #1", [&] { m.microstates.freeze(); });
-    m.energies = energiesof(m.microstates);
+    ResolveWork& w = s.work;
+    if (w.emptylist.empty()) {
+      guarded("RESOLVE #1", [&] {
+        w.emptylist.emplace_front().weight = 1.0;
+        w.emptylist.freeze();
+      });
+      w.emptyenergies = energiesof(w.emptylist);
+    }
+    m.microstates = w.emptylist;
+    m.energies = w.emptyenergies;
     s.store.microcount += 1;
     m.nmicro = 1;
     m.status = kResolved;
@@ -401,25 +407,31 @@ int resolvefresh(MacroContext& s, Macrostate& m) {
 // macro/cache.h); false when the list names a helix the table does not
 // have (resolution itself reports that).
 bool resolvekey(const MacroContext& s, const Macrostate& m, ResolveKey& k) {
-  const int nb = m.nbrackets;
+  return resolvekey(s, m.brackets, m.nbrackets, m.hypohelices, k);
+}
+
+}  // namespace
+
+bool resolvekey(const MacroContext& s, const Brackets& brackets, int nb, int hypohelices,
+                ResolveKey& k) {
   if (nb < 0 || nb > kMaxBrackets) return false;
   const int count = s.helices.count() < s.rel.n ? s.helices.count() : s.rel.n;
   int amin = 0, dmax = 0;
   for (int P = 0; P < nb; ++P) {
-    const int v = m.brackets[static_cast<size_t>(P)];
+    const int v = brackets[static_cast<size_t>(P)];
     const int h = v < 0 ? -v : v;
     if (h == 0 || h > count) return false;
     const Helix& hx = s.helices[h];
     if (P == 0 || hx.a < amin) amin = hx.a;
     if (P == 0 || hx.d > dmax) dmax = hx.d;
   }
-  k.brackets = m.brackets;
+  k.brackets = brackets;
   k.nbrackets = nb;
-  k.hypohelices = m.hypohelices;
+  k.hypohelices = hypohelices;
   k.x = s.win.xwin > amin ? s.win.xwin : amin;
   k.y = s.win.ywin < dmax ? s.win.ywin : dmax;
   uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(static_cast<uint32_t>(nb)) << 32) ^
-               static_cast<uint32_t>(m.hypohelices);
+               static_cast<uint32_t>(hypohelices);
   auto mixin = [&h](uint64_t v) {
     h ^= v;
     h *= 0xBF58476D1CE4E5B9ull;
@@ -429,12 +441,14 @@ bool resolvekey(const MacroContext& s, const Macrostate& m, ResolveKey& k) {
   for (int P = 0; P < nb; P += 4) {
     uint64_t word = 0;
     for (int i = P; i < P + 4 && i < nb; ++i)
-      word = (word << 16) | static_cast<uint16_t>(m.brackets[static_cast<size_t>(i)]);
+      word = (word << 16) | static_cast<uint16_t>(brackets[static_cast<size_t>(i)]);
     mixin(word);
   }
   k.hash = h;
   return true;
 }
+
+namespace {
 
 // Takes a kept resolution: m as the computation left it, and the counters
 // changed (and the observer told) as it changed and told them.
@@ -519,11 +533,18 @@ EnergyList energiesfor(MacroContext& s, const Macrostate& m) {
   return again(s, m)->energies;
 }
 
-int resolve(MacroContext& s, Macrostate& m) {
+int resolve(MacroContext& s, Macrostate& m) { return resolvekeyed(s, m, nullptr); }
+
+int resolvekeyed(MacroContext& s, Macrostate& m, const ResolveKey* known) {
   if (m.status != kNew) return m.nmicro;
   // The empty macrostate is made at once and is nothing to keep.
-  ResolveKey key;
-  if (!s.cache.on() || m.hypohelices == 0 || !resolvekey(s, m, key)) return resolvefresh(s, m);
+  if (!s.cache.on() || m.hypohelices == 0) return resolvefresh(s, m);
+  ResolveKey made;
+  if (!known) {
+    if (!resolvekey(s, m, made)) return resolvefresh(s, m);
+    known = &made;
+  }
+  const ResolveKey& key = *known;
   if (auto kept = s.cache.findresolution(key)) return replay(s, m, *kept);
 
   const Counters before = s.counters;

@@ -19,6 +19,12 @@ enum ResolveError : int {
 // Returns nmicro (>= 1), 0 when m has no microstate (a miss), or a negative
 // internal error (-1, -2, -3, -30, -31).
 [[nodiscard]] int resolve(MacroContext& s, Macrostate& m);
+// The same with m's cache key already made (null: made here).
+[[nodiscard]] int resolvekeyed(MacroContext& s, Macrostate& m, const ResolveKey* key);
+// The cache key of a macrostate with this list and count in the current
+// window; false when the list names a helix the table does not have.
+bool resolvekey(const MacroContext& s, const Brackets& brackets, int nbrackets, int hypohelices,
+                ResolveKey& key);
 // Records the configuration in s.work's candidates (and knottable) as a new
 // microstate of m unless it duplicates one. Returns 0, -30 or -31.
 [[nodiscard]] int addmicro(MacroContext& s, Macrostate& m);

@@ -44,6 +44,10 @@ struct ResolveWork {
     uint32_t stamp = 0;
   };
   std::vector<Seen> seen;
+  // The empty macrostate's one microstate and its energies, made once and
+  // shared by every empty macrostate.
+  MicroList emptylist;
+  EnergyList emptyenergies;
   uint32_t stamp = 1;  // entries of stamp 0 are empty
   int32_t nseen = 0;
 };

@@ -72,20 +72,33 @@ namespace {
 // unless they grew large.
 void recycle(Macrostate& m) {
   auto keep = [](auto& v, size_t most) {
-    auto kept = std::move(v);
-    kept.clear();
-    if (kept.capacity() > most) kept.release();
-    return kept;
+    v.clear();
+    if (v.capacity() > most) v.release();
   };
-  auto minus = keep(m.minus, kMaxMinus);
-  auto minusrate = keep(m.minusrate, kMaxMinus);
-  auto plus = keep(m.plus, 64);
-  auto plusrate = keep(m.plusrate, 64);
-  m = Macrostate{};
-  m.minus = std::move(minus);
-  m.minusrate = std::move(minusrate);
-  m.plus = std::move(plus);
-  m.plusrate = std::move(plusrate);
+  keep(m.minus, kMaxMinus);
+  keep(m.minusrate, kMaxMinus);
+  keep(m.plus, 64);
+  keep(m.plusrate, 64);
+  m.minusknown.release();
+  m.plusknown.release();
+  m.microstates.clear();
+  m.energies = EnergyList{};
+  m.next = nullptr;
+  m.G = 0;
+  m.F = 0;
+  m.nmicro = 0;
+  m.status = kNew;
+  m.visits = 0;
+  m.eqvisits = 0;
+  m.hypohelices = 0;
+  m.nbrackets = 0;
+  m.pseudoknots = 0;
+  m.knots = kKnotsUnknown;
+  m.fknown = false;
+  m.brackets.fill(0);
+  m.known = -1;
+  m.poolpos = -1;
+  m.mark = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -287,7 +300,17 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
 // ---------------------------------------------------------------------------
 // intodlist / findmacro
 
-void intodlist(MacrostateStore& st, Macrostate* m) {
+namespace {
+
+void enter(MacrostateStore& st, Macrostate* m, uint32_t hash);
+
+}  // namespace
+
+void intodlist(MacrostateStore& st, Macrostate* m) { enter(st, m, brackethash(m->brackets)); }
+
+namespace {
+
+void enter(MacrostateStore& st, Macrostate* m, uint32_t hash) {
   if (!st.hasdirectory) {
     emptydirectory(st);
     st.hasdirectory = true;
@@ -297,7 +320,6 @@ void intodlist(MacrostateStore& st, Macrostate* m) {
   if (st.lean) {
     // A new entry for m, m its record; the table grows at three quarters.
     if (4 * (st.entries + 1) > 3 * st.kslots.size()) kgrow(st, label);
-    const uint32_t hash = brackethash(m->brackets);
     PackedBrackets key;
     packbrackets(m->brackets, key);
     const size_t i = kprobe(st, hash, key);
@@ -321,22 +343,27 @@ void intodlist(MacrostateStore& st, Macrostate* m) {
     return;
   }
   if (2 * (st.entries + 1) > st.slots.size()) growdirectory(st, label);
-  const uint32_t hash = brackethash(m->brackets);
   const size_t i = probe(st, hash, m->brackets);
   if (st.slots[i].stamp != st.stamp) st.entries += 1;
   st.slots[i] = {st.stamp, hash, m};
 }
 
+}  // namespace
+
 Macrostate* findmacro(MacrostateStore& st, const Brackets& key) {
+  return findmacro(st, key, brackethash(key));
+}
+
+Macrostate* findmacro(MacrostateStore& st, const Brackets& key, uint32_t hash) {
   if (!st.hasdirectory || st.macrocount == 0 || st.entries == 0) return nullptr;
   if (st.lean) {
     PackedBrackets packed;
     packbrackets(key, packed);
-    const size_t i = kprobe(st, brackethash(key), packed);
+    const size_t i = kprobe(st, hash, packed);
     if (st.kslots[i].stamp != st.stamp) return nullptr;
     return materialise(st, st.kslots[i].index);
   }
-  const size_t i = probe(st, brackethash(key), key);
+  const size_t i = probe(st, hash, key);
   return st.slots[i].stamp == st.stamp ? st.slots[i].m : nullptr;
 }
 
@@ -353,19 +380,23 @@ void freemacros(MacrostateStore& store) {
 }
 
 Macrostate* pushmacro(MacrostateStore& st, Macrostate* m) {
+  return pushmacro(st, m, brackethash(m->brackets));
+}
+
+Macrostate* pushmacro(MacrostateStore& st, Macrostate* m, uint32_t hash) {
   TOLVANE_CHECK(st.used < st.pool.size() && st.pool[st.used].get() == m);
   m->poolpos = static_cast<int32_t>(st.used);
   st.used += 1;
   st.macrocount += 1;
   if (st.lean) {
-    intodlist(st, m);
+    enter(st, m, hash);
     guarded("INTODLIST#2", [&] { st.transients.push_back(m); });
     return m;
   }
   m->next = st.head;
   st.head = m;
-  intodlist(st, st.head);
-  return st.head;
+  enter(st, m, hash);
+  return m;
 }
 
 Macrostate* pushmacro(MacrostateStore& st, std::unique_ptr<Macrostate> m) {

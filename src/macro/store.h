@@ -44,6 +44,10 @@ using PackedBrackets = std::array<uint8_t, (kMaxBrackets * 11 + 7) / 8>;
 void packbrackets(const Brackets& b, PackedBrackets& out);
 void unpackbrackets(const PackedBrackets& in, Brackets& b);
 
+// A neighbour met in a store that holds this many records lets its
+// microstates go until it becomes current (see ensuremicrostates).
+inline constexpr size_t kKeepMicrostates = 2048;
+
 struct MacrostateStore {
   Macrostate* head = nullptr;  // newest macrostate; the list runs through next
   // The lean store (see above). Its macrostates that are not current keep
@@ -100,8 +104,9 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
 // Enters m into the directory (macrocount already counts it).
 void intodlist(MacrostateStore& store, Macrostate* m);
 // The stored macrostate with exactly this bracket list, or null. (The lean
-// store makes its record again when it has none.)
+// store makes its record again when it has none.) hash: brackethash(key).
 Macrostate* findmacro(MacrostateStore& store, const Brackets& key);
+Macrostate* findmacro(MacrostateStore& store, const Brackets& key, uint32_t hash);
 // Empties the store; head is left for the caller to set.
 void freemacros(MacrostateStore& store);
 // A macrostate in its initial state that is not in the store: taken in by
@@ -111,6 +116,7 @@ Macrostate* spare(MacrostateStore& store, const char* label);
 // head, intodlist. m is the store's spare, or one made elsewhere (taken
 // over). Returns the stored pointer.
 Macrostate* pushmacro(MacrostateStore& store, Macrostate* m);
+Macrostate* pushmacro(MacrostateStore& store, Macrostate* m, uint32_t hash);
 Macrostate* pushmacro(MacrostateStore& store, std::unique_ptr<Macrostate> m);
 
 // The lean store's steps around the neighbourhood of the current
