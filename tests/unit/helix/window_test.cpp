@@ -46,6 +46,36 @@ TEST(SelectWindow, InnermostPairsMustLieInside) {
     s.win.ywin = c.ywin;
     EXPECT_EQ(selectwindow(s.win, s.helices, s.p.HH), static_cast<int>(c.want.size())) << c.hh << " " << c.xwin << " " << c.ywin;
     EXPECT_EQ(s.win.tlist, c.want) << c.hh << " " << c.xwin << " " << c.ywin;
+    // The index gives the same list.
+    WindowIndex index;
+    buildwindowindex(s.helices, s.p.HH, index);
+    s.win.tlist = {7};
+    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.HH, &index), static_cast<int>(c.want.size()));
+    EXPECT_EQ(s.win.tlist, c.want) << c.hh << " " << c.xwin << " " << c.ywin;
+  }
+}
+
+// Over every window edge of a real leader's helices (and edges beyond the
+// sequence, where the index is not used), with and without the index.
+TEST(SelectWindow, IndexGivesTheListOfTheScan) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  test::setsequence(s, test::trpl());
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
+  ASSERT_GT(s.helices.count(), 64);  // more than one word of bits
+  for (int hh : {1, 3, 6}) {
+    WindowIndex index;
+    buildwindowindex(s.helices, hh, index);
+    for (int x = -2; x <= s.seq.N + 3; x += 1) {
+      for (int y = x - 5; y <= kMaxSeq + 3; y += 7) {
+        Window a, b;
+        a.xwin = b.xwin = x;
+        a.ywin = b.ywin = y;
+        selectwindow(a, s.helices, hh);
+        selectwindow(b, s.helices, hh, &index);
+        ASSERT_EQ(a.tlist, b.tlist) << hh << " " << x << " " << y;
+      }
+    }
   }
 }
 
