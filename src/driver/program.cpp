@@ -114,7 +114,26 @@ int readsequence(Sim& s) {
 
 namespace {
 
+// True when the open file f and descriptor fd are the same file.
+bool samefile(const struct stat& f, int fd) {
+  struct stat st {};
+  return fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == f.st_dev && st.st_ino == f.st_ino;
+}
+
+// A report that only this program's report stream writes: a regular file
+// opened for writing from its start, which is neither the console's, nor
+// the error stream's, nor the HTML file's (nor standard output or error).
+bool reportalone(const Sim& s) {
+  if (!s.report || s.p.append == 1) return false;
+  struct stat st {};
+  if (fstat(fileno(s.report), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  for (FILE* other : {s.console, s.errout, s.html})
+    if (other && samefile(st, fileno(other))) return false;
+  return !samefile(st, 1) && !samefile(st, 2);
+}
+
 void closefiles(Sim& s) {
+  s.reportalone = false;
   if (!s.ownsfiles) return;
   if (s.report) std::fclose(s.report);
   if (s.html) std::fclose(s.html);
@@ -142,6 +161,7 @@ int openfiles(Sim& s) {
     }
     s.html = html;
   }
+  s.reportalone = reportalone(s);
   return 0;
 }
 

@@ -44,6 +44,11 @@ struct Sim {
   FILE* report = nullptr;
   FILE* html = nullptr;
   bool ownsfiles = false;  // the driver opened report/html and closes them
+  // The report is a regular file of its own, written from its start: no
+  // other stream of the program, and no other appending process, shares it,
+  // so when its bytes leave the buffer shows in no output. The window lines
+  // then go out with the next result line instead of one write each.
+  bool reportalone = false;
 
   Clock now = wallclock;   // calendar seconds; tests set a fixed clock
 

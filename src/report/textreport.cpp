@@ -16,6 +16,12 @@
 namespace tolvane {
 namespace {
 
+// After a window line: the report is flushed, unless it is a file of its
+// own (Sim::reportalone), where the line leaves with the next result line.
+void flushwindow(Sim& s) {
+  if (s.report && !s.reportalone) std::fflush(s.report);
+}
+
 // The three-letter name of amino acid k (offset 4k of the name list).
 const char* aaname(int k) {
   if (k < 0 || k > 19) return "???";
@@ -227,7 +233,7 @@ void windowstats(Sim& s) {
   outf(s.report, "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n", w.xwin, w.ywin, w.wlen,
        w.count(), s.store.macrocount, s.store.microcount, r.diag, knots, r.changes, peak,
        r.walltime, r.simtime);
-  if (s.report) std::fflush(s.report);
+  flushwindow(s);
   if (s.p.z <= 1)
     outf(s.console, "x=%3d y=%4d l=%4d #h=%3d M=%5d m=%5d d=%2d kn=%2d #i=%5d q=%5d t=%.0f/%.1f\n",
          w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag, knots,
@@ -254,6 +260,8 @@ void writereport(Sim& s, int mode) {
     header(s);
   } else if (mode & 1) {
     windowstats(s);
+    flushwindow(s);
+    return;
   } else {
     if (mode & 2) helixsection(s);
     if (mode & 4) windowhelices(s);

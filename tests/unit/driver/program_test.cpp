@@ -142,6 +142,72 @@ TEST(Driver, UrunsAreMarkedOnlyInKineticMode) {
   for (int k = 0; k < 300; ++k) EXPECT_EQ(eq->urun[static_cast<size_t>(k)], 0) << k;
 }
 
+TEST(Driver, WindowLinesWaitOnlyInAReportOfItsOwn) {
+  // Poly-A stops the program after the files are opened. Only a regular
+  // file written from its start, shared with no other stream, may keep its
+  // window lines buffered until the next result line.
+  const std::string a40(40, 'a');
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // the report's name is appended ("" = none)
+    std::string report;
+    bool shareconsole;
+    bool alone;
+  };
+  const std::string dir = test::tempdir("alone");
+  const std::vector<Case> cases = {
+      {"a file of its own", {}, dir + "/r.out", false, true},
+      {"appending: other writers may share it", {"-A"}, dir + "/r.out", false, false},
+      {"a device", {}, "/dev/null", false, false},
+      {"the HTML file's name", {"-OH1"}, dir + "/seq.html", false, false},
+      {"the console's file", {}, dir + "/r.out", true, false},
+  };
+  for (const Case& c : cases) {
+    TestSim ts;
+    FILE* console = nullptr;
+    if (c.shareconsole) {
+      test::writefile(c.report, "");
+      console = std::fopen(c.report.c_str(), "a");
+      ts->console = console;
+    }
+    test::writefile(dir + "/seq", a40 + "\n");
+    std::vector<const char*> argv{"tolvane"};
+    for (const auto& a : c.args) argv.push_back(a.c_str());
+    const std::string seq = dir + "/seq";
+    argv.push_back(seq.c_str());
+    argv.push_back(c.report.c_str());
+    EXPECT_EQ(runprogram(*ts, static_cast<int>(argv.size()), argv.data()), -1) << c.what;
+    EXPECT_EQ(ts->reportalone, c.alone) << c.what;
+    if (console) {
+      ts->console = stdout;
+      std::fclose(console);
+    }
+  }
+}
+
+TEST(Driver, BufferedWindowLinesLeaveTheSameReport) {
+  // The same run into a report of its own and into one opened for
+  // appending (flushed after every window line) writes the same bytes.
+  const std::string dir = test::tempdir("alonebytes");
+  test::writefile(dir + "/trp", test::trpl() + "\n");
+  std::string text[2];
+  for (int k = 0; k < 2; ++k) {
+    TestSim ts;
+    ts->now = [] { return static_cast<time_t>(1000000000); };
+    const std::string out = dir + (k == 0 ? "/w.out" : "/a.out");
+    const std::string seq = dir + "/trp";
+    std::vector<const char*> argv{"tolvane", "-Z3", "-SV5", "-O5"};
+    if (k == 1) argv.push_back("-A");
+    argv.push_back(seq.c_str());
+    argv.push_back(out.c_str());
+    ASSERT_EQ(runprogram(*ts, static_cast<int>(argv.size()), argv.data()), 0);
+    EXPECT_EQ(ts->reportalone, k == 0);
+    ts.sim.reset();  // closes the report
+    text[k] = test::readfile(out);
+  }
+  EXPECT_GT(test::lines(text[0]).size(), 100u);
+  EXPECT_EQ(text[0], text[1]);
+}
 
 TEST(NoMemoryDeathTest, ReportsOnConsoleAndReportAndExitsWithOne) {
   const std::string dir = test::tempdir("nomemory");
