@@ -20,6 +20,9 @@ void weigh(Macrostate& m);
 // reported as kEnumMiss, internal errors as their negative number.
 inline constexpr int kEnumMiss = 1;
 int enumeratenested(Sim& s, Macrostate& m);
+// The same enumeration trying every combination of splits in turn, as the
+// pruned one must behave (the reference its tests compare with).
+int enumeratenestedfull(Sim& s, Macrostate& m);
 int enumerateknots(Sim& s, Macrostate& m);
 
 }  // namespace tolvane

@@ -1,0 +1,129 @@
+// The pruned enumeration against the exhaustive one: on the macrostates met
+// by expanding neighbourhoods of sequences rich in competing helices, the
+// pruned search must record exactly the microstates, in exactly the order,
+// that trying every combination records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "helix/findhelices.h"
+#include "helix/helixrelation.h"
+#include "helix/window.h"
+#include "macro/neighborhood.h"
+#include "macro/resolve.h"
+#include "macro/store.h"
+#include "support/macrofixture.h"
+#include "support/simfixture.h"
+
+namespace tolvane {
+namespace {
+
+struct Source {
+  std::string letters;
+  std::vector<std::string> args;
+};
+
+// The helices of the whole sequence in one window.
+bool prepare(Sim& s, const Source& src) {
+  std::vector<std::string> args = src.args;
+  args.push_back("x.seq");  // named, never read
+  if (test::parse(s, args) != 0) return false;
+  test::setsequence(s, src.letters);
+  if (findhelices(s, 0) != 0 || s.helices.count() == 0) return false;
+  involvement(s);
+  helixrelation(s);
+  s.win.xwin = 1;
+  s.win.ywin = s.seq.N;
+  s.win.wlen = s.seq.N;
+  return selectwindow(s) > 0;
+}
+
+// The bracket lists of the first `limit` macrostates met breadth-first
+// from the empty one.
+std::vector<Brackets> macrostates(Sim& s, int limit) {
+  std::vector<Macrostate*> queue{startmacro(s, nullptr)};
+  for (size_t i = 0; i < queue.size() && static_cast<int>(queue.size()) < limit; ++i) {
+    Macrostate* m = queue[i];
+    if (m->status == kExpanded) continue;
+    if (neighborhood(s, *m) != 0) break;
+    for (Macrostate* p : m->plus)
+      if (p->status != kExpanded) queue.push_back(p);
+  }
+  std::vector<Brackets> lists;
+  for (const Macrostate* m = s.store.head; m; m = m->next)
+    if (m->nbrackets > 0) lists.push_back(m->brackets);
+  return lists;
+}
+
+std::unique_ptr<Macrostate> fresh(const Brackets& b) {
+  auto m = std::make_unique<Macrostate>();
+  m->brackets = b;
+  while (m->nbrackets < kMaxBrackets && b[static_cast<size_t>(m->nbrackets)] != 0) ++m->nbrackets;
+  m->hypohelices = m->nbrackets / 2;
+  return m;
+}
+
+std::vector<double> energies(const Macrostate& m) {
+  std::vector<double> g;
+  for (const Microstate& q : m.microstates) g.push_back(q.g);
+  return g;
+}
+
+TEST(EnumerationOrder, PrunedNestedSearchRecordsWhatEveryCombinationRecords) {
+  const std::vector<Source> sources = {
+      {std::string("gcgcgcgcgcgcgcgcgcgcgcgcgcgcgcgcgcgcgcgcgcgc"), {}},
+      {"auuuuuuuucuuccaaaaaaauguagc", {"-HH1", "-AL2.28125"}},
+      {"auuuuuuuucuuccaaaaaaauguagcaaaaaguuuuuuugcuuu", {"-HH1"}},
+      {"ggccauggccaauuggccggauccggccaauugg", {"-HH2"}},
+      {"uuaauuaauuaaggaauuaauuaauuccuuaauu", {"-HH1", "-PR4", "-PS4"}},
+  };
+  int pruned = 0, recorded = 0;
+  for (const Source& src : sources) {
+    test::TestSim ts;
+    Sim& s = *ts;
+    ASSERT_TRUE(prepare(s, src)) << src.letters << ": " << ts.console.text();
+    const std::vector<Brackets> lists = macrostates(s, 400);
+    for (const Brackets& b : lists) {
+      auto m = fresh(b);
+      const int r = resolve(s, *m);
+      ASSERT_GE(r, 0);
+      // Only lists that reached a search over contested gaps leave a split
+      // at 0 or above; the others never prune.
+      ResolveWork& w = s.work;
+      bool searched = false;
+      for (int P = 0; P + 1 < m->nbrackets; ++P)
+        if (w.split[static_cast<size_t>(P)] >= 0) searched = true;
+      if (!searched) continue;
+      ++pruned;
+
+      // The work area as resolution hands it to the enumeration.
+      for (int k = 0; k < w.ncands; ++k) {
+        Candidate& x = w.cands[static_cast<size_t>(k)];
+        x.i1 = x.i2 = x.j2 = x.j1 = x.len = 0;
+      }
+      for (int P = 0; P < m->nbrackets; ++P) {
+        w.range[static_cast<size_t>(P)] = 0;
+        w.split[static_cast<size_t>(P)] = -1;
+      }
+      w.nseen = 0;
+      if (++w.stamp == 0) {
+        for (auto& e : w.seen) e.stamp = 0;
+        w.stamp = 1;
+      }
+      auto all = fresh(b);
+      ASSERT_EQ(enumeratenestedfull(s, *all), 0);
+      EXPECT_EQ(test::shapes(*m), test::shapes(*all)) << src.letters;
+      EXPECT_EQ(energies(*m), energies(*all)) << src.letters;
+      recorded += all->nmicro;
+    }
+    freemacros(s);
+    s.store.head = nullptr;
+  }
+  // The sources must exercise the search, and not only with empty results.
+  EXPECT_GT(pruned, 200);
+  EXPECT_GT(recorded, 200);
+}
+
+}  // namespace
+}  // namespace tolvane
