@@ -24,5 +24,8 @@ int enumeratenested(Sim& s, Macrostate& m);
 // pruned one must behave (the reference its tests compare with).
 int enumeratenestedfull(Sim& s, Macrostate& m);
 int enumerateknots(Sim& s, Macrostate& m);
+// The same enumeration trying every configuration that passes the cheap
+// tests, the reference for the pruned one.
+int enumerateknotsfull(Sim& s, Macrostate& m);
 
 }  // namespace tolvane

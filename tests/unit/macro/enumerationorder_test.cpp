@@ -1,9 +1,10 @@
-// The pruned enumeration against the exhaustive one: on the macrostates met
-// by expanding neighbourhoods of sequences rich in competing helices, the
-// pruned search must record exactly the microstates, in exactly the order,
-// that trying every combination records.
+// The pruned enumerations against the exhaustive ones: on the macrostates
+// met by expanding neighbourhoods of sequences rich in competing helices (and
+// in pseudoknots), the pruned searches must record exactly the microstates,
+// in exactly the order, that trying every combination records.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,16 +40,26 @@ bool prepare(Sim& s, const Source& src) {
   return selectwindow(s) > 0;
 }
 
-// The bracket lists of the first `limit` macrostates met breadth-first
-// from the empty one.
-std::vector<Brackets> macrostates(Sim& s, int limit) {
-  std::vector<Macrostate*> queue{startmacro(s, nullptr)};
+// The bracket lists of the macrostates met breadth-first from the empty one
+// (until `limit` are queued) and on walks along plus neighbours picked at
+// random (fixed seed), which reach the larger macrostates.
+std::vector<Brackets> macrostates(Sim& s, int limit, int walks, int depth) {
+  Macrostate* empty = startmacro(s, nullptr);
+  std::vector<Macrostate*> queue{empty};
   for (size_t i = 0; i < queue.size() && static_cast<int>(queue.size()) < limit; ++i) {
     Macrostate* m = queue[i];
     if (m->status == kExpanded) continue;
     if (neighborhood(s, *m) != 0) break;
     for (Macrostate* p : m->plus)
       if (p->status != kExpanded) queue.push_back(p);
+  }
+  std::mt19937 pick(7);
+  for (int walk = 0; walk < walks; ++walk) {
+    Macrostate* m = empty;
+    for (int d = 0; d < depth; ++d) {
+      if (neighborhood(s, *m) != 0 || m->plus.empty()) break;
+      m = m->plus[pick() % m->plus.size()];
+    }
   }
   std::vector<Brackets> lists;
   for (const Macrostate* m = s.store.head; m; m = m->next)
@@ -83,7 +94,7 @@ TEST(EnumerationOrder, PrunedNestedSearchRecordsWhatEveryCombinationRecords) {
     test::TestSim ts;
     Sim& s = *ts;
     ASSERT_TRUE(prepare(s, src)) << src.letters << ": " << ts.console.text();
-    const std::vector<Brackets> lists = macrostates(s, 400);
+    const std::vector<Brackets> lists = macrostates(s, 400, 40, 4);
     for (const Brackets& b : lists) {
       auto m = fresh(b);
       const int r = resolve(s, *m);
@@ -121,8 +132,64 @@ TEST(EnumerationOrder, PrunedNestedSearchRecordsWhatEveryCombinationRecords) {
     s.store.head = nullptr;
   }
   // The sources must exercise the search, and not only with empty results.
-  EXPECT_GT(pruned, 200);
-  EXPECT_GT(recorded, 200);
+  EXPECT_GT(pruned, 2000);
+  EXPECT_GT(recorded, 5000);
+}
+
+TEST(EnumerationOrder, PrunedPseudoknotSearchRecordsWhatTheSteppingRecords) {
+  const std::vector<Source> sources = {
+      {"gggaaacccuuugggaaacccuuugggaaaccc", {"-KN1"}},
+      {"ggcgcaaagcgccaauuggcgcuugcgccaauugg", {"-KN1", "-HH2"}},
+      {"auggcuuagccauaaggcuaaugccuuagcaaggcuuagccu", {"-KN1"}},
+      {"gccaggcuuugccuggaaacagccuuugcaggcugg", {"-KN0.5", "-H4"}},
+      {"aaaccgccccactcgctcagagaacctcacccattgaagtcaaacatagcggctaggaggtcttagggcc", {"-KN1"}},
+      {"atgaaagcaattttcgtactgaaaggttggtggcgcacttcctgaaacgggcagtgtattcaccatgcg", {"-KN1"}},
+  };
+  int searched = 0, recorded = 0;
+  for (const Source& src : sources) {
+    test::TestSim ts;
+    Sim& s = *ts;
+    ASSERT_TRUE(prepare(s, src)) << src.letters << ": " << ts.console.text();
+    const std::vector<Brackets> lists = macrostates(s, 1500, 200, 8);
+    for (const Brackets& b : lists) {
+      auto m = fresh(b);
+      ResolveWork& w = s.work;
+      // The search starts every arm at its largest extent: an arm left at
+      // the mark shows that it never ran.
+      constexpr int kMark = -12345;
+      w.armlo.fill(kMark);
+      const int r = resolve(s, *m);
+      ASSERT_GE(r, 0);
+      if (m->pseudoknots == 0 || w.armlo[0] == kMark) continue;
+      ++searched;
+
+      // The work area as resolution hands it to the enumeration.
+      for (int k = 0; k < w.ncands; ++k) {
+        Candidate& x = w.cands[static_cast<size_t>(k)];
+        x.i1 = x.i2 = x.j2 = x.j1 = x.len = 0;
+      }
+      for (int t = 1; t <= m->pseudoknots; ++t) {
+        KnotSlot& slot = w.knottable[static_cast<size_t>(t)];
+        slot.u1 = slot.l1 = slot.u2 = slot.l2 = slot.u3 = slot.l3 = 0;
+      }
+      w.nseen = 0;
+      if (++w.stamp == 0) {
+        for (auto& e : w.seen) e.stamp = 0;
+        w.stamp = 1;
+      }
+      auto all = fresh(b);
+      all->pseudoknots = m->pseudoknots;
+      ASSERT_EQ(enumerateknotsfull(s, *all), 0);
+      EXPECT_EQ(test::shapes(*m), test::shapes(*all)) << src.letters;
+      EXPECT_EQ(energies(*m), energies(*all)) << src.letters;
+      recorded += all->nmicro;
+    }
+    freemacros(s);
+    s.store.head = nullptr;
+  }
+  // The sources must exercise the search, and not only with empty results.
+  EXPECT_GT(searched, 1000);
+  EXPECT_GT(recorded, 1000);
 }
 
 }  // namespace
