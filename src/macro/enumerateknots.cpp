@@ -401,10 +401,10 @@ class KnotSearch {
   bool touched_ = false;
   // Per level (candidate index): the order tests (by entry) and the room
   // tests (by candidate) it settles.
-  int order_[kMaxHypo + 1][kMaxBrackets] = {};
-  int norder_[kMaxHypo + 1] = {};
-  int room_[kMaxHypo + 1][kMaxHypo] = {};
-  int nroom_[kMaxHypo + 1] = {};
+  int order_[kMaxHypo + 1][kMaxBrackets];
+  int norder_[kMaxHypo + 1];
+  int room_[kMaxHypo + 1][kMaxHypo];
+  int nroom_[kMaxHypo + 1];
 };
 
 }  // namespace

@@ -441,16 +441,18 @@ class Nested {
   ResolveWork& w_;
   Macrostate& m_;
   const int nb_, HH_, xwin_, ywin_;
-  int gaps_[kMaxBrackets] = {};  // the contested gaps, ascending
+  int gaps_[kMaxBrackets];  // the contested gaps, ascending
   int ng_ = 0;
   // Per candidate the digit that settles its ends (ng_: before any digit);
   // per digit the candidates it settles and the gaps whose two arms are
   // then both settled; the settled ends of every candidate.
-  int settled_[kMaxHypo] = {};
-  int settle_[kMaxBrackets + 1][kMaxHypo] = {};
-  int nsettle_[kMaxBrackets + 1] = {};
-  int pairs_[kMaxBrackets + 1][kMaxBrackets] = {};
-  int npairs_[kMaxBrackets + 1] = {};
+  // (Filled before use: the enumeration of a small macrostate should not
+  // pay for clearing them.)
+  int settled_[kMaxHypo];
+  int settle_[kMaxBrackets + 1][kMaxHypo];
+  int nsettle_[kMaxBrackets + 1];
+  int pairs_[kMaxBrackets + 1][kMaxBrackets];
+  int npairs_[kMaxBrackets + 1];
   Candidate trial_[kMaxHypo];
   Ends saved_[kMaxHypo];
 };
