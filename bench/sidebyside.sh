@@ -7,7 +7,8 @@
 #
 # Usage: bench/sidebyside.sh BASE [PATTERN]
 #   BASE     a commit (hash, branch or tag) to compare with
-#   PATTERN  an extended regular expression over the case names; "all" runs
+#   PATTERN  an extended regular expression over the case names (of either
+#            group: anchor it, "^rand" does not match "KN1-rand299"); "all" runs
 #            every case; default: the cases of the "quick" group
 # Environment: REPEAT (default 3) runs of each program per case, the best time
 #   counts; TIMEOUT (default 600) seconds before a run is stopped, shown as
@@ -62,7 +63,7 @@ runone() {
   cp "$inputs/$input.seq" "$dir/in.seq"
   # shellcheck disable=SC2086
   (cd "$dir" && LD_PRELOAD="$work/frozenclock.so" /usr/bin/time -f "%e %M" -o time.raw \
-     timeout "$limit" "$bin" $opts in.seq in.out >console.txt 2>&1) && rc=0 || rc=$?
+     timeout --foreground "$limit" "$bin" $opts in.seq in.out >console.txt 2>&1) && rc=0 || rc=$?
   echo "$(tail -1 "$dir/time.raw") $rc" >"$dir/time"
 }
 
