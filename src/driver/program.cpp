@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/morelines.h"
 #include "driver/params.h"
 #include "driver/sim.h"
 #include "helix/findhelices.h"
@@ -82,6 +83,9 @@ int readsequence(Sim& s) {
     if (c == '\n') break;
   }
   bool failed = std::ferror(f) != 0;
+  // Only the first line is used: a sequence wrapped over several lines
+  // is worth a warning once that line is taken.
+  const int more = failed || full ? 0 : morelines(f);
   std::fclose(f);
   if (failed) {
     outf(s.console, "Cannot open input file '%s'\n\n", name);
@@ -107,6 +111,8 @@ int readsequence(Sim& s) {
   for (int k = 0; k < n; ++k) encode(s, k + 1, line[k]);
   s.seq.text[n + 1] = '\0';
   s.seq.N = n;
+  if (more > 0)
+    outf(s.errout, "warning: %s: only the first line is read (%d more lines)\n", name, more);
   return 0;
 }
 
