@@ -1,10 +1,16 @@
 // The HTML trajectory writer.
 #pragma once
+#include <string>
+#include <string_view>
 
 namespace tolvane {
 
 struct Sim;
 struct Macrostate;
+
+// Outside text (a file name) as HTML text: & < > and " as their entities,
+// every other byte as it is.
+std::string htmlescape(std::string_view text);
 
 void htmlhead(Sim& s);
 // The macrostate line numbered a (assigns colour slots, updates shown).
