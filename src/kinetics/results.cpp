@@ -43,7 +43,9 @@ void runresult(Sim& s, RunTotals& t, int r, bool terminated) {
     if ((p.html & 8) != 0 && run.current) {
       s.win.ywin -= 1;
       htmlmacro(s, (p.html & 32) ? r + 1 : 0, *run.current);
-      if (p.html & 2) htmldiagram(s, *run.current, 0);
+      // The marker tells the run's outcome, not the lowered window's.
+      if (p.html & 2)
+        htmldiagram(s, *run.current, 0, terminated ? RunEnd::terminated : RunEnd::antiterminated);
       s.win.ywin += 1;
     }
     const int steps = run.events + (terminated ? 1 : 0);

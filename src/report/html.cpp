@@ -128,7 +128,7 @@ void htmlmacro(Sim& s, int a, const Macrostate& m) {
   outf(s.html, "%s", line.c_str());
 }
 
-void htmldiagram(Sim& s, const Macrostate& m, int a) {
+void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
   const Params& p = s.p;
   if (a != 0 && (p.html & 8)) {
     const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
@@ -145,6 +145,8 @@ void htmldiagram(Sim& s, const Macrostate& m, int a) {
   // overlap, and positions between them are written twice.
   const int x = std::clamp(s.win.xwin, 1, n + 1);  // first window position
   const int y = std::min(s.win.ywin, n);           // last window position
+  const bool terminated =
+      outcome == RunEnd::open ? s.win.ywin + p.polylen <= n : outcome == RunEnd::terminated;
   bool first = true;
   for (const Microstate& q : m.microstates) {
     std::string text(s.seq.text + 1, s.seq.text + 1 + n);
@@ -175,7 +177,7 @@ void htmldiagram(Sim& s, const Macrostate& m, int a) {
     }
     if (y >= 0 && y < n) line += strf("<span class=x>%s</span>", text.c_str() + y);
     if (p.html & 32)
-      line += strf("&nbsp;<span class=A>%s</span>", s.win.ywin + p.polylen <= n ? "T.." : "..A");
+      line += strf("&nbsp;<span class=A>%s</span>", terminated ? "T.." : "..A");
     else if (p.j != 0)
       line += strf("&nbsp;<span class=A>%.2f</span>", -(q.g * p.RT));
     else if (first)
