@@ -6,6 +6,7 @@
 #include "kinetics/runloop.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "driver/sim.h"
@@ -219,7 +220,7 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
   }
   run.changes += 1;
   run.events += 1;
-  if (eq && p.ji + run.changes >= p.maxiter) m.eqvisits += 1;
+  if (eq && int64_t{p.ji} + run.changes >= p.maxiter) m.eqvisits += 1;
 
   if (trace) {
     outf(s.report, "%05d(%.0f/%.3f s) %+7.3e {", run.events, seconds(s.now(), run.runstart),
