@@ -25,17 +25,27 @@
 namespace tolvane {
 namespace {
 
-constexpr int kLineBuffer = 16000;  // a longer line is read as several lines
+constexpr size_t kLineBuffer = 16000;  // a longer line is read as several lines
 constexpr size_t kWindow = 64;      // lines held for the cycle test
 constexpr int kHead = 24;           // lines always kept at the top
 
-// Reads one line (at most kLineBuffer - 1 characters) into buf; false at
-// the end of the file or on a read error.
-bool readline(FILE* f, char* buf) { return std::fgets(buf, kLineBuffer, f) != nullptr; }
+// Reads one line into buf: up to and including its newline, at most
+// kLineBuffer - 1 characters (the rest of a longer line is the next one).
+// Every byte is kept, a NUL byte too. False at the end of the file, when
+// nothing was read, or on a read error.
+bool readline(FILE* f, std::string& buf) {
+  buf.clear();
+  for (int c; buf.size() < kLineBuffer - 1;) {
+    if ((c = std::getc(f)) == EOF) break;
+    buf += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return !std::ferror(f) && !buf.empty();
+}
 
 // Writes text to f; false once a write to f has failed.
-bool put(FILE* f, const char* text) {
-  outf(f, "%s", text);
+bool put(FILE* f, const std::string& text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
   return !std::ferror(f);
 }
 
@@ -60,7 +70,7 @@ std::string tempname(const Sim& s) { return s.p.outfile + ".tmp"; }
 struct Held {
   std::string text;
   size_t from = 0, len = 0;
-  explicit Held(const char* line) : text(line) {
+  explicit Held(const std::string& line) : text(line) {
     from = text.find(':');
     if (from == std::string::npos) from = 0;
     size_t to = text.find("&nbsp;", from);
@@ -91,13 +101,13 @@ bool reopenhtml(Sim& s) {
 // kHead lines, the notice line, then the rest after `skip` dropped lines.
 // Any failed read or write ends the process (the temporary file stays).
 void cutcopy(Sim& s, FILE* tmp, const std::string& notice, int skip) {
-  char buf[kLineBuffer];
+  std::string buf;
   std::rewind(tmp);
   for (int i = 0; i < kHead; ++i) {
     if (!readline(tmp, buf)) ioerror(s);
     if (!put(s.html, buf)) ioerror(s);
   }
-  if (!put(s.html, notice.c_str())) ioerror(s);
+  if (!put(s.html, notice)) ioerror(s);
   for (int i = 0; i < skip; ++i)
     if (!readline(tmp, buf)) ioerror(s);
   while (readline(tmp, buf))
@@ -129,7 +139,7 @@ void htmlunique(Sim& s) {
   }
   int read = 0, written = 0;
   {
-    char buf[kLineBuffer];
+    std::string buf;
     std::deque<Held> window;
     std::rewind(s.html);
     while (readline(s.html, buf)) {
@@ -149,14 +159,14 @@ void htmlunique(Sim& s) {
       if (cycle != 0) {
         window.erase(window.begin() + static_cast<std::ptrdiff_t>(n + 1 - cycle), window.end());
       } else if (window.size() == kWindow) {
-        if (!put(tmp, window.front().text.c_str())) ioerror(s);
+        if (!put(tmp, window.front().text)) ioerror(s);
         ++written;
         window.pop_front();
       }
     }
     if (std::ferror(s.html)) ioerror(s);
     for (const Held& line : window)
-      if (!put(tmp, line.text.c_str())) ioerror(s);
+      if (!put(tmp, line.text)) ioerror(s);
     written += static_cast<int>(window.size());
     if (std::fflush(tmp) != 0) ioerror(s);
   }
@@ -169,7 +179,7 @@ void htmlunique(Sim& s) {
     const int skip = written - limit;
     cutcopy(s, tmp, strf("<p><em>Too many lines in output, %d skipped</em></p>\n", skip), skip);
   } else {
-    char buf[kLineBuffer];
+    std::string buf;
     std::rewind(tmp);
     while (readline(tmp, buf))
       if (!put(s.html, buf)) ioerror(s);
@@ -184,7 +194,7 @@ void htmllimit(Sim& s) {
   if (limit == 0 || !s.html) return;
   int count = 0;
   {
-    char buf[kLineBuffer];
+    std::string buf;
     std::rewind(s.html);
     while (readline(s.html, buf)) ++count;
   }
@@ -196,7 +206,7 @@ void htmllimit(Sim& s) {
   }
   std::rewind(s.html);
   {
-    char buf[kLineBuffer];
+    std::string buf;
     while (readline(s.html, buf))
       if (!put(tmp, buf)) ioerror(s);
     if (std::ferror(s.html) || std::fflush(tmp) != 0) ioerror(s);

@@ -150,6 +150,27 @@ TEST(HtmlPost, LongLinesAreReadInPiecesOfTheBuffer) {
                                   numbered(27, 30) + longline);
 }
 
+TEST(HtmlPost, NulBytesAreKeptAndCountLikeAnyOtherCharacter) {
+  // Found by fuzzing: a NUL byte cut the copied line short, its newline
+  // went missing, and the cut ran out of lines ("I/O error").
+  const std::string nul("x\0y\n", 4);
+  for (bool unique : {true, false}) {
+    Post p(unique ? "post-nul-unique" : "post-nul-limit", "", 24);
+    for (int k = 1; k <= 40; ++k) {
+      const std::string line = std::to_string(k) + nul;
+      std::fwrite(line.data(), 1, line.size(), p.s().html);
+    }
+    std::fflush(p.s().html);
+    unique ? htmlunique(p.s()) : htmllimit(p.s());
+    std::string want;
+    for (int k = 1; k <= 24; ++k) want += std::to_string(k) + nul;
+    want += unique ? "<p><em>Too many lines in output, 16 skipped</em></p>\n"
+                   : "<p><em>Output limit exceeded - 16 lines skipped</em></p>\n";
+    EXPECT_EQ(readfile(p.html), want) << unique;
+    EXPECT_FALSE(exists(p.tmp));
+  }
+}
+
 TEST(HtmlPost, TemporaryFileThatCannotBeCreatedLeavesTheFileAlone) {
   for (bool unique : {true, false}) {
     Post p("post-notmp", numbered(1, 40), 30);
