@@ -3,13 +3,12 @@
 // error count, and a good command line leaves every field in its range.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common.h"
-#include "driver/params.h"
-#include "driver/sim.h"
+#include "common/params.h"
+#include "driver/commandline.h"
 
 using namespace tolvane;
 
@@ -46,13 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
 
-  auto s = std::make_unique<Sim>();
-  s->console = fuzz::nowhere();
-  s->errout = fuzz::nowhere();
-  s->now = fuzz::frozen;
-  setdefaults(*s);
-  const int r = parseargs(*s, static_cast<int>(argv.size() - 1), argv.data());
+  Params p;
+  const int r =
+      parseargs(p, static_cast<int>(argv.size() - 1), argv.data(), fuzz::nowhere(), fuzz::frozen);
   require(r <= 0);
-  if (r == 0) checkgood(s->p);
+  if (r == 0) checkgood(p);
   return 0;
 }

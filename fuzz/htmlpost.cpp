@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "common.h"
-#include "driver/sim.h"
+#include "common/status.h"
 
 using namespace tolvane;
 
@@ -20,21 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool unique = (data[0] & 1) != 0;
   const int limit = (data[1] | (data[2] << 8)) % 3000;
 
-  auto s = std::make_unique<Sim>();
-  s->console = fuzz::nowhere();
-  s->errout = fuzz::nowhere();
-  s->p.outfile = dir + "/post.out";
-  s->p.htmlfile = dir + "/post.html";
-  s->p.html = unique ? 5 : 1;
-  s->p.htmllines = limit;
-  FILE* html = std::fopen(s->p.htmlfile.c_str(), "w+");
+  HtmlPost post;
+  post.console = fuzz::nowhere();
+  post.errout = fuzz::nowhere();
+  post.htmlpath = dir + "/post.html";
+  post.temppath = dir + "/post.out.tmp";
+  post.limit = limit;
+  FILE* html = std::fopen(post.htmlpath.c_str(), "w+");
   if (!html) std::abort();
   if (size > 3 && std::fwrite(data + 3, 1, size - 3, html) != size - 3) std::abort();
-  s->html = html;
-  s->ownsfiles = true;
-  if (unique)
-    htmlunique(*s);
-  else
-    htmllimit(*s);
+  post.html = html;
+  // Whatever the trajectory holds, a healthy disk gives a rewritten file.
+  const Outcome done = unique ? htmlunique(post) : htmllimit(post);
+  std::fclose(html);
+  if (!done.ok()) std::abort();
   return 0;
 }

@@ -1,16 +1,17 @@
 // The sequence reader: the input is the whole sequence file. A file is
 // either refused with a message or read into a sequence of at most 299
 // letters of "actg" with their codes.
+#include "common/sequence.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "common.h"
-#include "driver/params.h"
+#include "common/params.h"
+#include "common/status.h"
 #include "driver/program.h"
-#include "driver/sim.h"
 
 using namespace tolvane;
 
@@ -26,14 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::scratch() + "/input.seq";
   fuzz::put(path, std::string(reinterpret_cast<const char*>(data), size));
 
-  auto s = std::make_unique<Sim>();
-  s->console = fuzz::nowhere();
-  s->errout = fuzz::nowhere();
-  s->p.infile = path;
-  const int r = readsequence(*s);
-  require(r == 0 || r == -1);
-  if (r != 0) return 0;
-  const Sequence& q = s->seq;
+  Sequence seq;
+  const Outcome r = readsequence(path, seq, fuzz::nowhere(), fuzz::nowhere());
+  require(r.ok() || r.status == Status::badinput);
+  if (!r.ok()) return 0;
+  const Sequence& q = seq;
   require(q.N >= 0 && q.N <= kMaxSeq);
   require(q.text[0] == '*' && q.text[q.N + 1] == '\0');
   for (int k = 1; k <= q.N; ++k) {

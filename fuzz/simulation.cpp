@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common.h"
 #include "driver/program.h"
-#include "driver/sim.h"
 
 using namespace tolvane;
 
@@ -69,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
 
-  auto s = std::make_unique<Sim>();
-  s->console = fuzz::nowhere();
-  s->errout = fuzz::nowhere();
-  s->now = countingclock;
+  ProgramIO io;
+  io.console = fuzz::nowhere();
+  io.errout = fuzz::nowhere();
+  io.now = countingclock;
   clockreads = 0;
   try {
-    (void)runprogram(*s, static_cast<int>(argv.size() - 1), argv.data());
+    (void)runprogram(static_cast<int>(argv.size() - 1), argv.data(), io);
   } catch (const OverBudget&) {
   }
   return 0;

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "report/format.h"
+#include "common/format.h"
 
 namespace tolvane {
 namespace {

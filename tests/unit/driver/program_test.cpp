@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/guard.h"
 #include "driver/nomemory.h"
+#include "driver/pipeline.h"
 #include "driver/program.h"
 #include "support/runfixture.h"
 #include "support/simfixture.h"
@@ -65,22 +67,20 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
   const std::string dir = test::tempdir("readsequence");
   for (const Input& c : cases) {
     TestSim ts;
-    test::Capture err;
-    ts->errout = err.file();
     ts->p.infile = dir + "/seq";
     test::writefile(ts->p.infile, c.content);
-    int status = readsequence(*ts);
+    const Outcome status = readsequence(ts->p.infile, ts->seq, ts->console, ts->errout);
     EXPECT_EQ(ts.console.text(), c.console) << c.what;
-    EXPECT_EQ(err.text(), c.more == 0 ? std::string()
+    EXPECT_EQ(ts.errout.text(), c.more == 0 ? std::string()
                                       : "warning: " + ts->p.infile +
                                             ": only the first line is read (" +
                                             std::to_string(c.more) + " more lines)\n")
         << c.what;
     if (!c.console.empty()) {
-      EXPECT_EQ(status, -1) << c.what;
+      EXPECT_EQ(status.status, Status::badinput) << c.what;
       continue;
     }
-    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_TRUE(status.ok()) << c.what;
     EXPECT_EQ(ts->seq.N, static_cast<int>(c.letters.size())) << c.what;
     EXPECT_EQ(ts->seq.text[0], '*') << c.what;
     EXPECT_EQ(std::string(ts->seq.text + 1), c.letters) << c.what;
@@ -91,7 +91,7 @@ TEST(ReadSequence, CodesFollowTheActgAlphabet) {
   TestSim ts;
   ts->p.infile = test::tempdir("codes") + "/seq";
   test::writefile(ts->p.infile, "aCgTu\n");
-  ASSERT_EQ(readsequence(*ts), 0);
+  ASSERT_TRUE(readsequence(ts->p.infile, ts->seq, ts->console).ok());
   const int8_t want[] = {0, 1, 3, 2, 2};  // a c g t u(=t)
   for (int k = 0; k < 5; ++k) EXPECT_EQ(ts->seq.codes[k + 1], want[k]) << k;
   EXPECT_EQ(std::string(ts->seq.text + 1), "acgtt");
@@ -99,28 +99,25 @@ TEST(ReadSequence, CodesFollowTheActgAlphabet) {
 
 TEST(ReadSequence, NoWarningForARefusedLineOrAStreamThatMayNotEnd) {
   const std::string dir = test::tempdir("nowarning");
-  for (const std::string& content : {std::string("acgx\nacgt\n"), std::string(300, 'a') + "\nacgt\n"}) {
+  for (const std::string& content :
+       {std::string("acgx\nacgt\n"), std::string(300, 'a') + "\nacgt\n"}) {
     TestSim ts;
-    test::Capture err;
-    ts->errout = err.file();
-    ts->p.infile = dir + "/seq";
-    test::writefile(ts->p.infile, content);
-    EXPECT_EQ(readsequence(*ts), -1);
-    EXPECT_EQ(err.text(), "");
+    test::writefile(dir + "/seq", content);
+    EXPECT_EQ(readsequence(dir + "/seq", ts->seq, ts->console, ts->errout).status,
+              Status::badinput);
+    EXPECT_EQ(ts.errout.text(), "");
   }
   // A pipe is read up to its first line only.
   int fd[2];
   ASSERT_EQ(pipe(fd), 0);
   ASSERT_EQ(write(fd[1], "acgt\nacgt\n", 10), 10);
   TestSim ts;
-  test::Capture err;
-  ts->errout = err.file();
-  ts->p.infile = "/dev/fd/" + std::to_string(fd[0]);
-  EXPECT_EQ(readsequence(*ts), 0);
+  EXPECT_TRUE(
+      readsequence("/dev/fd/" + std::to_string(fd[0]), ts->seq, ts->console, ts->errout).ok());
   close(fd[0]);
   close(fd[1]);
   EXPECT_EQ(ts->seq.N, 4);
-  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(ts.errout.text(), "");
 }
 
 TEST(ReadSequence, UnopenableInputs) {
@@ -129,16 +126,18 @@ TEST(ReadSequence, UnopenableInputs) {
   for (const std::string& name : {dir + "/missing.seq", dir + "/folder.seq", std::string()}) {
     TestSim ts;
     ts->p.infile = name;
-    EXPECT_EQ(readsequence(*ts), -1) << name;
+    const Outcome o = readsequence(name, ts->seq, ts->console);
+    EXPECT_EQ(o.status, Status::badinput) << name;
+    EXPECT_EQ(o.message, "Cannot open input file '" + name + "'");
     EXPECT_EQ(ts.console.text(), "Cannot open input file '" + name + "'\n\n");
   }
 }
 
 TEST(Encode, StoresLowerCaseWithUAsT) {
   TestSim ts;
-  encode(*ts, 1, 'U');
-  encode(*ts, 2, 'G');
-  encode(*ts, 3, 'c');
+  encode(ts->seq, 1, 'U');
+  encode(ts->seq, 2, 'G');
+  encode(ts->seq, 3, 'c');
   EXPECT_EQ(ts->seq.text[1], 't');
   EXPECT_EQ(ts->seq.codes[1], 2);
   EXPECT_EQ(ts->seq.text[2], 'g');
@@ -147,57 +146,87 @@ TEST(Encode, StoresLowerCaseWithUAsT) {
   EXPECT_EQ(ts->seq.codes[3], 1);
 }
 
+// The stages up to the helix model, on letters with the given options.
+Outcome model(TestSim& ts, const std::string& letters, const std::vector<std::string>& args) {
+  Params p;
+  std::vector<std::string> words = args;
+  words.push_back("seq");
+  EXPECT_EQ(parseoptions(p, words, nullptr), 0);
+  Sequence q;
+  std::string message;
+  EXPECT_TRUE(encodesequence(letters, q, message)) << message;
+  Sinks sinks;
+  sinks.console = ts.console.file();
+  setup(*ts, p, q, sinks);
+  return buildmodel(*ts);
+}
+
 // Runs the program in-process on a sequence in a fresh folder.
-int run(TestSim& ts, const std::string& name, const std::string& letters,
+int run(TestSim& ts, const std::string& dir, const std::string& letters,
         std::vector<std::string> args) {
-  return test::runon(ts, test::tempdir(name), letters, std::move(args));
+  return test::runon(ts, dir, letters, std::move(args));
 }
 
 TEST(Driver, EquilibriumModeOverridesBeforeTheHelixSearch) {
-  // Poly-A forms no helix, so the program stops right after the overrides.
+  // Poly-A forms no helix, so the stages stop right after the overrides.
   TestSim ts;
-  EXPECT_EQ(run(ts, "eq", std::string(40, 'a'), {"-J5", "-Z4", "-LRIB3", "-LPOL2", "-OH0"}), -1);
+  const Outcome o = model(ts, std::string(40, 'a'), {"-J5", "-Z4", "-LRIB3", "-LPOL2", "-OH0"});
+  EXPECT_EQ(o.status, Status::nohelices);
+  EXPECT_EQ(o.message, "No helices found");
   EXPECT_EQ(ts.console.text(), "No helices found\n");
   EXPECT_EQ(ts->p.ribolen, 0);
   EXPECT_EQ(ts->p.polylen, 0);
   EXPECT_EQ(ts->p.polstart, 40);
   EXPECT_EQ(ts->p.z, 0);
   EXPECT_EQ(ts->p.html, 3);
-  EXPECT_NE(ts->html, nullptr);  // the HTML file is open without -OH
 
   TestSim kept;
-  EXPECT_EQ(run(kept, "eqsp", std::string(60, 'a'), {"-J5", "-SP40"}), -1);
+  (void)model(kept, std::string(60, 'a'), {"-J5", "-SP40"});
   EXPECT_EQ(kept->p.polstart, 40);
+
+  // The program opens the HTML file in EQ mode even without -OH.
+  TestSim prog;
+  const std::string dir = test::tempdir("eq");
+  EXPECT_EQ(run(prog, dir, std::string(40, 'a'), {"-J5", "-OH0"}), 255);
+  EXPECT_EQ(prog.console.text(), "No helices found\n");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/seq.html"));
 }
 
 TEST(Driver, UrunsAreMarkedOnlyInKineticMode) {
   // Poly-T pairs with nothing but is one long U-run.
   const std::string t20(20, 't');
   TestSim kinetic;
-  EXPECT_EQ(run(kinetic, "urun", t20, {}), -1);
+  EXPECT_EQ(model(kinetic, t20, {}).status, Status::nohelices);
   EXPECT_EQ(kinetic->urun[20], 1);
-  EXPECT_EQ(kinetic->html, nullptr);
 
   TestSim eq;
-  EXPECT_EQ(run(eq, "urun-eq", t20, {"-J2"}), -1);
+  EXPECT_EQ(model(eq, t20, {"-J2"}).status, Status::nohelices);
   for (int k = 0; k < 300; ++k) EXPECT_EQ(eq->urun[static_cast<size_t>(k)], 0) << k;
+
+  // Without -J or -OH the program writes no HTML file.
+  TestSim prog;
+  const std::string dir = test::tempdir("urun");
+  EXPECT_EQ(run(prog, dir, t20, {}), 255);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/seq.html"));
 }
 
-
-TEST(NoMemoryDeathTest, ReportsOnConsoleAndReportAndExitsWithOne) {
-  const std::string dir = test::tempdir("nomemory");
-  TestSim ts;
-  FILE* console = std::fopen((dir + "/console").c_str(), "w");
-  FILE* report = std::fopen((dir + "/report").c_str(), "w");
-  ASSERT_TRUE(console && report);
-  ts->console = console;
-  ts->report = report;
-  EXPECT_EXIT(nomemory(*ts, "MAIN #1"), testing::ExitedWithCode(1), "");
-  std::fclose(console);
-  std::fclose(report);
+TEST(NoMemory, AllocationFailureCarriesItsLabelToTheReportOnConsoleAndReport) {
+  try {
+    guarded("MAIN #1", [] { throw std::bad_alloc(); });
+    ADD_FAILURE() << "no NoMemory";
+  } catch (const NoMemory& e) {
+    EXPECT_STREQ(e.label, "MAIN #1");
+  }
+  test::Capture console, report;
+  nomemory(console.file(), report.file(), "MAIN #1");
   const std::string msg = "***** No memory at the point MAIN #1 *****\n\n";
-  EXPECT_EQ(test::readfile(dir + "/console"), msg);
-  EXPECT_EQ(test::readfile(dir + "/report"), msg);
+  EXPECT_EQ(console.text(), msg);
+  EXPECT_EQ(report.text(), msg);
+
+  // The stages end with status nomemory and the exit status 1.
+  TestSim ts;
+  ts->failcode = 1;
+  EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "x")), 1);
 }
 
 }  // namespace

@@ -1,14 +1,10 @@
-// Params: every tunable of one simulation, with its default, and the
-// command-line operations that fill it.
-//
-// Sections: the record; setdefaults / parseargs / printhelp.
+// Params: every tunable of one simulation, with its default (the command
+// line that fills it is the driver's, driver/commandline.h).
 #pragma once
 #include <cstdint>
 #include <string>
 
 namespace tolvane {
-
-struct Sim;
 
 inline constexpr const char* kVersion = "2.8.3";
 inline constexpr int kMaxSeq = 299;       // longest accepted sequence
@@ -25,8 +21,8 @@ struct Params {
   std::string outfile;   // text report (stem + ".out" when not given)
   std::string htmlfile;  // HTML trajectory (stem + ".html" when j or html)
   int append = 0;        // -A: open the report for appending
-  int out = 1;           // -O bits: 1 digest 2 helix 4 tlist 8 macro 16 micro 32 trans
-  int html = 0;          // -OH bits: 1 diagram 2 macro 4 unique 8 new 16 1micro 32 fin
+  int out = 1;           // -O bits (common/outputbits.h)
+  int html = 0;          // -OH bits (common/outputbits.h)
   int outindex = 0;      // -OI
   int outrel = 0;        // -OR 0 no, 1 sparse, 2 full
   int htmllines = 2000;  // -OL, 0 = no limit
@@ -96,13 +92,5 @@ struct Params {
   int jf = 0;            // -JF
   int ji = 0;            // -JI
 };
-
-// Puts every field of the simulation to its start value.
-void setdefaults(Sim& s);
-// Reads argv[1..argc-1] into s.p; derives RT, the seed and the file names.
-// Returns 0, -1 after the help text, or minus the number of errors.
-int parseargs(Sim& s, int argc, const char* const* argv);
-// Writes the help text, with the built-in defaults, to the console.
-void printhelp(Sim& s);
 
 }  // namespace tolvane
