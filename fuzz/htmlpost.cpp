@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   post.console = fuzz::nowhere();
   post.errout = fuzz::nowhere();
   post.htmlpath = dir + "/post.html";
-  post.temppath = dir + "/post.out.tmp";
   post.limit = limit;
   FILE* html = std::fopen(post.htmlpath.c_str(), "w+");
   if (!html) std::abort();

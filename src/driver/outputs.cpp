@@ -56,6 +56,12 @@ Identity identity(const std::string& name) {
   return id;
 }
 
+// The message (with a blank line after it) on the console, and io.
+Outcome refuse(FILE* console, const std::string& line) {
+  outf(console, "%s\n\n", line.c_str());
+  return failure(Status::io, line);
+}
+
 bool isinput(const Identity& in, int fd) {
   struct stat st {};
   return in.known && fstat(fd, &st) == 0 && st.st_dev == in.dev && st.st_ino == in.ino;
@@ -63,31 +69,27 @@ bool isinput(const Identity& in, int fd) {
 
 }  // namespace
 
-int openoutputs(const OutputNames& names, FILE*& report, FILE*& html, FILE* console) {
+Outcome openoutputs(const OutputNames& names, FILE*& report, FILE*& html, FILE* console) {
   report = html = nullptr;
   const Identity in = identity(names.input);
   Pending r, h;
 
   if (!r.open(names.report, O_WRONLY | (names.append ? O_APPEND : 0))) {
-    outf(console, "Cannot open output file \"%s\"\n\n", names.report.c_str());
-    return -1;
+    return refuse(console, strf("Cannot open output file \"%s\"", names.report.c_str()));
   }
   if (isinput(in, r.fd)) {
     r.undo();
-    outf(console, "Output file \"%s\" is the input file\n\n", names.report.c_str());
-    return -1;
+    return refuse(console, strf("Output file \"%s\" is the input file", names.report.c_str()));
   }
   if (!names.html.empty()) {
     if (!h.open(names.html, O_RDWR)) {
       r.undo();
-      outf(console, "Cannot open html output file \"%s\"\n\n", names.html.c_str());
-      return -1;
+      return refuse(console, strf("Cannot open html output file \"%s\"", names.html.c_str()));
     }
     if (isinput(in, h.fd)) {
       h.undo();
       r.undo();
-      outf(console, "Output file \"%s\" is the input file\n\n", names.html.c_str());
-      return -1;
+      return refuse(console, strf("Output file \"%s\" is the input file", names.html.c_str()));
     }
   }
 
@@ -111,14 +113,12 @@ int openoutputs(const OutputNames& names, FILE*& report, FILE*& html, FILE* cons
     }
     h.undo();
     if (reportfailed)
-      outf(console, "Cannot open output file \"%s\"\n\n", names.report.c_str());
-    else
-      outf(console, "Cannot open html output file \"%s\"\n\n", names.html.c_str());
-    return -1;
+      return refuse(console, strf("Cannot open output file \"%s\"", names.report.c_str()));
+    return refuse(console, strf("Cannot open html output file \"%s\"", names.html.c_str()));
   }
   report = rf;
   html = hf;
-  return 0;
+  return {};
 }
 
 }  // namespace tolvane

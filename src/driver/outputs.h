@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/status.h"
+
 namespace tolvane {
 
 struct OutputNames {
@@ -18,11 +20,11 @@ struct OutputNames {
 // Opens the report (and the HTML file) as fopen's "w" or "a" (and "w+")
 // would, into report and html. On failure writes one message to console,
 // leaves every file as it was (a file it created is removed again), sets
-// both to null and returns -1:
+// both to null and fails with io:
 //   Cannot open output file "%s"\n\n         the report cannot be opened
 //   Cannot open html output file "%s"\n\n    the HTML file cannot be opened
 //   Output file "%s" is the input file\n\n   an output is the input file on
 //                                             disk, whatever its spelling
-int openoutputs(const OutputNames& names, FILE*& report, FILE*& html, FILE* console);
+Outcome openoutputs(const OutputNames& names, FILE*& report, FILE*& html, FILE* console);
 
 }  // namespace tolvane

@@ -28,13 +28,18 @@ struct OutputFiles {
   OutputFiles(const OutputFiles&) = delete;
   OutputFiles& operator=(const OutputFiles&) = delete;
   ~OutputFiles();
+  // Closes both; a failure (the last of a buffer could not be written)
+  // gives "Cannot write output file \"%s\"\n\n" on console and io.
+  Outcome close(const Params& p, FILE* console);
 };
 
 // Opens the report (appended to with -A) and, with -J or -OH, the HTML file
-// ("w+"). Fails with io after the message on console.
+// ("w+"), every one before truncating any, none of them the input file
+// (driver/outputs.h). Fails with io after the message on console, every
+// file as it was.
 Outcome openfiles(const Params& p, OutputFiles& files, FILE* console);
 // The sinks of the program: its streams and clock, the opened files, and
-// the HTML post-processing by name (the temporary file: report name + ".tmp").
+// the names of the files (for the messages and the HTML post-processing).
 Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& io);
 
 // Runs the whole program on argv; returns the process exit status (0..255).

@@ -326,6 +326,7 @@ int simulate(Sim& s, RunOutcome* out) {
     int err = 0;
     for (;;) {
       if (phase == Phase::window) {
+        if (s.observer->outputfailed()) return kOutputFailed;
         err = windowstep(s);
         if (err != 0) return err;
       }
@@ -336,6 +337,7 @@ int simulate(Sim& s, RunOutcome* out) {
     const bool terminated = phase == Phase::terminated;
     tallyrun(s, t, terminated);
     s.observer->runended(r, terminated, t);
+    if (s.observer->outputfailed()) return kOutputFailed;
     o.runs.push_back(runrecord(s, terminated));
     if (r + 1 >= s.p.z) break;
   }

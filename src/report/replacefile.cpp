@@ -23,6 +23,11 @@ std::string resolved(const std::string& name) {
 }  // namespace
 
 Replacement::Replacement(const std::string& target) : target_(resolved(target)) {
+  // Only a regular file (or a missing one) is replaced: a rename would put
+  // a plain file in place of a device or a pipe.
+  struct stat st {};
+  if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
+
   sigset_t stop;
   sigemptyset(&stop);
   for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&stop, sig);

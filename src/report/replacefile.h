@@ -18,7 +18,8 @@ namespace tolvane {
 class Replacement {
  public:
   // Creates the temporary file beside `target` (through a symbolic link,
-  // beside the file it names). ok() tells whether that worked.
+  // beside the file it names). ok() tells whether that worked; a target
+  // that is not a regular file (a device, a pipe) is never replaced.
   explicit Replacement(const std::string& target);
   ~Replacement();  // removes the temporary file unless it was renamed
   Replacement(const Replacement&) = delete;

@@ -32,7 +32,7 @@ struct Opened {
 
 void open(Opened& o, const OutputNames& names) {
   test::Capture console;
-  o.status = openoutputs(names, o.report, o.html, console.file());
+  o.status = openoutputs(names, o.report, o.html, console.file()).ok() ? 0 : -1;
   o.console = console.text();
 }
 

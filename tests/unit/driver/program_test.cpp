@@ -223,10 +223,15 @@ TEST(NoMemory, AllocationFailureCarriesItsLabelToTheReportOnConsoleAndReport) {
   EXPECT_EQ(console.text(), msg);
   EXPECT_EQ(report.text(), msg);
 
-  // The stages end with status nomemory and the exit status 1.
+  // The stages end with status nomemory and the exit status 1, also when
+  // the HTML post-processing ran out ("Cannot allocate memory for
+  // trajectory"); an output that could not be written ends with 255.
   TestSim ts;
   ts->failcode = 1;
   EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "x")), 1);
+  ts->failcode = 0;
+  EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "Cannot allocate memory for trajectory")), 1);
+  EXPECT_EQ(exitcodeof(*ts, failure(Status::io, "I/O error")), 255);
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 // The program binary against hostile and unlucky input: options whose
 // position sums would overflow, run outcomes in the HTML trajectory, file
-// names that are markup, and sequence files wrapped over several lines.
+// names that are markup, sequence files wrapped over several lines, outputs
+// that cannot be written (a full device, a file size limit, a full small
+// file system), an input named as an output, and outputs that fail to open.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +140,184 @@ TEST(Integrity, AWrappedSequenceFileWarnsOnStandardError) {
   EXPECT_EQ(first.err, "");
   // Standard output stays as it is.
   EXPECT_EQ(wrapped.out, first.out);
+}
+
+// ---- outputs that cannot be written ------------------------------------------
+
+bool endswith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Runs the binary in dir under a file size limit of `bytes` (0: none):
+// every write beyond it fails (EFBIG), as on a file system that is full.
+// Standard output goes to a file in `outdir` (dir when empty).
+test::Run runlimited(const std::string& dir, const std::vector<std::string>& args, long bytes,
+                     const std::string& outdir = "") {
+  const std::string outpath = (outdir.empty() ? dir : outdir) + "/.stdout";
+  test::Run r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {};
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(bytes);
+    if (chdir(dir.c_str()) != 0 || !std::freopen(outpath.c_str(), "w", stdout)) _exit(127);
+    if (bytes > 0) setrlimit(RLIMIT_FSIZE, &lim);  // the console file is small
+    std::vector<char*> argv{const_cast<char*>(TOLVANE_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TOLVANE_BINARY, argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.out = readfile(outpath);
+  fs::remove(outpath);
+  return r;
+}
+
+std::vector<std::string> folder(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Integrity, AnOutputThatCannotBeWrittenEndsWithItsMessage) {
+  const std::string seq = readfile(test::sourcedir() + "/examples/trpL.seq");
+  // /dev/full as the report: the header's flush fails.
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"-Z10", "-SV1"}, {"-R1", "-O2"}, {"-OH7", "-SV1"}}) {
+    const std::string dir = trpfolder("integrity-devfull");
+    args.push_back("trpL.seq");
+    args.push_back("/dev/full");
+    test::Run r = runtolvane(dir, args);
+    EXPECT_EQ(r.status, 255) << testing::PrintToString(args);
+    EXPECT_EQ(r.out, "Cannot write output file \"/dev/full\"\n\n") << testing::PrintToString(args);
+    EXPECT_EQ(readfile(dir + "/trpL.seq"), seq);
+  }
+  // A file size limit: the report (the step trace is long) or the HTML file
+  // meets it during the runs; the console's last line names the file.
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"-O63", "-SV3", "trpL.seq"}, "trpL.out"},
+      {{"-OH7", "-O0", "-SV3", "-Z3", "trpL.seq"}, "trpL.html"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = trpfolder("integrity-limit");
+    test::Run r = runlimited(dir, c.args, 61440);
+    EXPECT_EQ(r.status, 255) << c.file;
+    EXPECT_TRUE(endswith(r.out, "Cannot write output file \"" + c.file + "\"\n\n")) << r.out;
+    EXPECT_EQ(readfile(dir + "/trpL.seq"), seq);
+  }
+  // Appending to an earlier complete report keeps it whole.
+  const std::string dir = trpfolder("integrity-append");
+  const std::string earlier = "an earlier complete report\n";
+  writefile(dir + "/trpL.out", earlier);
+  test::Run r = runlimited(dir, {"-A", "-O63", "-SV3", "trpL.seq"}, 61440);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(readfile(dir + "/trpL.out").substr(0, earlier.size()), earlier);
+}
+
+TEST(Integrity, TheInputIsNeverAnOutput) {
+  const std::string seq = readfile(test::sourcedir() + "/examples/trpL.seq");
+  struct Case {
+    const char* input;  // what the sequence file is called
+    std::vector<std::string> args;
+    std::string named;  // the output the message names
+  };
+  const Case cases[] = {
+      {"trpL.seq", {"trpL.seq", "trpL.seq"}, "trpL.seq"},
+      {"trpL.seq", {"trpL.seq", "./trpL.seq"}, "./trpL.seq"},
+      {"o.out", {"-Z1", "o.out"}, "o.out"},  // the default report name is the input's
+      {"t.html", {"-OH1", "t.html"}, "t.html"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = tempdir("integrity-input");
+    writefile(dir + "/" + c.input, seq);
+    fs::create_symlink(c.input, dir + "/link");
+    test::Run r = runtolvane(dir, c.args);
+    EXPECT_EQ(r.status, 255) << c.input;
+    EXPECT_EQ(r.out, "Output file \"" + c.named + "\" is the input file\n\n") << c.input;
+    EXPECT_EQ(readfile(dir + "/" + c.input), seq) << c.input;
+    // Nothing else was written: the folder holds the input and the link.
+    std::vector<std::string> want{c.input, "link"};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(folder(dir), want) << c.input;
+  }
+  const std::string dir = tempdir("integrity-link");
+  writefile(dir + "/trpL.seq", seq);
+  fs::create_symlink("trpL.seq", dir + "/r.out");
+  test::Run r = runtolvane(dir, {"trpL.seq", "r.out"});
+  EXPECT_EQ(r.out, "Output file \"r.out\" is the input file\n\n");
+  EXPECT_EQ(readfile(dir + "/trpL.seq"), seq);
+}
+
+TEST(Integrity, NothingIsDestroyedBeforeItIsReplaced) {
+  // The HTML file cannot be opened: the earlier report stays as it was.
+  const std::string dir = trpfolder("integrity-keep");
+  writefile(dir + "/trpL.out", "EARLIER REPORT\n");
+  fs::create_directory(dir + "/trpL.html");
+  test::Run r = runtolvane(dir, {"-OH1", "trpL.seq"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "Cannot open html output file \"trpL.html\"\n\n");
+  EXPECT_EQ(readfile(dir + "/trpL.out"), "EARLIER REPORT\n");
+
+  // The rewrite's temporary file is a fresh one: a file named after the
+  // report stays, and nothing is left beside the results.
+  const std::string run = trpfolder("integrity-tmp");
+  writefile(run + "/trpL.out.tmp", "A FILE OF MY OWN\n");
+  test::Run post = runtolvane(run, {"-OH5", "-SV2", "-OL60", "trpL.seq"});
+  EXPECT_EQ(post.status, 0) << post.out;
+  EXPECT_TRUE(endswith(post.out, " lines written in HTML file\n")) << post.out;
+  EXPECT_EQ(readfile(run + "/trpL.out.tmp"), "A FILE OF MY OWN\n");
+  EXPECT_EQ(folder(run),
+            (std::vector<std::string>{"trpL.html", "trpL.out", "trpL.out.tmp", "trpL.seq"}));
+  EXPECT_TRUE(endswith(readfile(run + "/trpL.html"), "</body>\n</html>"));
+}
+
+// A small tmpfs at dir/small, when this process may mount one; removed
+// with the object.
+struct SmallFileSystem {
+  std::string path;
+  bool mounted = false;
+  explicit SmallFileSystem(const std::string& dir) : path(dir + "/small") {
+    fs::create_directories(path);
+    mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted) umount2(path.c_str(), MNT_DETACH);
+  }
+};
+
+TEST(Integrity, AFullSmallFileSystem) {
+  const std::string seq = readfile(test::sourcedir() + "/examples/trpL.seq");
+  const std::string dir = tempdir("integrity-smallfs");
+  SmallFileSystem small(dir);
+  if (!small.mounted) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  const std::string in = small.path + "/trpL.seq";
+  writefile(in, seq);
+
+  // The report fills the file system during the runs.
+  test::Run r = runlimited(small.path, {"-O63", "-SV3", "trpL.seq"}, 0, dir);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_TRUE(endswith(r.out, "Cannot write output file \"trpL.out\"\n\n")) << r.out;
+  EXPECT_EQ(readfile(in), seq);
+  fs::remove(small.path + "/trpL.out");
+
+  // The trajectory fits, its cut copy does not: the trajectory stays whole.
+  test::Run cut =
+      runlimited(small.path, {"-OH1", "-O0", "-SV3", "-I5", "-OL300", "trpL.seq"}, 0, dir);
+  EXPECT_EQ(cut.status, 255);
+  EXPECT_TRUE(endswith(cut.out, "I/O error\n")) << cut.out;
+  const std::string html = readfile(small.path + "/trpL.html");
+  EXPECT_TRUE(endswith(html, "</body>\n</html>"));
+  EXPECT_EQ(std::count(html.begin(), html.end(), '\n'), 360);  // every line, uncut
+  EXPECT_EQ(folder(small.path), (std::vector<std::string>{"trpL.html", "trpL.out", "trpL.seq"}));
+  EXPECT_EQ(readfile(in), seq);
 }
 
 }  // namespace
