@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace tolvane::fuzz {
 
@@ -20,6 +22,15 @@ const std::string& scratch() {
     }
     return std::string(buf.data());
   }();
+  static const bool cleanup = [] {
+    // The folder goes when the fuzzer ends normally; after a crash it stays
+    // with the files of the failing input.
+    return std::atexit([] {
+             std::error_code ec;
+             std::filesystem::remove_all(scratch(), ec);
+           }) == 0;
+  }();
+  (void)cleanup;
   return dir;
 }
 

@@ -10,8 +10,9 @@
 namespace tolvane::fuzz {
 
 // A fresh folder of this process (under TMPDIR, or /dev/shm when it
-// exists), made at the first call. The current folder stays as it is
-// (the fuzzer keeps its corpus and reproducers there).
+// exists), made at the first call and removed at a normal exit. The
+// current folder stays as it is (the fuzzer keeps its corpus and
+// reproducers there).
 const std::string& scratch();
 // A FILE* that swallows everything (the console of every simulation).
 FILE* nowhere();
