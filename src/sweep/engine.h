@@ -14,19 +14,19 @@ namespace tolvane::sweep {
 
 struct RunDetail {
   bool terminated = false;
-  char mark = 'x';         // ribosome mark at the end: 'x', 'r', 's'
-  int x = 0, y = 0;        // final window
+  char mark = 'x';   // ribosome mark at the end: 'x', 'r', 's'
+  int x = 0, y = 0;  // final window
   int iterations = 0;
   int overruns = 0, knots = 0;
-  double simtime = 0;      // model time
-  std::string structure;   // final structure in dot-bracket notation
+  double simtime = 0;     // model time
+  std::string structure;  // final structure in dot-bracket notation
 };
 
 struct UnitOutcome {
   bool ok = true;
-  std::string message;     // tolvane's error line when !ok
+  std::string message;  // tolvane's error line when !ok
   int Y = 0, N = 0, O = 0, R = 0, S = 0, X = 0;
-  long long I = 0;         // summed iterations
+  long long I = 0;              // summed iterations
   std::vector<RunDetail> runs;  // filled when asked for
 };
 

@@ -52,8 +52,8 @@ void logrange(std::string_view item, std::vector<Concentration>& out) {
   size_t at = 4;
   while (true) {
     size_t colon = item.find(':', at);
-    parts.push_back(item.substr(at, colon == std::string_view::npos ? std::string_view::npos
-                                                                     : colon - at));
+    parts.push_back(
+        item.substr(at, colon == std::string_view::npos ? std::string_view::npos : colon - at));
     if (colon == std::string_view::npos) break;
     at = colon + 1;
   }
@@ -68,13 +68,13 @@ void logrange(std::string_view item, std::vector<Concentration>& out) {
     throw SweepError("--conc: " + spec + ": N must be a whole number from 2 to " +
                      std::to_string(kMaxPoints));
   if (!(from > 0) || !(to > from))
-    throw SweepError("--conc: " + spec + ": needs 0 < FROM < TO (add 0 as a list item: 0," +
-                     spec + ")");
+    throw SweepError("--conc: " + spec + ": needs 0 < FROM < TO (add 0 as a list item: 0," + spec +
+                     ")");
   for (int i = 0; i < n; ++i) {
-    double v = i == 0 ? from
-               : i == n - 1
-                   ? to
-                   : from * std::pow(to / from, static_cast<double>(i) / static_cast<double>(n - 1));
+    double v = i == 0       ? from
+               : i == n - 1 ? to
+                            : from * std::pow(to / from,
+                                              static_cast<double>(i) / static_cast<double>(n - 1));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4g", v);
     const double rounded = number(buf, spec);

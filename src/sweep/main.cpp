@@ -24,9 +24,9 @@ namespace {
 using namespace tolvane::sweep;
 
 // Exit statuses.
-constexpr int kBadInput = 1;     // a file or record is bad, or an output cannot be written
-constexpr int kBadUsage = 2;     // the command line is bad
-constexpr int kSimFailed = 3;    // a simulation ended with an error
+constexpr int kBadInput = 1;   // a file or record is bad, or an output cannot be written
+constexpr int kBadUsage = 2;   // the command line is bad
+constexpr int kSimFailed = 3;  // a simulation ended with an error
 // An interruption exits with 128 + the signal (130 for Ctrl-C).
 
 // The one thing a signal handler may touch.
@@ -164,10 +164,11 @@ int sweepmain(int argc, char** argv) {
     own.push_back(argv[k]);
   }
 
-  CLI::App app{"tolvane-sweep: termination probability against amino-acid concentration for "
-               "many leaders, with 95% Wilson intervals, tables and plots.\n"
-               "tolvane-sweep [OPTIONS] FILE... [-- TOLVANE-MODEL-OPTIONS...]",
-               "tolvane-sweep"};
+  CLI::App app{
+      "tolvane-sweep: termination probability against amino-acid concentration for "
+      "many leaders, with 95% Wilson intervals, tables and plots.\n"
+      "tolvane-sweep [OPTIONS] FILE... [-- TOLVANE-MODEL-OPTIONS...]",
+      "tolvane-sweep"};
   app.set_version_flag("--version", std::string("tolvane-sweep ") + tolvane::kVersion);
   app.add_option("FILE", c.files, "FASTA or single-line sequence files (- is standard input)")
       ->required();
@@ -175,7 +176,9 @@ int sweepmain(int argc, char** argv) {
                  "concentrations (-C): a list 0,0.1,1 and/or log:FROM:TO:N ranges, e.g. "
                  "0,log:0.01:20:10")
       ->capture_default_str();
-  app.add_option("--runs", c.runs, "runs per point")->capture_default_str()->check(CLI::PositiveNumber);
+  app.add_option("--runs", c.runs, "runs per point")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
   app.add_option("--block", c.block, "runs per unit of work (0: a whole point)")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
@@ -185,8 +188,9 @@ int sweepmain(int argc, char** argv) {
   app.add_option("--threads", c.threads, "worker threads (0: all cores)")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--aa", c.aa, "regulating amino acids of records without aa=, e.g. THR,ILE "
-                               "(default TRP)");
+  app.add_option("--aa", c.aa,
+                 "regulating amino acids of records without aa=, e.g. THR,ILE "
+                 "(default TRP)");
   app.add_option("--tsv", c.tsv, "the table of points (default: standard output)");
   app.add_option("--summary", c.summary, "one row per leader: lowest, highest, response, switch");
   app.add_option("--runs-tsv", c.runstsv, "one row per run, with the final structure");
@@ -203,7 +207,7 @@ int sweepmain(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     complain(e.what() + std::string(" (tolvane-sweep --help shows the options; tolvane's "
-                                     "model options go after --)"));
+                                    "model options go after --)"));
     return kBadUsage;
   }
 

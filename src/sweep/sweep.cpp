@@ -20,7 +20,8 @@ namespace tolvane::sweep {
 std::string refusal(const std::string& word) {
   const bool slash = !word.empty() && word[0] == '/' && word.find('/', 1) == std::string::npos;
   if (word.empty() || (word[0] != '-' && !slash))
-    return "\"" + word + "\" after --: only tolvane's model options go there (input files go "
+    return "\"" + word +
+           "\" after --: only tolvane's model options go there (input files go "
            "before --)";
   if (word == "-?" || word == "/?" || word == "-h" || word == "-H" || word == "/h" || word == "/H")
     return word + " asks tolvane for its help text: run tolvane -H";
@@ -31,28 +32,31 @@ std::string refusal(const std::string& word) {
   const std::string dash = word.substr(0, 1);
   if (starts("AL") || starts("CZ")) return "";
   if (starts("A"))
-    return dash + "A appends to tolvane's report, which tolvane-sweep does not write (its "
-                  "outputs are --tsv, --summary, --runs-tsv and --svg)";
+    return dash +
+           "A appends to tolvane's report, which tolvane-sweep does not write (its "
+           "outputs are --tsv, --summary, --runs-tsv and --svg)";
   if (starts("C")) return dash + "C is set by --conc";
   if (starts("D2") || starts("D3"))
     return dash + key.substr(0, 2) + " is set by --aa or by a record's aa= tag";
   if (starts("D")) return dash + "D is set by --aa or by a record's aa= tag";
   if (starts("JF") || starts("JI"))
-    return dash + key.substr(0, 2) + " only matters in equilibrium mode (-J), which is not a sweep: "
-                                     "run tolvane -J on one leader";
+    return dash + key.substr(0, 2) +
+           " only matters in equilibrium mode (-J), which is not a sweep: "
+           "run tolvane -J on one leader";
   if (starts("J"))
     return dash + "J (equilibrium mode) is not a sweep: run tolvane -J on one leader";
   if (starts("OI") || starts("OR"))
     return dash + key.substr(0, 2) + " shapes tolvane's report, which tolvane-sweep does not write";
   if (starts("OH") || starts("OL"))
-    return dash + key.substr(0, 2) + " shapes the HTML trajectory, which tolvane-sweep does not "
-                                     "write: run tolvane -OH on one point";
+    return dash + key.substr(0, 2) +
+           " shapes the HTML trajectory, which tolvane-sweep does not "
+           "write: run tolvane -OH on one point";
   if (starts("O"))
-    return dash + "O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv "
-                  "gives one row per run";
+    return dash +
+           "O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv "
+           "gives one row per run";
   if (starts("R")) return dash + "R lists helices without simulating: run tolvane -R";
-  if (starts("SV"))
-    return dash + "SV is set by --seed: every unit's seed is derived from it";
+  if (starts("SV")) return dash + "SV is set by --seed: every unit's seed is derived from it";
   if (starts("Z")) return dash + "Z is set by --runs (and --block)";
   return "";
 }
@@ -92,8 +96,9 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
     throw SweepError("the model options are refused by tolvane's parser together");
   if (config.model.empty()) plan.base = Params{};
   if (plan.base.conc0 == 0 && plan.grid.front().value == 0)
-    throw SweepError("--conc 0 with -CZ0 leaves the ribosome's rate at a regulating codon "
-                     "undefined (0/0)");
+    throw SweepError(
+        "--conc 0 with -CZ0 leaves the ribosome's rate at a regulating codon "
+        "undefined (0/0)");
 
   std::vector<std::string> defaultaa = config.aa;
   if (defaultaa.empty()) defaultaa.push_back(std::string(kAminoAcids + 4 * Params{}.aacid, 3));
@@ -107,13 +112,14 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
       l.aaoptions.push_back(std::string(k == 0 ? "-D" : k == 1 ? "-D2" : "-D3") + l.aa[k]);
     std::string message;
     if (!encodeleader(r.letters, l.seq, message))
-      throw SweepError(r.file + ": record " + std::to_string(r.index) + " \"" + r.name + "\": " +
-                       message);
+      throw SweepError(r.file + ": record " + std::to_string(r.index) + " \"" + r.name +
+                       "\": " + message);
     if (!hasregulatingcodon(r.letters, l.aa, plan.base.ribstart)) {
       std::string names;
       for (const std::string& a : l.aa) names += (names.empty() ? "" : " or ") + a;
-      plan.warnings.push_back("leader " + r.name + " (" + r.file + "): its peptide has no codon of " +
-                              names + " before its stop codon: the ribosome cannot stall there");
+      plan.warnings.push_back("leader " + r.name + " (" + r.file +
+                              "): its peptide has no codon of " + names +
+                              " before its stop codon: the ribosome cannot stall there");
     }
     plan.leaders.push_back(std::move(l));
   }
@@ -158,7 +164,7 @@ struct Pool {
   size_t ndone = 0;
   long long runsdone = 0;
   bool stop = false;
-  std::optional<size_t> failed;    // the first unit that failed
+  std::optional<size_t> failed;  // the first unit that failed
   explicit Pool(const Plan& p) : plan(p), done(p.units.size()) {}
 };
 

@@ -30,26 +30,33 @@ TEST(Plan, ModelOptionsThatTheSweepSetsOrCannotUseAreRefused) {
       {"-SV7", "-SV is set by --seed: every unit's seed is derived from it"},
       {"-DHIS", "-D is set by --aa or by a record's aa= tag"},
       {"-D2ILE", "-D2 is set by --aa or by a record's aa= tag"},
-      {"-A", "-A appends to tolvane's report, which tolvane-sweep does not write (its outputs are "
-             "--tsv, --summary, --runs-tsv and --svg)"},
+      {"-A",
+       "-A appends to tolvane's report, which tolvane-sweep does not write (its outputs are "
+       "--tsv, --summary, --runs-tsv and --svg)"},
       {"-J5", "-J (equilibrium mode) is not a sweep: run tolvane -J on one leader"},
-      {"-JF1", "-JF only matters in equilibrium mode (-J), which is not a sweep: run tolvane -J "
-               "on one leader"},
+      {"-JF1",
+       "-JF only matters in equilibrium mode (-J), which is not a sweep: run tolvane -J "
+       "on one leader"},
       {"-R1", "-R lists helices without simulating: run tolvane -R"},
-      {"-O2", "-O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv gives "
-              "one row per run"},
+      {"-O2",
+       "-O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv gives "
+       "one row per run"},
       {"-OI1", "-OI shapes tolvane's report, which tolvane-sweep does not write"},
       {"-OR2", "-OR shapes tolvane's report, which tolvane-sweep does not write"},
-      {"-OH3", "-OH shapes the HTML trajectory, which tolvane-sweep does not write: run tolvane "
-               "-OH on one point"},
-      {"-OL0", "-OL shapes the HTML trajectory, which tolvane-sweep does not write: run tolvane "
-               "-OH on one point"},
+      {"-OH3",
+       "-OH shapes the HTML trajectory, which tolvane-sweep does not write: run tolvane "
+       "-OH on one point"},
+      {"-OL0",
+       "-OL shapes the HTML trajectory, which tolvane-sweep does not write: run tolvane "
+       "-OH on one point"},
       {"/Z3", "/Z is set by --runs (and --block)"},
       {"-H", "-H asks tolvane for its help text: run tolvane -H"},
-      {"leader.out", "\"leader.out\" after --: only tolvane's model options go there (input "
-                     "files go before --)"},
-      {"/tmp/x.out", "\"/tmp/x.out\" after --: only tolvane's model options go there (input "
-                     "files go before --)"},
+      {"leader.out",
+       "\"leader.out\" after --: only tolvane's model options go there (input "
+       "files go before --)"},
+      {"/tmp/x.out",
+       "\"/tmp/x.out\" after --: only tolvane's model options go there (input "
+       "files go before --)"},
       {"-T50", "model option -T50 is refused by tolvane's parser (see tolvane -H)"},
       {"-LAPO0", "model option -LAPO0 is refused by tolvane's parser (see tolvane -H)"},
       {"-W", "model option -W is refused by tolvane's parser (see tolvane -H)"},
