@@ -35,6 +35,9 @@ struct UnitOutcome {
 [[nodiscard]] int parsemodel(Params& p, const std::vector<std::string>& args, FILE* console);
 // tolvane's encoding of a sequence; false with tolvane's message.
 [[nodiscard]] bool encodeleader(std::string_view letters, Sequence& seq, std::string& message);
+// Builds the helix model of seq under p without any run: empty when it can
+// be simulated, else tolvane's message ("No helices found", ...).
+[[nodiscard]] std::string checkmodel(const Params& p, const Sequence& seq);
 // One simulation with p.z runs from p.seed, writing nothing.
 [[nodiscard]] UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns);
 

@@ -66,8 +66,8 @@ Table columns (TSV): leader length aa conc conc0 runs terminated p_term ci_low
 ci_high (95% Wilson) stall_regulating stall_stop stall_other (final ribosome
 mark r, s, x) mean_iterations generator (-N) seed (one per block, comma-separated).
 
-Exit status: 0 done; 1 bad input file or record, or an output cannot be written
-(nothing simulated); 2 bad command line; 3 a simulation failed; 130 interrupted
+Exit status: 0 done; 1 bad input file or record, a leader without helices, or an
+output cannot be written (nothing simulated); 2 bad command line; 3 a simulation failed; 130 interrupted
 by Ctrl-C (143 by SIGTERM): the tables then hold the complete rows only.)";
 
 struct Cli {
@@ -187,7 +187,7 @@ int sweepmain(int argc, char** argv) {
                "the same seeds at every concentration of a leader (common random numbers)");
   app.add_option("--threads", c.threads, "worker threads (0: all cores)")
       ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Range(0, kMaxThreads));
   app.add_option("--aa", c.aa,
                  "regulating amino acids of records without aa=, e.g. THR,ILE "
                  "(default TRP)");
@@ -240,7 +240,7 @@ int sweepmain(int argc, char** argv) {
     plan = makeplan(records, config);
   } catch (const SweepError& e) {
     complain(e.what());
-    return kBadUsage;
+    return e.problem == Problem::usage ? kBadUsage : kBadInput;
   }
   if (!c.quiet)
     for (const std::string& w : plan.warnings) complain("warning: " + w);

@@ -20,13 +20,15 @@ namespace tolvane::sweep {
 
 // ------------------------------------------------------------ configuration
 
+inline constexpr int kMaxThreads = 1024;
+
 struct SweepConfig {
   std::vector<Concentration> grid;  // empty: kDefaultGrid
   int runs = 1000;                  // runs per point
   int block = 0;                    // runs per unit; 0 = a whole point is one unit
   uint64_t seed = kDefaultSeed;     // base seed of the unit seeds
   bool commonseed = false;          // the same seeds at every concentration of a leader
-  int threads = 0;                  // 0 = all cores
+  int threads = 0;                  // 0 = all cores; at most kMaxThreads
   std::vector<std::string> aa;      // amino acids of records without aa= (empty: TRP)
   std::vector<std::string> model;   // tolvane's model options ("-LAPO30", "-KN1")
   bool keepruns = false;            // keep the per-run records in the rows
@@ -88,7 +90,8 @@ struct Plan {
   std::vector<std::string> arguments(const Unit& u) const;
 };
 
-// Checks everything and lays out the units; simulates nothing. Throws
+// Checks everything (also that each leader's helix model can be built, on
+// config.threads threads) and lays out the units; runs nothing. Throws
 // SweepError with the message of the first problem.
 Plan makeplan(const std::vector<Record>& records, const SweepConfig& config);
 

@@ -91,7 +91,8 @@ TEST(Plan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
   c.runs = 10;
   c.block = 4;
   c.model = {"-LAPO30"};
-  std::vector<Record> records = readrecords(">thrL aa=THR,ILE\natgacc\n>b\natgtgg\n", "x.fa");
+  std::vector<Record> records =
+      readrecords(">thrL aa=THR,ILE\n" + test::trpl() + "\n>b\n" + test::trpl() + "\n", "x.fa");
   const Plan plan = makeplan(records, c);
   ASSERT_EQ(plan.units.size(), 2u * 2u * 3u);
   EXPECT_EQ(plan.unitsperpoint, 3u);

@@ -180,9 +180,10 @@ TEST(SweepTool, ARowEqualsTheClassicRunWithItsSeed) {
 
 TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
   const std::string dir = tempdir("sweep-bad");
-  writefile(dir + "/good.fa", ">a\natgtggtaa\n");
+  writefile(dir + "/good.fa", ">a\n" + trpl() + "\n");
   writefile(dir + "/bad.fa", ">b\nacgu\n>c\nac\nqu\n");
-  writefile(dir + "/dup.fa", ">a\natgtggtaa\n");
+  writefile(dir + "/dup.fa", ">a\n" + trpl() + "\n");
+  writefile(dir + "/flat.fa", ">flat\natgtggaaaaaaaaaaaaaaaaaa\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -211,7 +212,9 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
        2,
        "tolvane-sweep: --aa: unknown amino acid \"XYZ\" (three-letter names: ALA ARG ASN ASP CYS "
        "GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER TRP THR TYR VAL)\n"},
+      {{"good.fa", "flat.fa"}, 1, "tolvane-sweep: flat.fa: record 1 \"flat\": No helices found\n"},
       {{"good.fa", "--runs", "0"}, 2, ""},
+      {{"good.fa", "--threads", "5000"}, 2, ""},
       {{"good.fa", "-KN1"}, 2, ""},
       {{}, 2, ""},
   };
