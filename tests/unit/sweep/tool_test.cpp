@@ -266,7 +266,7 @@ TEST(SweepTool, InterruptKeepsCompleteRowsOnly) {
   const ToolRun r = runtool(TOLVANE_SWEEP_BINARY, dir,
                             {leaders(), "--runs", "200", "--block", "10", "--threads", "2", "--tsv",
                              "t.tsv", "--runs-tsv", "r.tsv", "--summary", "s.tsv"},
-                            "", SIGINT, 1.0);
+                            "", SIGINT, 1.0, "t.tsv");
   EXPECT_EQ(r.status, 130) << r.err;
   EXPECT_LT(r.seconds, 10.0);
   const std::string t = readfile(dir + "/t.tsv");
