@@ -332,17 +332,20 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks) {
     std::optional<std::string> failure;
     while (pool->front < nunits) {
       const size_t n = plan.unitsperpoint;
+      if (pool->failed && *pool->failed < pool->front + n) {
+        // the point of the failed unit: its later units are never run
+        const size_t k = *pool->failed;
+        failure = describe(plan, plan.units[k], pool->done[k]->message);
+        break;
+      }
       bool complete = true;
       for (size_t k = pool->front; k < pool->front + n; ++k) complete = complete && pool->done[k];
       if (!complete) break;
       std::vector<UnitOutcome> outs;
       for (size_t k = pool->front; k < pool->front + n; ++k) {
-        if (!pool->done[k]->ok && !failure)
-          failure = describe(plan, plan.units[k], pool->done[k]->message);
         outs.push_back(std::move(*pool->done[k]));
         pool->done[k].reset();
       }
-      if (failure) break;
       ready.push_back(makerow(plan, pool->front, outs));
       pool->front += n;
     }

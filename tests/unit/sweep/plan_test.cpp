@@ -120,5 +120,34 @@ TEST(Plan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
             "cannot stall there");
 }
 
+TEST(Run, AFailedUnitEndsTheSweepAfterTheRowsBeforeIt) {
+  SweepConfig c;
+  c.grid = parsegrid("0.1,1");
+  c.runs = 6;
+  c.block = 2;
+  std::vector<Record> records =
+      readrecords(">a\n" + test::trpl() + "\n>b\n" + test::trpl() + "\n", "x.fa");
+  Plan plan = makeplan(records, c);
+  plan.leaders[1].aaoptions = {"-DXYZ"};  // tolvane's parser refuses every unit of b
+  std::vector<std::string> rows;
+  SweepHooks hooks;
+  hooks.onrow = [&](Row&& r) { rows.push_back(r.leader + " " + r.conc.text); };
+  for (int threads : {1, 3}) {
+    rows.clear();
+    std::string message;
+    Problem problem = Problem::input;
+    try {
+      (void)run(plan, threads, hooks);
+    } catch (const SweepError& e) {
+      message = e.what();
+      problem = e.problem;
+    }
+    EXPECT_EQ(problem, Problem::simulation);
+    EXPECT_EQ(message, "leader b at conc 0.1 (seed " + std::to_string(plan.units[6].seed) +
+                           "): the simulation failed: tolvane's parser refuses the unit's options");
+    EXPECT_EQ(rows, (std::vector<std::string>{"a 0.1", "a 1"}));
+  }
+}
+
 }  // namespace
 }  // namespace tolvane::sweep
