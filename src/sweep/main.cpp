@@ -228,6 +228,28 @@ int sweepmain(int argc, char** argv) {
     return kBadUsage;
   }
 
+  // Every output its own file, none of them an input.
+  {
+    std::vector<std::pair<std::string, std::string>> outs = {{"--tsv", c.tsv == "-" ? "" : c.tsv},
+                                                             {"--summary", c.summary},
+                                                             {"--runs-tsv", c.runstsv},
+                                                             {"--svg", c.svg}};
+    for (size_t i = 0; i < outs.size(); ++i) {
+      if (outs[i].second.empty()) continue;
+      for (size_t j = 0; j < i; ++j)
+        if (outs[j].second == outs[i].second) {
+          complain(outs[j].first + " and " + outs[i].first + " name the same file " +
+                   outs[i].second);
+          return kBadUsage;
+        }
+      for (const std::string& f : c.files)
+        if (f == outs[i].second) {
+          complain(outs[i].first + " " + f + " would overwrite an input file");
+          return kBadUsage;
+        }
+    }
+  }
+
   std::vector<Record> records;
   try {
     records = readinputs(c.files);

@@ -213,6 +213,12 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
        "tolvane-sweep: --aa: unknown amino acid \"XYZ\" (three-letter names: ALA ARG ASN ASP CYS "
        "GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER TRP THR TYR VAL)\n"},
       {{"good.fa", "flat.fa"}, 1, "tolvane-sweep: flat.fa: record 1 \"flat\": No helices found\n"},
+      {{"good.fa", "--tsv", "x.tsv", "--svg", "x.tsv"},
+       2,
+       "tolvane-sweep: --tsv and --svg name the same file x.tsv\n"},
+      {{"good.fa", "--summary", "good.fa"},
+       2,
+       "tolvane-sweep: --summary good.fa would overwrite an input file\n"},
       {{"good.fa", "--runs", "0"}, 2, ""},
       {{"good.fa", "--threads", "5000"}, 2, ""},
       {{"good.fa", "-KN1"}, 2, ""},
