@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/params.h"
-#include "driver/sequence.h"
+#include "common/params.h"
+#include "common/sequence.h"
 #include "sweep/engine.h"
 #include "sweep/grid.h"
 #include "sweep/records.h"
