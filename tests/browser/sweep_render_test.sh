@@ -22,7 +22,7 @@ if [ -n "$given" ]; then
   cp "$given" "$work/plot.svg"
 else
   "$bin" "$src/examples/leaders.fa" --runs 30 --conc 0,0.02,0.05,0.1,0.2,0.5,1,2,5,20 \
-    --svg "$work/plot.svg" --quiet >/dev/null
+    --threads 4 --svg "$work/plot.svg" --quiet >/dev/null
 fi
 panels=$(grep -c '<g class="panel"' "$work/plot.svg" || true)
 if [ "$panels" = 0 ]; then
