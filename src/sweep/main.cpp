@@ -221,10 +221,14 @@ int sweepmain(int argc, char** argv) {
   config.keepruns = !c.runstsv.empty();
   try {
     config.grid = parsegrid(c.conc);
+  } catch (const SweepError& e) {
+    complain(e.what());
+    return kBadUsage;
+  }
+  try {
     if (!c.aa.empty()) config.aa = parseaminoacids(c.aa);
   } catch (const SweepError& e) {
-    complain((c.aa.empty() || std::string(e.what()).rfind("--conc", 0) == 0 ? "" : "--aa: ") +
-             std::string(e.what()));
+    complain(std::string("--aa: ") + e.what());
     return kBadUsage;
   }
 
@@ -236,6 +240,10 @@ int sweepmain(int argc, char** argv) {
                                                              {"--svg", c.svg}};
     for (size_t i = 0; i < outs.size(); ++i) {
       if (outs[i].second.empty()) continue;
+      if (outs[i].second == "-") {
+        complain(outs[i].first + " -: only the table of points (--tsv) goes to standard output");
+        return kBadUsage;
+      }
       for (size_t j = 0; j < i; ++j)
         if (outs[j].second == outs[i].second) {
           complain(outs[j].first + " and " + outs[i].first + " name the same file " +
