@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.h"
+#include "benchsupport.h"
 #include "driver/sim.h"
-#include "helix/findhelices.h"
-#include "helix/helixrelation.h"
 #include "helix/window.h"
 #include "macro/neighborhood.h"
 #include "macro/store.h"
@@ -25,21 +23,9 @@ using tolvane::Sim;
 
 constexpr int kExpansions = 400;  // macrostates expanded per iteration
 
-std::string examplefile() {
-  std::string here = __FILE__;
-  const size_t slash = here.find_last_of('/');
-  here = slash == std::string::npos ? std::string(".") : here.substr(0, slash);
-  return here + "/../examples/trpL.seq";
-}
-
 // Sequence, helices, relations and a window over the whole sequence.
 bool prepare(Sim& s, double knot) {
-  s.p.infile = examplefile();
-  s.p.knot = knot;
-  if (tolvane::readsequence(s) != 0 || s.seq.N == 0) return false;
-  if (tolvane::findhelices(s, 0) < 0) return false;
-  tolvane::involvement(s);
-  tolvane::helixrelation(s);
+  if (!tolvane::bench::loadleader(s, {knot != 0 ? "-KN1" : "-KN0"})) return false;
   s.win.xwin = 1;
   s.win.ywin = s.seq.N;
   s.win.wlen = s.seq.N;
@@ -48,9 +34,10 @@ bool prepare(Sim& s, double knot) {
 
 void BM_neighborhood(benchmark::State& state) {
   Sim s;
-  s.console = std::fopen("/dev/null", "w");
   const double knot = state.range(0) != 0 ? 1.0 : 0.0;
-  if (!prepare(s, knot)) {
+  const bool ready = prepare(s, knot);
+  s.console = std::fopen("/dev/null", "w");
+  if (!ready) {
     state.SkipWithError("no helices in the window (trpL.seq not read or helix search missing)");
     if (s.console) std::fclose(s.console);
     return;

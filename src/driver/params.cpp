@@ -1,7 +1,6 @@
 // The run configuration: start values, the command line and the help text.
 //
-// Sections: setdefaults; reading numbers; the option table; parseargs;
-// printhelp.
+// Sections: reading numbers; the option table; parseargs; printhelp.
 #include "driver/params.h"
 
 #include <cctype>
@@ -11,33 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver/sim.h"
-#include "kinetics/rng.h"
-#include "macro/store.h"
 #include "report/format.h"
 
 namespace tolvane {
-
-// ---------------------------------------------------------------- setdefaults
-
-void setdefaults(Sim& s) {
-  s.p = Params{};
-  s.seq = Sequence{};
-  s.urun.fill(0);
-  s.helices.clear();
-  s.rel.clear();
-  s.inv = InvolvementIndex{};
-  s.froots = SolutionTable{};
-  s.win = Window{};
-  freemacros(s);
-  s.store.hasdirectory = false;
-  s.store.macrocount = 0;
-  s.store.microcount = 0;
-  s.run = RunState{};  // RibosomeMark 'x', no current macrostate
-  s.rng = RngState{};
-  s.counters = Counters{};
-  s.colourslots.fill(0);
-}
 
 namespace {
 
@@ -338,10 +313,9 @@ void derive(std::string& name, const std::string& stem, const char* suffix, int&
 
 // ------------------------------------------------------------------ parseargs
 
-int parseargs(Sim& s, int argc, const char* const* argv) {
-  Params& p = s.p;
+int parseargs(Params& p, int argc, const char* const* argv, FILE* console, Clock now) {
   if (argc <= 1 || !argv[1] || helprequest(argv[1])) {
-    printhelp(s);
+    printhelp(console);
     return -1;
   }
 
@@ -362,7 +336,7 @@ int parseargs(Sim& s, int argc, const char* const* argv) {
       continue;
     }
     if (names >= 2) {
-      outf(s.console, "Extra name \"%s\" in arguments\n\n", arg);
+      outf(console, "Extra name \"%s\" in arguments\n\n", arg);
       ++errors;
       continue;
     }
@@ -378,9 +352,7 @@ int parseargs(Sim& s, int argc, const char* const* argv) {
 
   p.RT = p.T * 0.001986;
 
-  if (p.seed == kNoSeed) p.seed = static_cast<int32_t>(static_cast<uint32_t>(s.now()));
-  ansiseed(s.rng, static_cast<uint32_t>(p.seed));
-  s.rng.etastate = s.rng.xistate = static_cast<int32_t>(0u - static_cast<uint32_t>(p.seed));
+  if (p.seed == kNoSeed) p.seed = clockseed(now);
 
   if (!p.infile.empty()) {
     // Up to two leading dots belong to the stem; a last dot after them
@@ -397,15 +369,16 @@ int parseargs(Sim& s, int argc, const char* const* argv) {
   if (p.conc + p.conc0 == 0) ++errors;
 
   if (errors == 0) return 0;
-  outf(s.console, "%d error(s) in command arguments\n", errors);
+  outf(console, "%d error(s) in command arguments\n", errors);
   return -errors;
 }
 
 // ------------------------------------------------------------------ printhelp
 
-void printhelp(Sim& s) {
+int32_t clockseed(Clock now) { return static_cast<int32_t>(static_cast<uint32_t>(now())); }
+
+void printhelp(FILE* f) {
   const Params d{};
-  FILE* f = s.console;
   outf(f, "\n");
   outf(f, "Tolvane: Regulation of genes expression in bacteria  v.%s\n", kVersion);
   outf(f, "\n");

@@ -1,14 +1,15 @@
 // Params: every tunable of one simulation, with its default, and the
 // command-line operations that fill it.
 //
-// Sections: the record; setdefaults / parseargs / printhelp.
+// Sections: the record; parseargs / printhelp.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-namespace tolvane {
+#include "common/clock.h"
 
-struct Sim;
+namespace tolvane {
 
 inline constexpr const char* kVersion = "2.8.3";
 inline constexpr int kMaxSeq = 299;       // longest accepted sequence
@@ -97,12 +98,14 @@ struct Params {
   int ji = 0;            // -JI
 };
 
-// Puts every field of the simulation to its start value.
-void setdefaults(Sim& s);
-// Reads argv[1..argc-1] into s.p; derives RT, the seed and the file names.
-// Returns 0, -1 after the help text, or minus the number of errors.
-int parseargs(Sim& s, int argc, const char* const* argv);
-// Writes the help text, with the built-in defaults, to the console.
-void printhelp(Sim& s);
+// Reads argv[1..argc-1] into p (over what it holds); derives RT, the
+// seed (kNoSeed: from the clock) and the file names. Messages go to
+// console. Returns 0, -1 after the help text, or minus the number of errors.
+[[nodiscard]] int parseargs(Params& p, int argc, const char* const* argv, FILE* console,
+                            Clock now);
+// The seed that kNoSeed stands for: the calendar seconds of `now`.
+int32_t clockseed(Clock now);
+// Writes the help text, with the built-in defaults, to f.
+void printhelp(FILE* f);
 
 }  // namespace tolvane

@@ -1,5 +1,5 @@
-// The program's stages: parameters, the sequence, the output files, the
-// helix model, the report header, the runs and the closing of the HTML file.
+// The program: the parameters, the sequence, the output files, then the
+// simulation through the library entry point.
 //
 // Sections: encode / readsequence; opening the output files; runprogram.
 #include "driver/program.h"
@@ -10,17 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
 #include "driver/params.h"
-#include "driver/sim.h"
-#include "helix/findhelices.h"
-#include "helix/helixrelation.h"
-#include "helix/urun.h"
-#include "kinetics/runloop.h"
-#include "kinetics/solution.h"
+#include "driver/simulation.h"
 #include "report/format.h"
-#include "report/html.h"
-#include "report/htmlpost.h"
-#include "report/textreport.h"
 
 namespace tolvane {
 namespace {
@@ -46,24 +42,43 @@ bool isdirectory(FILE* f) {
 
 // -------------------------------------------------------- encode / readsequence
 
-void encode(Sim& s, int pos, char ch) {
+void encode(Sequence& seq, int pos, char ch) {
   if (pos < 1 || pos > kMaxSeq) return;
   char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (c == 'u') c = 't';
-  s.seq.text[pos] = c;
+  seq.text[pos] = c;
   const char* at = c ? std::strchr(kAlphabet, c) : nullptr;
-  s.seq.codes[pos] = static_cast<int8_t>(at ? at - kAlphabet : 0);
+  seq.codes[pos] = static_cast<int8_t>(at ? at - kAlphabet : 0);
 }
 
-int readsequence(Sim& s) {
-  const char* name = s.p.infile.c_str();
+bool encodesequence(std::string_view letters, Sequence& seq, std::string& message) {
+  const int n = static_cast<int>(letters.size());
+  if (letters.size() > static_cast<size_t>(kMaxSeq)) {
+    message = "Too long input sequence";
+    return false;
+  }
+  for (int k = 0; k < n; ++k) {
+    if (!isnucleotide(letters[static_cast<size_t>(k)])) {
+      message = strf("Invalid nucleotide '%c' at position %d", letters[static_cast<size_t>(k)], k + 1);
+      return false;
+    }
+  }
+  seq = Sequence{};
+  for (int k = 0; k < n; ++k) encode(seq, k + 1, letters[static_cast<size_t>(k)]);
+  seq.text[n + 1] = '\0';
+  seq.N = n;
+  return true;
+}
+
+int readsequence(const std::string& filename, Sequence& seq, FILE* console) {
+  const char* name = filename.c_str();
   FILE* f = std::fopen(name, "r");
   if (f && isdirectory(f)) {
     std::fclose(f);
     f = nullptr;
   }
   if (!f) {
-    outf(s.console, "Cannot open input file '%s'\n\n", name);
+    outf(console, "Cannot open input file '%s'\n\n", name);
     return -1;
   }
 
@@ -84,118 +99,76 @@ int readsequence(Sim& s) {
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed) {
-    outf(s.console, "Cannot open input file '%s'\n\n", name);
+    outf(console, "Cannot open input file '%s'\n\n", name);
     return -1;
   }
 
   // The line end goes: a last "\n" or "\r", then once more the same test.
   for (int k = 0; k < 2 && !full && n > 0; ++k)
     if (line[n - 1] == '\n' || line[n - 1] == '\r') --n;
-  if (full || n > kMaxSeq) {
-    outf(s.console, "Too long input sequence\n");
+  if (full) {
+    outf(console, "Too long input sequence\n");
     return -1;
   }
-
-  for (int k = 0; k < n; ++k) {
-    if (!isnucleotide(line[k])) {
-      outf(s.console, "Invalid nucleotide '%c' at position %d\n", line[k], k + 1);
-      return -1;
+  std::string message;
+  if (!encodesequence(std::string_view(line, static_cast<size_t>(n)), seq, message)) {
+    // The letter is written as it stands, a NUL byte too.
+    if (console) {
+      std::fwrite(message.data(), 1, message.size(), console);
+      std::fputc('\n', console);
     }
+    return -1;
   }
-
-  s.seq = Sequence{};
-  for (int k = 0; k < n; ++k) encode(s, k + 1, line[k]);
-  s.seq.text[n + 1] = '\0';
-  s.seq.N = n;
   return 0;
 }
 
 // ---------------------------------------------------- opening the output files
 
-namespace {
-
-void closefiles(Sim& s) {
-  if (!s.ownsfiles) return;
-  if (s.report) std::fclose(s.report);
-  if (s.html) std::fclose(s.html);
-  s.report = s.html = nullptr;
-  s.ownsfiles = false;
+OutputFiles::~OutputFiles() {
+  if (report) std::fclose(report);
+  if (html) std::fclose(html);
 }
 
-// The report (appended to with -A), and the HTML file when -J or -OH asks
-// for it. Returns 0 or -1 after the message.
-int openfiles(Sim& s) {
-  closefiles(s);
-  FILE* report = std::fopen(s.p.outfile.c_str(), s.p.append == 1 ? "a" : "w");
-  if (!report) {
-    outf(s.console, "Cannot open output file \"%s\"\n\n", s.p.outfile.c_str());
+int openfiles(const Params& p, OutputFiles& files, FILE* console) {
+  files.report = std::fopen(p.outfile.c_str(), p.append == 1 ? "a" : "w");
+  if (!files.report) {
+    outf(console, "Cannot open output file \"%s\"\n\n", p.outfile.c_str());
     return -1;
   }
-  s.report = report;
-  s.html = nullptr;
-  s.ownsfiles = true;
-  if (s.p.j != 0 || s.p.html != 0) {
-    FILE* html = std::fopen(s.p.htmlfile.c_str(), "w+");
-    if (!html) {
-      outf(s.console, "Cannot open html output file \"%s\"\n\n", s.p.htmlfile.c_str());
+  if (p.j != 0 || p.html != 0) {
+    files.html = std::fopen(p.htmlfile.c_str(), "w+");
+    if (!files.html) {
+      outf(console, "Cannot open html output file \"%s\"\n\n", p.htmlfile.c_str());
       return -1;
     }
-    s.html = html;
   }
   return 0;
 }
 
-}  // namespace
+Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& io) {
+  Sinks sinks;
+  sinks.console = io.console;
+  sinks.errout = io.errout;
+  sinks.report = files.report;
+  sinks.html = files.html;
+  sinks.now = io.now;
+  sinks.htmlpath = p.htmlfile;
+  sinks.temppath = p.outfile + ".tmp";
+  return sinks;
+}
 
 // ------------------------------------------------------------------ runprogram
 
-int runprogram(Sim& s, int argc, const char* const* argv) {
-  setdefaults(s);
-  int r = parseargs(s, argc, argv);
-  if (r != 0) return r;
+int runprogram(int argc, const char* const* argv, const ProgramIO& io) {
+  Params p;
+  const int r = parseargs(p, argc, argv, io.console, io.now);
+  if (r != 0) return exitstatus(r);
 
-  if ((r = readsequence(s)) != 0) return r;
-  if ((r = openfiles(s)) != 0) return r;
-
-  Params& p = s.p;
-  const bool eq = p.j != 0;
-  if (eq) {
-    // The whole sequence is the window of one run with structural events
-    // only; no position is a terminator signal.
-    p.ribolen = 0;
-    p.polylen = 0;
-    if (p.polstart == Params{}.polstart) p.polstart = s.seq.N;
-    p.z = 0;
-    p.html = 3;
-  } else {
-    uruns(s);
-  }
-
-  if ((r = findhelices(s, 0)) != 0) return r;
-  if (s.helices.count() == 0) {
-    outf(s.console, "No helices found\n");
-    return -1;
-  }
-  involvement(s);
-  helixrelation(s);
-  if (!eq) (void)solution(s, p.HH, p.minloop);  // builds the table of roots
-  sorthelices(s);
-
-  if (p.html != 0) htmlhead(s);
-  writereport(s, 777);
-  writereport(s, p.out & 2);
-  if (p.sort != 0) return 0;
-
-  if ((r = simulate(s)) != 0) return r;
-
-  if (p.html != 0 && s.html) outf(s.html, "</body>\n</html>");
-  if (!eq) {
-    if (p.html & 4)
-      htmlunique(s);
-    else if (p.html != 0 && p.htmllines != 0)
-      htmllimit(s);
-  }
-  return 0;
+  Sequence seq;
+  if (readsequence(p.infile, seq, io.console) != 0) return exitstatus(-1);
+  OutputFiles files;
+  if (openfiles(p, files, io.console) != 0) return exitstatus(-1);
+  return runsimulation(p, seq, programsinks(p, files, io)).exitcode;
 }
 
 }  // namespace tolvane

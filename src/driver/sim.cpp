@@ -1,21 +1,12 @@
-// Sim: construction puts every field to its default; destruction closes the
-// files the driver opened.
+// Sim: every field starts at its default; destruction frees the macrostates.
 #include "driver/sim.h"
 
 #include "macro/store.h"
 
 namespace tolvane {
 
-time_t wallclock() { return std::time(nullptr); }
+Sim::Sim() = default;
 
-Sim::Sim() { setdefaults(*this); }
-
-Sim::~Sim() {
-  freemacros(*this);
-  if (ownsfiles) {
-    if (report) std::fclose(report);
-    if (html) std::fclose(html);
-  }
-}
+Sim::~Sim() { freemacros(*this); }
 
 }  // namespace tolvane

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
+#include "common/clock.h"
 #include "driver/params.h"
 #include "driver/sequence.h"
 #include "helix/helix.h"
@@ -18,11 +20,8 @@
 
 namespace tolvane {
 
-using Clock = time_t (*)();
-time_t wallclock();  // time(nullptr)
-
 struct Sim {
-  Params p;                       // written by setdefaults, parseargs, the EQ overrides
+  Params p;                       // the caller's record, with the EQ overrides
   Sequence seq;                   // filled once by the driver
   std::array<unsigned char, 300> urun{};  // UrunMask: 1 = terminating U-run position
   HelixTable helices;             // replaced only by reestablish
@@ -37,13 +36,15 @@ struct Sim {
   Counters counters;
   std::array<int, 16> colourslots{};  // HTML colour slot owners, 1..15 used
 
-  // Output sinks. console is standard output, errout standard error; report
-  // and html are opened by the driver (tests may hand in their own).
+  // Output sinks (not owned). console is standard output, errout standard
+  // error; report and html are opened by the caller (tests hand in their own).
   FILE* console = stdout;
   FILE* errout = stderr;
   FILE* report = nullptr;
   FILE* html = nullptr;
-  bool ownsfiles = false;  // the driver opened report/html and closes them
+
+  std::string failure;     // the console line of the internal error that ended the program
+  int failcode = 0;        // and its number
 
   Clock now = wallclock;   // calendar seconds; tests set a fixed clock
 

@@ -220,3 +220,12 @@ void drawpair(Sim& s, double& eta, double& xi) {
 }
 
 }  // namespace tolvane
+
+namespace tolvane {
+
+void seedstreams(RngState& r, int32_t seed) {
+  ansiseed(r, static_cast<uint32_t>(seed));
+  r.etastate = r.xistate = static_cast<int32_t>(0u - static_cast<uint32_t>(seed));
+}
+
+}  // namespace tolvane

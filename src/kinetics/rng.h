@@ -31,6 +31,8 @@ float shuffled(RngState& r, int32_t& x);
 float longperiod(RngState& r, int32_t& x);
 float subtractive(RngState& r, int32_t& x);
 void ansiseed(RngState& r, uint32_t seed);  // srand
+// Seeds every stream from the run seed as the command line's -SV does.
+void seedstreams(RngState& r, int32_t seed);
 int ansirandint(RngState& r);               // rand: 0..32767
 double ansirand(RngState& r);
 // Draws eta then xi with the generators that s.p.rng selects.

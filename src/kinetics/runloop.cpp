@@ -14,6 +14,7 @@
 #include "kinetics/results.h"
 #include "kinetics/ribosome.h"
 #include "kinetics/rng.h"
+#include "kinetics/runrecord.h"
 #include "kinetics/runstep.h"
 #include "kinetics/solution.h"
 #include "macro/neighborhood.h"
@@ -39,6 +40,13 @@ void putbrackets(FILE* f, const Macrostate& m) {
 bool validrng(int rng) { return rng == 0 || rng == 1 || rng == 2 || rng == 3 || rng == 5; }
 
 double seconds(time_t later, time_t earlier) { return static_cast<double>(later - earlier); }
+
+// An internal error: its line on the console, kept as the failure; rc back.
+int fail(Sim& s, int rc, const std::string& line) {
+  outf(s.console, "%s\n", line.c_str());
+  s.failure = line;
+  return rc;
+}
 
 bool allexcludedinside(const Sim& s) {
   const Params& p = s.p;
@@ -155,10 +163,7 @@ int windowstep(Sim& s) {
 
   if (p.nex > 0 && allexcludedinside(s)) {
     const int rc = reestablish(s, run.current);
-    if (rc != 0) {
-      outf(s.console, "Internal error REESTABLISH%d [%d]\n", rc, static_cast<int>(p.seed));
-      return rc;
-    }
+    if (rc != 0) return fail(s, rc, strf("Internal error REESTABLISH%d [%d]", rc, static_cast<int>(p.seed)));
     if (p.out != 0) {
       outf(s.console, "\nNew helices re-established at xwin=%d, ywin=%d\n", w.xwin, w.ywin);
       outf(s.report, "\nNew helices re-established at xwin=%d, ywin=%d\n", w.xwin, w.ywin);
@@ -175,8 +180,7 @@ int windowstep(Sim& s) {
       if (p.out > 3) outf(s.console, "Can't resolve a macro - use empty one\n");
       run.current = startmacro(s, nullptr);
     } else if (rc < 0) {
-      outf(s.console, "Internal error RESOLVE%d [%d]\n", rc, static_cast<int>(p.seed));
-      return rc;
+      return fail(s, rc, strf("Internal error RESOLVE%d [%d]", rc, static_cast<int>(p.seed)));
     }
   }
 
@@ -213,8 +217,7 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
   }
   const int nb = neighborhood(s, m);
   if (nb != 0) {
-    outf(s.console, "Error %d in NEIGHBORHOOD [%d]\n", nb, static_cast<int>(p.seed));
-    err = nb;
+    err = fail(s, nb, strf("Error %d in NEIGHBORHOOD [%d]", nb, static_cast<int>(p.seed)));
     return Phase::error;
   }
   run.changes += 1;
@@ -283,7 +286,8 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
   // Draw.
   if (!validrng(p.rng)) {
     outf(s.report, "Unknown random number generator #%d", p.rng);
-    outf(s.console, "Unknown random number generator #%d", p.rng);
+    s.failure = strf("Unknown random number generator #%d", p.rng);
+    outf(s.console, "%s", s.failure.c_str());
     err = -1;
     return Phase::error;
   }
@@ -370,8 +374,10 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
 
 // ---- simulate --------------------------------------------------------------
 
-int simulate(Sim& s) {
-  RunTotals t;
+int simulate(Sim& s, RunOutcome* out) {
+  RunOutcome local;
+  RunOutcome& o = out ? *out : local;
+  RunTotals& t = o.totals;
   t.start = s.now();
   for (int r = 0;; ++r) {
     runstart(s, r);
@@ -387,6 +393,7 @@ int simulate(Sim& s) {
       if (phase != Phase::window && phase != Phase::macro) break;
     }
     runresult(s, t, r, phase == Phase::terminated);
+    o.runs.push_back(runrecord(s, phase == Phase::terminated));
     if (r + 1 >= s.p.z) break;
   }
   summary(s, t);

@@ -1,5 +1,5 @@
 // Post-processing of the finished HTML trajectory, through a temporary
-// file named after the report (outfile + ".tmp"): htmlunique drops
+// file (the program names it after the report, outfile + ".tmp"): htmlunique drops
 // repeated cycles of lines and then cuts the file to the -OL limit;
 // htmllimit only cuts.
 //
@@ -19,7 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/sim.h"
+#include <unistd.h>
+
 #include "report/format.h"
 
 namespace tolvane {
@@ -39,19 +40,25 @@ bool put(FILE* f, const char* text) {
   return !std::ferror(f);
 }
 
-[[noreturn]] void ioerror(Sim& s) {
-  outf(s.console, "I/O error\n");
-  std::fflush(nullptr);
-  std::exit(0);
+Outcome ioerror(const HtmlPost& post) {
+  outf(post.console, "I/O error\n");
+  return failure(Status::io, "I/O error");
 }
 
-[[noreturn]] void nolinememory(Sim& s) {
-  outf(s.errout, "Cannot allocate memory for trajectory\n");
-  std::fflush(nullptr);
-  std::exit(0);
+Outcome nolinememory(const HtmlPost& post) {
+  outf(post.errout, "Cannot allocate memory for trajectory\n");
+  return failure(Status::nomemory, "Cannot allocate memory for trajectory");
 }
 
-std::string tempname(const Sim& s) { return s.p.outfile + ".tmp"; }
+Outcome notemp(const HtmlPost& post) {
+  outf(post.console, "Cannot create temporary file\n");
+  return failure(Status::io, "Cannot create temporary file");
+}
+
+// The temporary copy: the named file, or an anonymous one.
+FILE* opentemp(const HtmlPost& post) {
+  return post.temppath.empty() ? std::tmpfile() : std::fopen(post.temppath.c_str(), "w+");
+}
 
 // A line of the cycle window with its key part: from its first ':' (or
 // its first character when it has none) up to the first "&nbsp;" after
@@ -77,68 +84,108 @@ bool repeats(const Held& newer, const Held& older) {
   return ko.size() >= kn.size() && ko.compare(0, kn.size(), kn) == 0;
 }
 
-// Closes the HTML file and opens it again for writing, truncated. On
-// failure the message is printed and s.html is left closed.
-bool reopenhtml(Sim& s) {
-  if (s.html) std::fclose(s.html);
-  s.html = std::fopen(s.p.htmlfile.c_str(), "w");
-  if (s.html) return true;
-  outf(s.console, "Cannot re-open html output file \"%s\"\n\n", s.p.htmlfile.c_str());
-  return false;
+// Where the result goes: a fresh open of the HTML file's name (truncated),
+// or the given stream itself rewound. Null when the name cannot be opened.
+FILE* reopenhtml(const HtmlPost& post) {
+  if (post.htmlpath.empty()) {
+    std::rewind(post.html);
+    return post.html;
+  }
+  return std::fopen(post.htmlpath.c_str(), "w");
 }
 
-// Copies tmp (rewound) into the HTML file with the middle cut: the first
-// kHead lines, the notice line, then the rest after `skip` dropped lines.
-// Any failed read or write ends the process (the temporary file stays).
-void cutcopy(Sim& s, FILE* tmp, const std::string& notice, int skip) {
+Outcome noreopen(const HtmlPost& post) {
+  outf(post.console, "Cannot re-open html output file \"%s\"\n\n", post.htmlpath.c_str());
+  return failure(Status::io, strf("Cannot re-open html output file \"%s\"", post.htmlpath.c_str()));
+}
+
+// Ends the result (already flushed): closes a fresh open, or cuts the
+// rewritten stream where the writing ended. False when the cut fails.
+bool closehtml(const HtmlPost& post, FILE* out) {
+  if (out != post.html) {
+    std::fclose(out);
+    return true;
+  }
+  if (std::fflush(out) != 0) return false;
+  const off_t end = ftello(out);
+  const int fd = fileno(out);
+  return end < 0 || fd < 0 || ftruncate(fd, end) == 0;
+}
+
+// Gives up the result stream after a failure, keeping what was written.
+void abandonhtml(const HtmlPost& post, FILE* out) {
+  if (out != post.html) std::fclose(out);
+}
+
+// Copies tmp (rewound) into out with the middle cut: the first kHead
+// lines, the notice line, then the rest after `skip` dropped lines. False
+// on a failed read or write.
+bool cutcopy(FILE* out, FILE* tmp, const std::string& notice, int skip) {
   char buf[kLineBuffer];
   std::rewind(tmp);
   for (int i = 0; i < kHead; ++i) {
-    if (!readline(tmp, buf)) ioerror(s);
-    if (!put(s.html, buf)) ioerror(s);
+    if (!readline(tmp, buf)) return false;
+    if (!put(out, buf)) return false;
   }
-  if (!put(s.html, notice.c_str())) ioerror(s);
+  if (!put(out, notice.c_str())) return false;
   for (int i = 0; i < skip; ++i)
-    if (!readline(tmp, buf)) ioerror(s);
+    if (!readline(tmp, buf)) return false;
   while (readline(tmp, buf))
-    if (!put(s.html, buf)) ioerror(s);
-  if (std::ferror(tmp) || std::fflush(s.html) != 0) ioerror(s);
+    if (!put(out, buf)) return false;
+  return !std::ferror(tmp) && std::fflush(out) == 0;
+}
+
+// Copies all of tmp (rewound) into out. False on a failed read or write.
+bool copyall(FILE* out, FILE* tmp) {
+  char buf[kLineBuffer];
+  std::rewind(tmp);
+  while (readline(tmp, buf))
+    if (!put(out, buf)) return false;
+  return !std::ferror(tmp) && std::fflush(out) == 0;
 }
 
 // The cut's limit: 0 for none, otherwise at least the head.
-int effectivelimit(const Sim& s) {
-  if (s.p.htmllines <= 0) return 0;
-  return s.p.htmllines < kHead ? kHead : s.p.htmllines;
+int effectivelimit(const HtmlPost& post) {
+  if (post.limit <= 0) return 0;
+  return post.limit < kHead ? kHead : post.limit;
 }
 
-void finish(Sim& s, FILE* tmp) {
+// Writes the result from tmp (cut or whole) and finishes; on a failure the
+// temporary file stays.
+Outcome writeresult(const HtmlPost& post, FILE* tmp, FILE* out, bool cut, const std::string& notice,
+                   int skip) {
+  const bool ok = cut ? cutcopy(out, tmp, notice, skip) : copyall(out, tmp);
+  if (!ok) {
+    abandonhtml(post, out);
+    std::fclose(tmp);
+    return ioerror(post);
+  }
   std::fclose(tmp);
-  if (s.html) std::fclose(s.html);
-  s.html = nullptr;
-  std::remove(tempname(s).c_str());
+  const bool closed = closehtml(post, out);
+  if (!post.temppath.empty()) std::remove(post.temppath.c_str());
+  if (!closed) return ioerror(post);
+  return {};
 }
 
 }  // namespace
 
-void htmlunique(Sim& s) {
-  if (!s.html) return;
-  FILE* tmp = std::fopen(tempname(s).c_str(), "w+");
-  if (!tmp) {
-    outf(s.console, "Cannot create temporary file\n");
-    return;
-  }
+Outcome htmlunique(const HtmlPost& post) {
+  if (!post.html) return {};
+  FILE* tmp = opentemp(post);
+  if (!tmp) return notemp(post);
   int read = 0, written = 0;
   {
     char buf[kLineBuffer];
     std::deque<Held> window;
-    std::rewind(s.html);
-    while (readline(s.html, buf)) {
+    std::rewind(post.html);
+    while (readline(post.html, buf)) {
       ++read;
       const size_t n = window.size();  // lines held before this one
       try {
         window.emplace_back(buf);
       } catch (const std::bad_alloc&) {
-        nolinememory(s);
+        std::fclose(tmp);
+        return nolinememory(post);
       }
       size_t cycle = 0;
       for (size_t d = 1; d <= (n + 1) / 2 && cycle == 0; ++d) {
@@ -149,66 +196,72 @@ void htmlunique(Sim& s) {
       if (cycle != 0) {
         window.erase(window.begin() + static_cast<std::ptrdiff_t>(n + 1 - cycle), window.end());
       } else if (window.size() == kWindow) {
-        if (!put(tmp, window.front().text.c_str())) ioerror(s);
+        if (!put(tmp, window.front().text.c_str())) {
+          std::fclose(tmp);
+          return ioerror(post);
+        }
         ++written;
         window.pop_front();
       }
     }
-    if (std::ferror(s.html)) ioerror(s);
+    bool ok = !std::ferror(post.html);
     for (const Held& line : window)
-      if (!put(tmp, line.text.c_str())) ioerror(s);
+      if (ok && !put(tmp, line.text.c_str())) ok = false;
     written += static_cast<int>(window.size());
-    if (std::fflush(tmp) != 0) ioerror(s);
+    if (!ok || std::fflush(tmp) != 0) {
+      std::fclose(tmp);
+      return ioerror(post);
+    }
   }
-  if (!reopenhtml(s)) {
+  FILE* out = reopenhtml(post);
+  if (!out) {
     std::fclose(tmp);
-    return;
+    return noreopen(post);
   }
-  const int limit = effectivelimit(s);
-  if (limit != 0 && written > limit) {
-    const int skip = written - limit;
-    cutcopy(s, tmp, strf("<p><em>Too many lines in output, %d skipped</em></p>\n", skip), skip);
-  } else {
-    char buf[kLineBuffer];
-    std::rewind(tmp);
-    while (readline(tmp, buf))
-      if (!put(s.html, buf)) ioerror(s);
-    if (std::ferror(tmp) || std::fflush(s.html) != 0) ioerror(s);
-  }
-  finish(s, tmp);
-  outf(s.console, "%d of %d (%d) lines written in HTML file\n", s.p.htmllines, written, read);
+  const int limit = effectivelimit(post);
+  const bool cut = limit != 0 && written > limit;
+  const int skip = cut ? written - limit : 0;
+  Outcome done = writeresult(
+      post, tmp, out, cut, strf("<p><em>Too many lines in output, %d skipped</em></p>\n", skip), skip);
+  if (!done.ok()) return done;
+  outf(post.console, "%d of %d (%d) lines written in HTML file\n", post.limit, written, read);
+  return {};
 }
 
-void htmllimit(Sim& s) {
-  const int limit = effectivelimit(s);
-  if (limit == 0 || !s.html) return;
+Outcome htmllimit(const HtmlPost& post) {
+  const int limit = effectivelimit(post);
+  if (limit == 0 || !post.html) return {};
   int count = 0;
   {
     char buf[kLineBuffer];
-    std::rewind(s.html);
-    while (readline(s.html, buf)) ++count;
+    std::rewind(post.html);
+    while (readline(post.html, buf)) ++count;
   }
-  if (count <= limit) return;
-  FILE* tmp = std::fopen(tempname(s).c_str(), "w+");
-  if (!tmp) {
-    outf(s.console, "Cannot create temporary file\n");
-    return;
-  }
-  std::rewind(s.html);
+  if (count <= limit) return {};
+  FILE* tmp = opentemp(post);
+  if (!tmp) return notemp(post);
+  std::rewind(post.html);
   {
     char buf[kLineBuffer];
-    while (readline(s.html, buf))
-      if (!put(tmp, buf)) ioerror(s);
-    if (std::ferror(s.html) || std::fflush(tmp) != 0) ioerror(s);
+    bool ok = true;
+    while (ok && readline(post.html, buf)) ok = put(tmp, buf);
+    if (!ok || std::ferror(post.html) || std::fflush(tmp) != 0) {
+      std::fclose(tmp);
+      return ioerror(post);
+    }
   }
-  if (!reopenhtml(s)) {
+  FILE* out = reopenhtml(post);
+  if (!out) {
     std::fclose(tmp);
-    return;
+    return noreopen(post);
   }
   const int skip = count - limit;
-  cutcopy(s, tmp, strf("<p><em>Output limit exceeded - %d lines skipped</em></p>\n", skip), skip);
-  finish(s, tmp);
-  outf(s.console, "%d of %d lines written in HTML file\n", s.p.htmllines, count);
+  Outcome done = writeresult(
+      post, tmp, out, true, strf("<p><em>Output limit exceeded - %d lines skipped</em></p>\n", skip),
+      skip);
+  if (!done.ok()) return done;
+  outf(post.console, "%d of %d lines written in HTML file\n", post.limit, count);
+  return {};
 }
 
 }  // namespace tolvane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/sim.h"
+#include "driver/simulation.h"
 
 namespace tolvane::test {
 
@@ -30,15 +31,17 @@ class Capture {
 // A defaulted Sim with console, report (and html) captured.
 struct TestSim {
   std::unique_ptr<Sim> sim = std::make_unique<Sim>();
-  Capture console, report, html;
+  Capture console, errout, report, html;
   TestSim();
   Sim& operator*() { return *sim; }
   Sim* operator->() { return sim.get(); }
 };
 
-// Fills s.seq from letters (lower-cased, u as t, codes of "actg").
+// Fills s.seq from letters through the sequence encoder (the letters must
+// be valid).
 void setsequence(Sim& s, const std::string& letters);
-// parseargs with argv = {"tolvane", args...}.
+// The command line {"tolvane", args...} into s.p (parseoptions, messages on
+// s.console, clock s.now), then the random streams seeded from its seed.
 int parse(Sim& s, const std::vector<std::string>& args);
 
 // The result of running the tolvane binary.

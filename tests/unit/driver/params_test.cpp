@@ -20,7 +20,7 @@ time_t lateclock() { return static_cast<time_t>(0x180000005LL); }  // beyond 32 
 
 std::string helptext() {
   TestSim ts;
-  printhelp(*ts);
+  printhelp(ts.console.file());
   return ts.console.text();
 }
 
@@ -41,7 +41,7 @@ TEST(Help, ShowsTheBuiltInDefaultsNotTheCurrentValues) {
   ts->p.H = 9;
   ts->p.K = 5;
   ts->p.aacid = 0;
-  printhelp(*ts);
+  printhelp(ts.console.file());
   std::string t = ts.console.text();
   EXPECT_NE(t.find(" -Hn      min length of helix (3 default)\n"), std::string::npos);
   EXPECT_NE(t.find(" -Kn      constant of slow closure (1.000e+003 default)\n"), std::string::npos);
@@ -371,16 +371,18 @@ TEST(Seeding, GivenSeedSetsBothStreamsAndTheAnsiGenerator) {
   EXPECT_EQ(low->rng.etastate, INT32_MIN);  // negation wraps
 }
 
-TEST(Defaults, SetdefaultsRestoresStartValues) {
+TEST(Defaults, ParsingStartsFromTheDefaultsAndASimulationFromAFreshRecord) {
   TestSim ts;
   FILE* console = ts->console;
   ts->p.H = 9;
+  EXPECT_EQ(parse(*ts, {"seq"}), 0);
+  EXPECT_EQ(ts->p.H, 3);
+  EXPECT_EQ(ts->p.infile, "seq");
+
+  // Every simulation runs on a fresh Sim: each field at its start value.
   ts->run.mark = 'r';
-  ts->counters.resolvehits = 5;
-  ts->colourslots[3] = 7;
-  ts->helices.slot.resize(4);
-  ts->froots.built = true;
-  setdefaults(*ts);
+  ts.sim = std::make_unique<Sim>();
+  ts->console = console;
   EXPECT_EQ(ts->p.H, 3);
   EXPECT_EQ(ts->p.seed, kNoSeed);
   EXPECT_EQ(ts->run.mark, 'x');

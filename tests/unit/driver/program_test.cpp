@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/nomemory.h"
+#include "driver/pipeline.h"
 #include "driver/program.h"
 #include "support/runfixture.h"
 #include "support/simfixture.h"
@@ -59,7 +60,7 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
     TestSim ts;
     ts->p.infile = dir + "/seq";
     test::writefile(ts->p.infile, c.content);
-    int status = readsequence(*ts);
+    int status = readsequence(ts->p.infile, ts->seq, ts->console);
     EXPECT_EQ(ts.console.text(), c.console) << c.what;
     if (!c.console.empty()) {
       EXPECT_EQ(status, -1) << c.what;
@@ -76,7 +77,7 @@ TEST(ReadSequence, CodesFollowTheActgAlphabet) {
   TestSim ts;
   ts->p.infile = test::tempdir("codes") + "/seq";
   test::writefile(ts->p.infile, "aCgTu\n");
-  ASSERT_EQ(readsequence(*ts), 0);
+  ASSERT_EQ(readsequence(ts->p.infile, ts->seq, ts->console), 0);
   const int8_t want[] = {0, 1, 3, 2, 2};  // a c g t u(=t)
   for (int k = 0; k < 5; ++k) EXPECT_EQ(ts->seq.codes[k + 1], want[k]) << k;
   EXPECT_EQ(std::string(ts->seq.text + 1), "acgtt");
@@ -88,16 +89,16 @@ TEST(ReadSequence, UnopenableInputs) {
   for (const std::string& name : {dir + "/missing.seq", dir + "/folder.seq", std::string()}) {
     TestSim ts;
     ts->p.infile = name;
-    EXPECT_EQ(readsequence(*ts), -1) << name;
+    EXPECT_EQ(readsequence(name, ts->seq, ts->console), -1) << name;
     EXPECT_EQ(ts.console.text(), "Cannot open input file '" + name + "'\n\n");
   }
 }
 
 TEST(Encode, StoresLowerCaseWithUAsT) {
   TestSim ts;
-  encode(*ts, 1, 'U');
-  encode(*ts, 2, 'G');
-  encode(*ts, 3, 'c');
+  encode(ts->seq, 1, 'U');
+  encode(ts->seq, 2, 'G');
+  encode(ts->seq, 3, 'c');
   EXPECT_EQ(ts->seq.text[1], 't');
   EXPECT_EQ(ts->seq.codes[1], 2);
   EXPECT_EQ(ts->seq.text[2], 'g');
@@ -106,40 +107,68 @@ TEST(Encode, StoresLowerCaseWithUAsT) {
   EXPECT_EQ(ts->seq.codes[3], 1);
 }
 
+// The stages up to the helix model, on letters with the given options.
+Outcome model(TestSim& ts, const std::string& letters, const std::vector<std::string>& args) {
+  Params p;
+  std::vector<std::string> words = args;
+  words.push_back("seq");
+  EXPECT_EQ(parseoptions(p, words, nullptr), 0);
+  Sequence q;
+  std::string message;
+  EXPECT_TRUE(encodesequence(letters, q, message)) << message;
+  Sinks sinks;
+  sinks.console = ts.console.file();
+  setup(*ts, p, q, sinks);
+  return buildmodel(*ts);
+}
+
 // Runs the program in-process on a sequence in a fresh folder.
-int run(TestSim& ts, const std::string& name, const std::string& letters,
+int run(TestSim& ts, const std::string& dir, const std::string& letters,
         std::vector<std::string> args) {
-  return test::runon(ts, test::tempdir(name), letters, std::move(args));
+  return test::runon(ts, dir, letters, std::move(args));
 }
 
 TEST(Driver, EquilibriumModeOverridesBeforeTheHelixSearch) {
-  // Poly-A forms no helix, so the program stops right after the overrides.
+  // Poly-A forms no helix, so the stages stop right after the overrides.
   TestSim ts;
-  EXPECT_EQ(run(ts, "eq", std::string(40, 'a'), {"-J5", "-Z4", "-LRIB3", "-LPOL2", "-OH0"}), -1);
+  const Outcome o = model(ts, std::string(40, 'a'), {"-J5", "-Z4", "-LRIB3", "-LPOL2", "-OH0"});
+  EXPECT_EQ(o.status, Status::nohelices);
+  EXPECT_EQ(o.message, "No helices found");
   EXPECT_EQ(ts.console.text(), "No helices found\n");
   EXPECT_EQ(ts->p.ribolen, 0);
   EXPECT_EQ(ts->p.polylen, 0);
   EXPECT_EQ(ts->p.polstart, 40);
   EXPECT_EQ(ts->p.z, 0);
   EXPECT_EQ(ts->p.html, 3);
-  EXPECT_NE(ts->html, nullptr);  // the HTML file is open without -OH
 
   TestSim kept;
-  EXPECT_EQ(run(kept, "eqsp", std::string(60, 'a'), {"-J5", "-SP40"}), -1);
+  (void)model(kept, std::string(60, 'a'), {"-J5", "-SP40"});
   EXPECT_EQ(kept->p.polstart, 40);
+
+  // The program opens the HTML file in EQ mode even without -OH.
+  TestSim prog;
+  const std::string dir = test::tempdir("eq");
+  EXPECT_EQ(run(prog, dir, std::string(40, 'a'), {"-J5", "-OH0"}), 255);
+  EXPECT_EQ(prog.console.text(), "No helices found\n");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/seq.html"));
 }
 
 TEST(Driver, UrunsAreMarkedOnlyInKineticMode) {
   // Poly-T pairs with nothing but is one long U-run.
   const std::string t20(20, 't');
   TestSim kinetic;
-  EXPECT_EQ(run(kinetic, "urun", t20, {}), -1);
+  EXPECT_EQ(model(kinetic, t20, {}).status, Status::nohelices);
   EXPECT_EQ(kinetic->urun[20], 1);
-  EXPECT_EQ(kinetic->html, nullptr);
 
   TestSim eq;
-  EXPECT_EQ(run(eq, "urun-eq", t20, {"-J2"}), -1);
+  EXPECT_EQ(model(eq, t20, {"-J2"}).status, Status::nohelices);
   for (int k = 0; k < 300; ++k) EXPECT_EQ(eq->urun[static_cast<size_t>(k)], 0) << k;
+
+  // Without -J or -OH the program writes no HTML file.
+  TestSim prog;
+  const std::string dir = test::tempdir("urun");
+  EXPECT_EQ(run(prog, dir, t20, {}), 255);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/seq.html"));
 }
 
 

@@ -54,14 +54,11 @@ TEST_P(Golden, OutputMatches) {
   test::Capture console, errout;
   int status;
   {
-    auto sim = std::make_unique<Sim>();
-    sim->console = console.file();
-    sim->errout = errout.file();
-    sim->now = frozen;
     std::vector<const char*> argv{"tolvane"};
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    status = runprogram(*sim, static_cast<int>(args.size() + 1), argv.data());
+    status = runprogram(static_cast<int>(args.size() + 1), argv.data(),
+                        ProgramIO{console.file(), errout.file(), frozen});
   }
   ASSERT_EQ(chdir(cwd.c_str()), 0);
 

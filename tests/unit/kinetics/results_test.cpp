@@ -1,8 +1,10 @@
 // Run results: the result lines with their running fraction, the counters
-// Y N O I R S X, the summary, the resolve statistics, and the HTML lines.
+// Y N O I R S X, the summary, the resolve statistics, the HTML lines, and
+// the record of a run with its structure in dot-bracket.
 #include <gtest/gtest.h>
 
 #include "kinetics/results.h"
+#include "kinetics/runrecord.h"
 #include "macro/store.h"
 #include "support/simfixture.h"
 
@@ -188,6 +190,70 @@ TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
             "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n"
             "===================================================================\n\n");
   EXPECT_EQ(ts.console.text(), "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n");
+}
+
+// Two helices crossing as a pseudoknot: helix 1 pairs 2-12 .. 4-10,
+// helix 2 pairs 7-16 .. 8-15 (its 5' arm inside helix 1's loop).
+struct KnotRecord : ::testing::Test {
+  TestSim ts;
+  Sim& s = *ts;
+  Macrostate m;
+  void SetUp() override {
+    test::setsequence(s, "aggcaacgcgcaaagcaa");  // N = 18; letters do not matter here
+    s.helices.slot.resize(3);
+    s.helices[1] = Helix{2, 4, 10, 12};
+    s.helices[2] = Helix{7, 8, 15, 16};
+  }
+  // Adds a microstate (newest first) with hypohelices (helix, start, len).
+  void micro(double weight, std::initializer_list<std::array<int, 3>> hypos) {
+    Microstate& q = m.microstates.emplace_front();
+    for (const auto& h : hypos) q.hypos.push_back(Hypohelix{h[0], h[1], h[2]});
+    q.weight = weight;
+    ++m.nmicro;
+  }
+  void brackets(std::initializer_list<int16_t> list) {
+    int k = 0;
+    for (int16_t v : list) m.brackets[static_cast<size_t>(k++)] = v;
+    m.nbrackets = k;
+    m.hypohelices = k / 2;
+  }
+};
+
+TEST_F(KnotRecord, SecondStemOfACrossingIsWrittenWithSquareBrackets) {
+  s.p.knot = 1;
+  brackets({-1, -2, 1, 2});
+  micro(0.7, {{1, 2, 3}, {2, 7, 2}});
+  micro(0.3, {{1, 3, 2}, {2, 7, 1}});  // newer but less probable
+  EXPECT_EQ(dotbracket(s, m), ".(((..[[.)))..]]..");
+}
+
+TEST_F(KnotRecord, NestedHelicesAndTheFirstOfEqualWeights) {
+  s.helices[2] = Helix{5, 5, 8, 8};  // pairs 5-8 inside helix 1
+  brackets({-1, -2, 2, 1});
+  micro(0.5, {{1, 2, 2}});            // older: 2-12, 3-11
+  micro(0.5, {{1, 2, 3}, {2, 5, 1}});  // newest first, equal weight: taken
+  EXPECT_EQ(dotbracket(s, m), ".((((..).)))......");
+  Macrostate empty;
+  EXPECT_EQ(dotbracket(s, empty), std::string(18, '.'));
+}
+
+TEST_F(KnotRecord, RecordTakesTheResultLineValues) {
+  brackets({-1, 1});
+  micro(1, {{1, 2, 3}});
+  s.run.current = &m;
+  finish(s, 13, 16, 's', 40, 2, 1, 0.25);
+  const RunRecord r = runrecord(s, true);
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(r.mark, 's');
+  EXPECT_EQ(r.xwin, 13);
+  EXPECT_EQ(r.ywin, 16);
+  EXPECT_EQ(r.iterations, 41);  // the disengagement counts as a step
+  EXPECT_EQ(r.overruns, 2);
+  EXPECT_EQ(r.knots, 1);
+  EXPECT_EQ(r.simtime, 0.25);
+  EXPECT_EQ(r.structure, ".(((.....)))......");
+  EXPECT_EQ(runrecord(s, false).iterations, 40);
+  s.run.current = nullptr;
 }
 
 }  // namespace

@@ -411,24 +411,21 @@ struct Program {
   Sim& s = *ts;
   std::string dir;
   int status = 0;
+  OutputFiles files;
   std::string report() {
-    if (s.report) std::fflush(s.report);
+    if (files.report) std::fflush(files.report);
     return test::readfile(dir + "/s.out");
   }
   std::string html() {
-    if (s.html) std::fflush(s.html);
+    if (files.html) std::fflush(files.html);
     return test::readfile(dir + "/s.html");
   }
   Program(const std::string& name, const std::string& letters, std::vector<std::string> args) {
     dir = test::tempdir(name);
     test::writefile(dir + "/s.seq", letters + "\n");
     args.insert(args.begin(), dir + "/s.seq");
-    args.insert(args.begin(), "tolvane");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
     s.now = frozen;
-    status = runprogram(s, static_cast<int>(args.size()), argv.data());
+    status = test::runstaged(ts, files, args);
   }
 };
 

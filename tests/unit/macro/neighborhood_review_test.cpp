@@ -16,6 +16,7 @@
 #include "macro/neighborgen.h"
 #include "macro/neighborhood.h"
 #include "support/neighbourfixture.h"
+#include "support/runfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -313,11 +314,7 @@ TEST(TryReview, FullArraysRefuseAfterTheNewNeighbourIsStored) {
   for (int pass = 0; pass < 2; ++pass) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.infile = test::sourcedir() + "/examples/trpL.seq";
-    ASSERT_EQ(readsequence(s), 0);
-    ASSERT_EQ(findhelices(s, 0), 0);
-    involvement(s);
-    helixrelation(s);
+    ASSERT_TRUE(test::buildmodel(ts, test::trpl()).ok());
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;

@@ -14,6 +14,7 @@
 #include "macro/neighborgen.h"
 #include "macro/neighborhood.h"
 #include "support/neighbourfixture.h"
+#include "support/runfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -380,11 +381,7 @@ TEST(Neighborhood, RealWindowNeighboursAreConsistent) {
     test::TestSim ts;
     Sim& s = *ts;
     s.p.knot = knot;
-    s.p.infile = test::sourcedir() + "/examples/trpL.seq";
-    ASSERT_EQ(readsequence(s), 0);
-    ASSERT_EQ(findhelices(s, 0), 0);
-    involvement(s);
-    helixrelation(s);
+    ASSERT_TRUE(test::buildmodel(ts, test::trpl()).ok());
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;

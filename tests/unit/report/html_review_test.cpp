@@ -43,22 +43,22 @@ TEST(HtmlPostBuffer, LinesAtTheBufferLengthAreCountedInPieces) {
        "31 of 32 lines written in HTML file\n"},
   };
   for (const Case& c : cases) {
-    test::TestSim ts;
-    Sim& s = *ts;
+    test::Capture console;
     const std::string dir = test::tempdir("review-buffer");
-    s.p.outfile = dir + "/r.out";
-    s.p.htmlfile = dir + "/r.html";
-    s.p.htmllines = c.limit;
-    s.html = std::fopen(s.p.htmlfile.c_str(), "w+");
-    ASSERT_NE(s.html, nullptr);
-    std::fputs(c.text.c_str(), s.html);
-    c.unique ? htmlunique(s) : htmllimit(s);
-    EXPECT_EQ(ts.console.text(), c.console) << c.unique << " " << c.limit;
-    std::string got = test::readfile(s.p.htmlfile);
+    HtmlPost post;
+    post.htmlpath = dir + "/r.html";
+    post.temppath = dir + "/r.out.tmp";
+    post.limit = c.limit;
+    post.console = console.file();
+    post.html = std::fopen(post.htmlpath.c_str(), "w+");
+    ASSERT_NE(post.html, nullptr);
+    std::fputs(c.text.c_str(), post.html);
+    EXPECT_TRUE((c.unique ? htmlunique(post) : htmllimit(post)).ok());
+    EXPECT_EQ(console.text(), c.console) << c.unique << " " << c.limit;
+    std::string got = test::readfile(post.htmlpath);
     EXPECT_EQ(got.size(), c.want.size()) << c.unique << " " << c.limit;
     EXPECT_TRUE(got == c.want) << c.unique << " " << c.limit;
-    if (s.html) std::fclose(s.html);
-    s.html = nullptr;
+    std::fclose(post.html);
   }
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 using test::numbered;
 using test::readfile;
-using test::TestSim;
 using test::writefile;
 
 bool exists(const std::string& path) {
@@ -23,28 +22,31 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// A Sim whose HTML file is a real file holding `text`, open for reading
-// and writing as the driver leaves it; the report is dir/r.out.
+// A post-processing of a real HTML file holding `text`, open for reading
+// and writing as the program leaves it; the report is dir/r.out, so the
+// temporary file is dir/r.out.tmp.
 struct Post {
-  TestSim ts;
+  test::Capture console, errout;
   std::string dir, html, tmp;
+  HtmlPost post;
   Post(const std::string& name, const std::string& text, int limit) {
     dir = test::tempdir(name);
     html = dir + "/r.html";
     tmp = dir + "/r.out.tmp";
-    Sim& s = *ts;
-    s.p.outfile = dir + "/r.out";
-    s.p.htmlfile = html;
-    s.p.htmllines = limit;
-    s.html = std::fopen(html.c_str(), "w+");
-    std::fputs(text.c_str(), s.html);
-    std::fflush(s.html);
+    post.html = std::fopen(html.c_str(), "w+");
+    post.htmlpath = html;
+    post.temppath = tmp;
+    post.limit = limit;
+    post.console = console.file();
+    post.errout = errout.file();
+    std::fputs(text.c_str(), post.html);
+    std::fflush(post.html);
   }
   ~Post() {
-    if (ts->html && ts->html != ts.html.file()) std::fclose(ts->html);
-    ts->html = nullptr;
+    if (post.html) std::fclose(post.html);
   }
-  Sim& s() { return *ts; }
+  Outcome unique() { return htmlunique(post); }
+  Outcome limit() { return htmllimit(post); }
 };
 
 TEST(Htmlunique, AlternatingMacrostatesKeepOnlyTheFirstCycle) {
@@ -54,12 +56,11 @@ TEST(Htmlunique, AlternatingMacrostatesKeepOnlyTheFirstCycle) {
   const std::string text = "head\n" + step(1, "-1.000") + step(2, "-2.000") + step(3, "-1.000") +
                            step(4, "-2.000") + step(5, "-1.000") + "</body>\n</html>";
   Post p("unique-cycle", text, 2000);
-  htmlunique(p.s());
+  EXPECT_TRUE(p.unique().ok());
   EXPECT_EQ(readfile(p.html), "head\n" + step(1, "-1.000") + step(2, "-2.000") + step(5, "-1.000") +
                                   "</body>\n</html>");
-  EXPECT_EQ(p.ts.console.text(), "2000 of 6 (8) lines written in HTML file\n");
+  EXPECT_EQ(p.console.text(), "2000 of 6 (8) lines written in HTML file\n");
   EXPECT_FALSE(exists(p.tmp));
-  EXPECT_EQ(p.s().html, nullptr);
 }
 
 TEST(Htmlunique, KeyPartLeavesOutStepNumberAndModelTime) {
@@ -72,22 +73,22 @@ TEST(Htmlunique, KeyPartLeavesOutStepNumberAndModelTime) {
       "y: ab&nbsp;2\n"     // its key part begins the older one's: a repetition
       "z: abcd&nbsp;3\n";  // the older key part is shorter: kept
   Post p("unique-key", text, 0);
-  htmlunique(p.s());
+  EXPECT_TRUE(p.unique().ok());
   EXPECT_EQ(readfile(p.html),
             "<span class=A>  1: G=-1.000</span><br>\n"
             "<span class=B>AC</span>&nbsp;<span class=A>1.500</span><br>\n"
             "x: abc&nbsp;1\n"
             "z: abcd&nbsp;3\n");
-  EXPECT_EQ(p.ts.console.text(), "0 of 4 (7) lines written in HTML file\n");
+  EXPECT_EQ(p.console.text(), "0 of 4 (7) lines written in HTML file\n");
 }
 
 TEST(Htmlunique, CycleLongerThanThirtyTwoLinesIsNotRecognised) {
   std::string cycle;
   for (int k = 1; k <= 33; ++k) cycle += "<b>: state " + std::to_string(k) + "\n";
   Post p("unique-long", cycle + cycle, 0);
-  htmlunique(p.s());
+  EXPECT_TRUE(p.unique().ok());
   EXPECT_EQ(readfile(p.html), cycle + cycle);
-  EXPECT_EQ(p.ts.console.text(), "0 of 66 (66) lines written in HTML file\n");
+  EXPECT_EQ(p.console.text(), "0 of 66 (66) lines written in HTML file\n");
 }
 
 TEST(Htmlunique, LimitKeepsTheHeadTheNoticeAndTheLastLines) {
@@ -106,45 +107,44 @@ TEST(Htmlunique, LimitKeepsTheHeadTheNoticeAndTheLastLines) {
   };
   for (const Case& c : cases) {
     Post p("unique-limit", numbered(1, c.lines), c.limit);
-    htmlunique(p.s());
+    EXPECT_TRUE(p.unique().ok());
     EXPECT_EQ(readfile(p.html), c.want) << c.limit;
-    EXPECT_EQ(p.ts.console.text(), c.console);
+    EXPECT_EQ(p.console.text(), c.console);
   }
 }
 
 TEST(Htmllimit, ExactlyTheLimitChangesNothingOneMoreCutsOneLine) {
   {
     Post p("limit-exact", numbered(1, 1999) + "</html>", 2000);
-    htmllimit(p.s());
-    EXPECT_EQ(p.ts.console.text(), "");
-    EXPECT_NE(p.s().html, nullptr);  // left open, untouched
-    std::fflush(p.s().html);
+    EXPECT_TRUE(p.limit().ok());
+    EXPECT_EQ(p.console.text(), "");
+    std::fflush(p.post.html);  // left untouched
     EXPECT_EQ(readfile(p.html), numbered(1, 1999) + "</html>");
   }
   Post p("limit-over", numbered(1, 2000) + "</html>", 2000);
-  htmllimit(p.s());
+  EXPECT_TRUE(p.limit().ok());
   EXPECT_EQ(readfile(p.html), numbered(1, 24) +
                                   "<p><em>Output limit exceeded - 1 lines skipped</em></p>\n" +
                                   numbered(26, 2000) + "</html>");
-  EXPECT_EQ(p.ts.console.text(), "2000 of 2001 lines written in HTML file\n");
+  EXPECT_EQ(p.console.text(), "2000 of 2001 lines written in HTML file\n");
   EXPECT_FALSE(exists(p.tmp));
 }
 
 TEST(Htmllimit, SmallLimitKeepsTheWholeHead) {
   Post p("limit-small", numbered(1, 40), 3);
-  htmllimit(p.s());
+  EXPECT_TRUE(p.limit().ok());
   EXPECT_EQ(readfile(p.html),
             numbered(1, 24) + "<p><em>Output limit exceeded - 16 lines skipped</em></p>\n");
-  EXPECT_EQ(p.ts.console.text(), "3 of 40 lines written in HTML file\n");
+  EXPECT_EQ(p.console.text(), "3 of 40 lines written in HTML file\n");
   Post q("limit-small-short", numbered(1, 24), 3);
-  htmllimit(q.s());
-  EXPECT_EQ(q.ts.console.text(), "");
+  EXPECT_TRUE(q.limit().ok());
+  EXPECT_EQ(q.console.text(), "");
 }
 
 TEST(HtmlPost, LongLinesAreReadInPiecesOfTheBuffer) {
   const std::string longline = std::string(15999, 'a') + std::string(10, 'b') + "\n";
   Post p("post-long", numbered(1, 30) + longline, 30);
-  htmllimit(p.s());  // 32 lines: the long line counts as two
+  EXPECT_TRUE(p.limit().ok());  // 32 lines: the long line counts as two
   EXPECT_EQ(readfile(p.html), numbered(1, 24) +
                                   "<p><em>Output limit exceeded - 2 lines skipped</em></p>\n" +
                                   numbered(27, 30) + longline);
@@ -153,10 +153,12 @@ TEST(HtmlPost, LongLinesAreReadInPiecesOfTheBuffer) {
 TEST(HtmlPost, TemporaryFileThatCannotBeCreatedLeavesTheFileAlone) {
   for (bool unique : {true, false}) {
     Post p("post-notmp", numbered(1, 40), 30);
-    p.s().p.outfile = p.dir + "/missing/r.out";
-    unique ? htmlunique(p.s()) : htmllimit(p.s());
-    EXPECT_EQ(p.ts.console.text(), "Cannot create temporary file\n");
-    std::fflush(p.s().html);
+    p.post.temppath = p.dir + "/missing/r.out.tmp";
+    const Outcome o = unique ? p.unique() : p.limit();
+    EXPECT_EQ(o.status, Status::io);
+    EXPECT_EQ(o.message, "Cannot create temporary file");
+    EXPECT_EQ(p.console.text(), "Cannot create temporary file\n");
+    std::fflush(p.post.html);
     EXPECT_EQ(readfile(p.html), numbered(1, 40));
   }
 }
@@ -164,18 +166,19 @@ TEST(HtmlPost, TemporaryFileThatCannotBeCreatedLeavesTheFileAlone) {
 TEST(HtmlPost, FileThatCannotBeReopenedLeavesTheTrajectoryInTheTemporaryFile) {
   for (bool unique : {true, false}) {
     Post p("post-noreopen", numbered(1, 40), 30);
-    p.s().p.htmlfile = p.dir + "/missing/r.html";
-    unique ? htmlunique(p.s()) : htmllimit(p.s());
-    EXPECT_EQ(p.ts.console.text(),
+    p.post.htmlpath = p.dir + "/missing/r.html";
+    const Outcome o = unique ? p.unique() : p.limit();
+    EXPECT_EQ(o.status, Status::io);
+    EXPECT_EQ(o.message, "Cannot re-open html output file \"" + p.dir + "/missing/r.html\"");
+    EXPECT_EQ(p.console.text(),
               "Cannot re-open html output file \"" + p.dir + "/missing/r.html\"\n\n");
-    EXPECT_EQ(p.s().html, nullptr);
     EXPECT_EQ(readfile(p.tmp), numbered(1, 40));
+    std::fflush(p.post.html);
+    EXPECT_EQ(readfile(p.html), numbered(1, 40));
   }
 }
 
-using HtmlPostDeathTest = ::testing::Test;
-
-TEST(HtmlPostDeathTest, WriteFailureEndsWithStatusZeroAndKeepsTheTemporaryFile) {
+TEST(HtmlPost, WriteFailureReportsAnIoErrorAndKeepsTheTemporaryFile) {
   const std::string big = numbered(1, 3000);
   struct Case {
     const char* name;
@@ -186,11 +189,11 @@ TEST(HtmlPostDeathTest, WriteFailureEndsWithStatusZeroAndKeepsTheTemporaryFile) 
       {"death-unique-cut", true, 100}, {"death-unique-copy", true, 0}, {"death-limit", false, 100}};
   for (const Case& c : cases) {
     Post p(c.name, big, c.limit);
-    p.s().p.htmlfile = "/dev/full";
-    p.s().console = stderr;
-    EXPECT_EXIT(c.unique ? htmlunique(p.s()) : htmllimit(p.s()), ::testing::ExitedWithCode(0),
-                "^I/O error\n$")
-        << c.name;
+    p.post.htmlpath = "/dev/full";
+    const Outcome o = c.unique ? p.unique() : p.limit();
+    EXPECT_EQ(o.status, Status::io) << c.name;
+    EXPECT_EQ(o.message, "I/O error") << c.name;
+    EXPECT_EQ(p.console.text(), "I/O error\n") << c.name;
     EXPECT_EQ(readfile(p.tmp), big) << c.name;
   }
 }

@@ -1,0 +1,153 @@
+// The library entry point: the option parser over a word list, the
+// sequence encoder, and one whole simulation from a parameter record.
+//
+// Sections: parseoptions; runsimulation.
+#include "driver/simulation.h"
+
+#include <memory>
+
+#include "driver/pipeline.h"
+#include "driver/sim.h"
+#include "helix/findhelices.h"
+#include "helix/helixrelation.h"
+#include "helix/urun.h"
+#include "kinetics/rng.h"
+#include "kinetics/runloop.h"
+#include "kinetics/solution.h"
+#include "report/format.h"
+#include "report/html.h"
+#include "report/htmlpost.h"
+#include "report/textreport.h"
+
+namespace tolvane {
+
+// --------------------------------------------------------------- parseoptions
+
+int parseoptions(Params& p, const std::vector<std::string>& args, FILE* console, Clock now) {
+  std::vector<const char*> argv{"tolvane"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  p = Params{};
+  return parseargs(p, static_cast<int>(args.size() + 1), argv.data(), console, now);
+}
+
+// -------------------------------------------------------------- runsimulation
+
+namespace {
+
+void take(SimResult& res, const RunOutcome& o) {
+  const RunTotals& t = o.totals;
+  res.Y = t.Y;
+  res.N = t.N;
+  res.O = t.O;
+  res.I = t.I;
+  res.R = t.R;
+  res.S = t.S;
+  res.X = t.X;
+  res.simtime = t.simtime;
+  res.runs = o.runs;
+}
+
+}  // namespace
+
+void eqoverrides(Params& p, int length) {
+  p.ribolen = 0;
+  p.polylen = 0;
+  if (p.polstart == Params{}.polstart) p.polstart = length;
+  p.z = 0;
+  p.html = 3;
+}
+
+void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks) {
+  s.p = params;
+  s.seq = seq;
+  s.console = sinks.console;
+  s.errout = sinks.errout;
+  s.report = sinks.report;
+  s.html = sinks.html;
+  s.now = sinks.now;
+  if (s.p.seed == kNoSeed) s.p.seed = clockseed(s.now);
+  seedstreams(s.rng, s.p.seed);
+  if (s.p.j != 0) eqoverrides(s.p, s.seq.N);
+}
+
+Outcome buildmodel(Sim& s) {
+  const Params& p = s.p;
+  const bool eq = p.j != 0;
+  if (!eq) uruns(s);
+  if (findhelices(s, 0) != 0) return failure(Status::toomanyhelices, "Internal error - too many helices");
+  if (s.helices.count() == 0) {
+    outf(s.console, "No helices found\n");
+    return failure(Status::nohelices, "No helices found");
+  }
+  involvement(s);
+  helixrelation(s);
+  if (!eq) (void)solution(s, p.HH, p.minloop);  // builds the table of roots
+  sorthelices(s);
+  return {};
+}
+
+void writeheader(Sim& s) {
+  if (s.p.html != 0) htmlhead(s);
+  writereport(s, 777);
+  writereport(s, s.p.out & 2);
+}
+
+Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
+  const Params& p = s.p;
+  if (const int rc = simulate(s, &out); rc != 0) {
+    s.failcode = rc;
+    return failure(Status::internal, s.failure);
+  }
+  if (p.html != 0 && s.html) outf(s.html, "</body>\n</html>");
+  if (p.j != 0 || !s.html) return {};
+  HtmlPost post;
+  post.html = s.html;
+  post.htmlpath = sinks.htmlpath;
+  post.temppath = sinks.temppath;
+  post.limit = p.htmllines;
+  post.console = s.console;
+  post.errout = s.errout;
+  if (p.html & 4) return htmlunique(post);
+  if (p.html != 0 && p.htmllines != 0) return htmllimit(post);
+  return {};
+}
+
+Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out) {
+  if (Outcome built = buildmodel(s); !built.ok()) return built;
+  writeheader(s);
+  if (s.p.sort != 0) return {};  // -R: the helix listing only
+  return runall(s, sinks, out);
+}
+
+int exitcodeof(const Sim& s, const Outcome& o) {
+  switch (o.status) {
+    case Status::ok:
+      return 0;
+    case Status::nohelices:
+    case Status::toomanyhelices:
+      return exitstatus(-1);
+    case Status::internal:
+      return exitstatus(s.failcode);
+    default:
+      // The program ends with status 0 whatever the HTML post-processing met.
+      return 0;
+  }
+}
+
+SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& sinks) {
+  SimResult res;
+  auto holder = std::make_unique<Sim>();
+  Sim& s = *holder;
+  setup(s, params, seq, sinks);
+  res.seed = s.p.seed;
+  RunOutcome o;
+  Outcome done = runstages(s, sinks, o);
+  take(res, o);
+  res.status = done.status;
+  res.exitcode = exitcodeof(s, done);
+  res.message = std::move(done.message);
+  return res;
+}
+
+}  // namespace tolvane
