@@ -3,8 +3,9 @@
 #   cmake --install build/release --prefix ~/.local
 #
 # installs the programs under bin/, the trajectory style sheet under
-# share/tolvane/, the manual pages under share/man/ (see man/) and the README
-# and examples under share/doc/tolvane/. The engine library is not installed:
+# share/tolvane/, the manual pages under share/man/ (see man/), the README,
+# the examples and the Snakemake workflow under share/doc/tolvane/, and, with
+# -DTOLVANE_PYTHON=ON, the Python module (see python/). The engine library is not installed:
 # its headers are internal and change from release to release; programs use
 # the command-line tools or the Python module.
 #
@@ -37,5 +38,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)       # Depends from the linked libraries
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db, snakemake, python3-pandas, python3-matplotlib")
+if(TOLVANE_PYTHON_DEPENDS)                   # the Python module is in the package
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TOLVANE_PYTHON_DEPENDS}")
+endif()
 include(CPack)

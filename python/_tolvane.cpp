@@ -303,10 +303,6 @@ PYBIND11_MODULE(_tolvane, m) {
 
   m.def("simulate", &simulate, py::arg("letters"), py::arg("args"));
   m.def(
-      "read_fasta",
-      [](const std::string& path) { return guarded([&] { return sweep::readfasta(path); }); },
-      py::arg("path"));
-  m.def(
       "read_inputs",
       [](const std::vector<std::string>& paths) {
         return guarded([&] { return sweep::readinputs(paths); });
@@ -323,5 +319,4 @@ PYBIND11_MODULE(_tolvane, m) {
   m.def("sweep", &runsweep, py::arg("records"), py::arg("grid"), py::arg("runs"),
         py::arg("block"), py::arg("seed"), py::arg("common_seed"), py::arg("threads"),
         py::arg("aa"), py::arg("model"));
-  m.def("refusal", &sweep::refusal, py::arg("word"));
 }

@@ -23,8 +23,35 @@ from ._tolvane import Record, Run, Simulation, __version__
 __all__ = ["simulate", "sweep", "read_fasta", "write_fasta", "read_table", "plot_svg",
            "Record", "Run", "Simulation", "__version__"]
 
-# The words simulate() sets from its own arguments.
-_SET_BY_ARGUMENT = (("CZ", None), ("C", "conc="), ("D", "aa="), ("SV", "seed="), ("Z", "runs="))
+# Option words simulate() refuses, by their keyword (matched in this order,
+# longer keywords first): None accepts the word.
+_REFUSED = (
+    ("AL", None), ("CZ", None),
+    ("A", "-A appends to tolvane's report, which simulate does not write"),
+    ("C", "-C is set by simulate's conc= argument"),
+    ("D", "-D, -D2 and -D3 are set by simulate's aa= argument"),
+    ("J", "-J, -JF and -JI belong to the equilibrium mode, which simulate does not run: "
+          "run tolvane -J"),
+    ("OH", "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH"),
+    ("OL", "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH"),
+    ("O", "-O, -OI and -OR shape tolvane's report, which simulate does not write; the result's "
+          "runs hold one record per run"),
+    ("R", "-R lists helices without simulating: run tolvane -R"),
+    ("SV", "-SV is set by simulate's seed= argument"),
+    ("Z", "-Z is set by simulate's runs= argument"),
+)
+
+
+def _refusal(word):
+    if word[:1] not in ("-", "/") or (word[:1] == "/" and "/" in word[1:]):
+        return f'"{word}" in options: only tolvane\'s model options go there'
+    key = word[1:].upper()
+    if key in ("?", "H"):
+        return f"{word} asks tolvane for its help text: run tolvane -H"
+    for prefix, why in _REFUSED:
+        if key.startswith(prefix):
+            return why
+    return None
 
 
 def _words(options):
@@ -82,16 +109,9 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
         raise ValueError("runs must be at least 1")
     words = _words(options)
     for w in words:
-        key = w[1:].upper() if w[:1] in ("-", "/") else None
-        for prefix, argument in _SET_BY_ARGUMENT:
-            if key is not None and key.startswith(prefix):
-                if argument is None:
-                    break
-                raise ValueError(f"{w[:1]}{prefix} is set by simulate's {argument} argument")
-        else:
-            why = _tolvane.refusal(w)
-            if why:
-                raise ValueError(why.replace(" after --", " in options"))
+        why = _refusal(w)
+        if why:
+            raise ValueError(why)
     acids = _aminoacids(aa)
     if not acids:
         raise ValueError("aa names no amino acid")
@@ -116,9 +136,8 @@ def read_fasta(path):
     standard input), or of a list of such files in order, checked as tolvane-sweep
     checks them (letters, the 299-letter limit, duplicate names). Returns a list of
     Record (``name``, ``sequence``, ``aa``, ``file``, ``index``)."""
-    if isinstance(path, (list, tuple)):
-        return _tolvane.read_inputs([str(p) for p in path])
-    return _tolvane.read_fasta(str(path))
+    paths = path if isinstance(path, (list, tuple)) else [path]
+    return _tolvane.read_inputs([str(p) for p in paths])
 
 
 def write_fasta(records, path):
