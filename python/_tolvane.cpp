@@ -244,6 +244,7 @@ PYBIND11_MODULE(_tolvane, m) {
   using namespace tolvane;
   m.doc() = "Compiled core of the tolvane module (use the functions of `tolvane`).";
   m.attr("__version__") = kVersion;
+  m.attr("DEFAULT_GRID") = sweep::kDefaultGrid;
 
   py::class_<RunRecord>(m, "Run", "One run: its outcome, the final positions and structure.")
       .def_property_readonly(
@@ -310,6 +311,15 @@ PYBIND11_MODULE(_tolvane, m) {
       py::arg("paths"));
   m.def("plot_svg", &plot, py::arg("rows"));
   m.def("decimal", &sweep::decimal, py::arg("value"));
+  m.def(
+      "grid",
+      [](const std::string& spec) {
+        std::vector<double> values;
+        for (const sweep::Concentration& c : guarded([&] { return sweep::parsegrid(spec); }))
+          values.push_back(c.value);
+        return values;
+      },
+      py::arg("spec"));
   m.def(
       "read_text",
       [](const std::string& text, const std::string& file) {

@@ -20,7 +20,7 @@ ValueError with the programs' own message.
 from . import _tolvane
 from ._tolvane import Record, Run, Simulation, __version__
 
-__all__ = ["simulate", "sweep", "read_fasta", "write_fasta", "read_table", "plot_svg",
+__all__ = ["simulate", "sweep", "grid", "read_fasta", "write_fasta", "read_table", "plot_svg",
            "Record", "Run", "Simulation", "__version__"]
 
 # Option words simulate() refuses, by their keyword (matched in this order,
@@ -129,6 +129,15 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
             raise ValueError("seed must fit 32 bits (-SV)")
         args.append("-SV" + str(seed))
     return _tolvane.simulate(sequence, args)
+
+
+def grid(spec=None):
+    """The concentrations of a tolvane-sweep grid text ("0,0.1,1", "0,log:0.01:20:10");
+    None gives the default grid."""
+    return _tolvane.grid(spec or _DEFAULT_GRID)
+
+
+_DEFAULT_GRID = _tolvane.DEFAULT_GRID
 
 
 def read_fasta(path):
