@@ -16,7 +16,8 @@ if [ "$style" = short ]; then
   pattern='\*-[A-Z0-9][A-Z0-9]*\*'
 else
   "$prog" --help >"$tmp/help" || { echo "$prog --help failed"; exit 1; }
-  grep -o -- '--[a-z][a-z0-9-]*' "$tmp/help" | sort -u >"$tmp/fromhelp"
+  # "  -h,--help   ..." and "  --conc TEXT  ...": the long names of the option lines.
+  sed -nE 's/^ +(-[A-Za-z], ?)?(--[a-z][a-z0-9-]*).*/\2/p' "$tmp/help" | sort -u >"$tmp/fromhelp"
   pattern='\*--[a-z][a-z0-9-]*\*'
 fi
 
