@@ -134,7 +134,7 @@ struct ProgressLine {
   bool shown = false;
   void show(const Progress& p) {
     if (!on) return;
-    if (!tty && p.unitsdone < p.units && p.seconds - lastprinted < 2) return;
+    if (!tty && p.unitsdone < p.units && (p.runsdone == 0 || p.seconds - lastprinted < 2)) return;
     lastprinted = p.seconds;
     const double rate = p.seconds > 0 ? static_cast<double>(p.runsdone) / p.seconds : 0;
     std::string left = "?";

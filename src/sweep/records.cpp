@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -232,10 +233,9 @@ std::vector<Record> readfasta(const std::string& path) {
 std::vector<Record> readinputs(const std::vector<std::string>& paths) {
   std::vector<Record> all;
   std::map<std::string, size_t> seen;
-  int stdins = 0;
+  if (std::count(paths.begin(), paths.end(), "-") > 1)
+    throw SweepError("-: standard input can be read only once");
   for (const std::string& path : paths) {
-    if (path == "-" && ++stdins > 1)
-      throw SweepError("-: standard input can be read only once");
     for (Record& r : readfasta(path)) {
       auto [it, fresh] = seen.emplace(r.name, all.size());
       if (!fresh) {

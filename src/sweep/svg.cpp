@@ -63,7 +63,8 @@ std::string line(double x1, double y1, double x2, double y2, const char* colour,
 // Where concentrations and probabilities go inside a panel.
 struct Axes {
   bool zero = false;      // 0 is in the grid
-  int lo = -1, hi = 0;    // decades of the log part
+  double lo = -1, hi = 0; // log10 of the ends of the log part
+  double minpos = 0.1, maxc = 1;  // the smallest positive and the largest concentration
   double left = kPadLeft, right = kPanelW - kPadRight;
   double top = kPadTop, bottom = kPanelH - kPadBottom;
   double zerox = 0, breakx = 0, logleft = 0;
@@ -87,9 +88,16 @@ Axes axes(const std::vector<std::vector<Row>>& byleader) {
     }
   }
   if (minpos > 0) {
-    a.lo = static_cast<int>(std::floor(std::log10(minpos) + 1e-9));
-    a.hi = static_cast<int>(std::ceil(std::log10(maxc) - 1e-9));
-    if (a.hi <= a.lo) a.hi = a.lo + 1;
+    // a little room beyond the outer points, at least one decade in all
+    a.minpos = minpos;
+    a.maxc = maxc;
+    a.lo = std::log10(minpos) - 0.12;
+    a.hi = std::log10(maxc) + 0.12;
+    if (a.hi - a.lo < 1) {
+      const double mid = (a.hi + a.lo) / 2;
+      a.lo = mid - 0.5;
+      a.hi = mid + 0.5;
+    }
   }
   a.zerox = a.left + 12;
   a.breakx = a.left + 26;
@@ -97,10 +105,12 @@ Axes axes(const std::vector<std::vector<Row>>& byleader) {
   return a;
 }
 
-std::string decade(int e) {
-  // 10^e as plain decimal: 0.01, 0.1, 1, 10, 100
-  std::string s = decimal(std::pow(10.0, e));
-  return s;
+// The decades inside the log part, as exponents.
+std::vector<int> decades(const Axes& a) {
+  std::vector<int> out;
+  for (int e = static_cast<int>(std::ceil(a.lo)); e <= static_cast<int>(std::floor(a.hi)); ++e)
+    out.push_back(e);
+  return out;
 }
 
 std::string frame(const Axes& a, bool xlabel, bool ylabel, double conc0) {
@@ -108,7 +118,8 @@ std::string frame(const Axes& a, bool xlabel, bool ylabel, double conc0) {
   // grid
   for (double p : {0.25, 0.5, 0.75, 1.0})
     out += line(a.left, a.y(p), a.right, a.y(p), kGrid);
-  for (int e = a.lo; e <= a.hi; ++e) {
+  const std::vector<int> ds = decades(a);
+  for (int e : ds) {
     const double c = std::pow(10.0, e);
     out += line(a.x(c), a.top, a.x(c), a.bottom, kGrid);
   }
@@ -129,12 +140,24 @@ std::string frame(const Axes& a, bool xlabel, bool ylabel, double conc0) {
   } else {
     out += line(a.left, a.bottom, a.right, a.bottom, kAxis);
   }
-  for (int e = a.lo; e <= a.hi; ++e) {
+  for (int e : ds) {
     const double c = std::pow(10.0, e);
     out += line(a.x(c), a.bottom, a.x(c), a.bottom + 4, kAxis);
-    out += text(a.x(c), a.bottom + 16, decade(e), "middle", "tick");
-    for (int m = 2; m <= 9 && e < a.hi; ++m)
-      out += line(a.x(m * c), a.bottom, a.x(m * c), a.bottom + 2.5, kAxis);
+    out += text(a.x(c), a.bottom + 16, decimal(c), "middle", "tick");
+  }
+  for (int e = static_cast<int>(std::floor(a.lo)); e <= static_cast<int>(std::floor(a.hi)); ++e) {
+    for (int m = 2; m <= 9; ++m) {
+      const double c = m * std::pow(10.0, e);
+      const double l = std::log10(c);
+      if (l > a.lo && l < a.hi) out += line(a.x(c), a.bottom, a.x(c), a.bottom + 2.5, kAxis);
+    }
+  }
+  if (ds.empty()) {
+    // no decade in range: label the outer concentrations instead
+    for (double c : {a.minpos, a.maxc}) {
+      out += line(a.x(c), a.bottom, a.x(c), a.bottom + 4, kAxis);
+      out += text(a.x(c), a.bottom + 16, significant(c), "middle", "tick");
+    }
   }
   if (xlabel)
     out += text((a.left + a.right) / 2, a.bottom + 36,
