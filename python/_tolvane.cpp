@@ -171,23 +171,28 @@ py::dict rowdict(const sweep::Row& r) {
   return d;
 }
 
-py::list runsweep(const std::vector<sweep::Record>& records, const std::string& grid, int runs,
-                  int block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
-                  const std::vector<std::string>& model) {
-  sweep::SweepConfig config;
-  sweep::Plan plan;
-  guarded([&] {
+// tolvane-sweep's checks of a whole sweep, nothing simulated: raises
+// ValueError with its message.
+sweep::Plan makeplan(const std::vector<sweep::Record>& records, const std::string& grid, int runs,
+                     int block, uint64_t seed, bool commonseed, const std::string& aa,
+                     const std::vector<std::string>& model) {
+  return guarded([&] {
+    sweep::SweepConfig config;
     config.grid = sweep::parsegrid(grid.empty() ? sweep::kDefaultGrid : grid);
     if (!aa.empty()) config.aa = sweep::parseaminoacids(aa);
     config.runs = runs;
     config.block = block;
     config.seed = seed;
     config.commonseed = commonseed;
-    config.threads = threads;
     config.model = model;
-    plan = sweep::makeplan(records, config);
-    return 0;
+    return sweep::makeplan(records, config);
   });
+}
+
+py::list runsweep(const std::vector<sweep::Record>& records, const std::string& grid, int runs,
+                  int block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
+                  const std::vector<std::string>& model) {
+  const sweep::Plan plan = makeplan(records, grid, runs, block, seed, commonseed, aa, model);
   for (const std::string& w : plan.warnings)
     if (PyErr_WarnEx(PyExc_UserWarning, w.c_str(), 1) != 0) throw py::error_already_set();
 
@@ -310,6 +315,15 @@ PYBIND11_MODULE(_tolvane, m) {
       },
       py::arg("paths"));
   m.def("plot_svg", &plot, py::arg("rows"));
+  m.def(
+      "check",
+      [](const std::vector<sweep::Record>& records, const std::string& grid, int runs, int block,
+         uint64_t seed, bool commonseed, const std::string& aa,
+         const std::vector<std::string>& model) {
+        return makeplan(records, grid, runs, block, seed, commonseed, aa, model).warnings;
+      },
+      py::arg("records"), py::arg("grid"), py::arg("runs"), py::arg("block"), py::arg("seed"),
+      py::arg("common_seed"), py::arg("aa"), py::arg("model"));
   m.def("decimal", &sweep::decimal, py::arg("value"));
   m.def(
       "grid",

@@ -38,14 +38,23 @@ cmp "$work/results/summary.tsv" "$work/single.summary.tsv"
 cmp "$work/results/curves.svg" "$work/single.svg"
 echo "workflow: $records records in $shards shards, merged table, summary and plot identical to one tolvane-sweep run"
 
-# A bad record: the workflow stops before any job, with tolvane-sweep's message.
+# Bad input stops the workflow before any job, with tolvane-sweep's own message
+# and no output: a bad record, a missing file, a refused model option.
 printf '>good\nacgt\n>bad\nacgxt\n' >"$work/bad.fa"
-sed -i "s|^inputs:.*|inputs: [\"$work/bad.fa\"]|; s|^outdir:.*|outdir: bad|" "$work/config.yaml"
-if snakemake --snakefile "$src/workflow/Snakefile" --directory "$work" \
-     --configfile "$work/config.yaml" --cores 2 --quiet >"$work/badlog" 2>&1; then
-  echo "the workflow accepted a bad record"; exit 1
-fi
-expected=$("$build/tolvane-sweep" "$work/bad.fa" 2>&1 >/dev/null || true)
-grep -qF -- "$expected" "$work/badlog" || { echo "expected: $expected"; cat "$work/badlog"; exit 1; }
-[ ! -e "$work/bad" ] || { echo "a bad input left output behind"; ls -R "$work/bad"; exit 1; }
-echo "workflow: a bad record stops it with: $expected"
+check_refused() {  # check_refused INPUT MODEL: tolvane-sweep INPUT -- MODEL fails; so does the workflow
+  local input=$1 model=$2 expected
+  sed -i "s|^inputs:.*|inputs: [\"$input\"]|; s|^outdir:.*|outdir: bad|; s|^model:.*|model: \"$model\"|" \
+    "$work/config.yaml"
+  expected=$("$build/tolvane-sweep" "$input" -- $model 2>&1 >/dev/null || true)
+  [ -n "$expected" ] || { echo "tolvane-sweep accepted $input -- $model"; exit 1; }
+  if snakemake --snakefile "$src/workflow/Snakefile" --directory "$work" \
+       --configfile "$work/config.yaml" --cores 2 --quiet >"$work/badlog" 2>&1; then
+    echo "the workflow accepted $input -- $model"; exit 1
+  fi
+  grep -qF -- "$expected" "$work/badlog" || { echo "expected: $expected"; cat "$work/badlog"; exit 1; }
+  [ ! -e "$work/bad" ] || { echo "bad input left output behind"; ls -R "$work/bad"; exit 1; }
+  echo "workflow: stops with: $expected"
+}
+check_refused "$work/bad.fa" -LAPO30
+check_refused "$work/missing.fa" -LAPO30
+check_refused "$fasta" -Q-1

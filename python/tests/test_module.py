@@ -213,3 +213,17 @@ def test_write_fasta_reads_back_the_same_records(tmp_path, leaders):
     again = tolvane.read_fasta(copy)
     assert [(r.name, r.sequence, r.aa) for r in again] == [(r.name, r.sequence, r.aa) for r in records]
     assert not list(tmp_path.glob("copy.fa.tmp*"))
+
+
+def test_check_gives_tolvane_sweeps_warnings_and_errors(sweep_bin, tmp_path, trpl):
+    # The trp leader's peptide MKAIFVLKGWWRTS has no histidine codon.
+    fasta = tmp_path / "trp.fa"
+    fasta.write_text(f">trpL aa=HIS\n{trpl}\n")
+    cli = subprocess.run([sweep_bin, "--runs", "1", "--conc", "1", str(fasta)],
+                         capture_output=True, text=True, check=True)
+    warnings = tolvane.check(fasta, conc=[1], runs=1)
+    assert [f"tolvane-sweep: warning: {w}" for w in warnings] == cli.stderr.splitlines()
+    assert "no codon of HIS" in warnings[0]
+    assert tolvane.check(fasta, aa="TRP", runs=1) == warnings  # the tag wins over aa=
+    with pytest.raises(ValueError, match="--conc"):
+        tolvane.check(fasta, conc="1,0.5")

@@ -20,7 +20,7 @@ ValueError with the programs' own message.
 from . import _tolvane
 from ._tolvane import Record, Run, Simulation, __version__
 
-__all__ = ["simulate", "sweep", "grid", "read_fasta", "write_fasta", "read_table", "plot_svg",
+__all__ = ["simulate", "sweep", "check", "grid", "read_fasta", "write_fasta", "read_table", "plot_svg",
            "Record", "Run", "Simulation", "__version__"]
 
 # Option words simulate() refuses, by their keyword (matched in this order,
@@ -246,6 +246,25 @@ def _records(records):
     return out
 
 
+def _grid_text(conc):
+    if conc is None:
+        return ""
+    if isinstance(conc, str):
+        return conc
+    return ",".join(_number(c) for c in conc)
+
+
+def check(records, conc=None, runs=1000, seed=2024, aa=None, options="", block=0,
+          common_seed=False):
+    """Checks a sweep as tolvane-sweep checks it before simulating anything (the
+    records, the grid, the amino acids, the model options), with the arguments of
+    sweep(). Raises ValueError with tolvane-sweep's message; returns its warnings
+    (leaders whose peptide has no codon of their regulating amino acid)."""
+    acids = _aminoacids(aa)
+    return _tolvane.check(_records(records), _grid_text(conc), int(runs), int(block), int(seed),
+                          bool(common_seed), ",".join(acids), _words(options))
+
+
 def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options="",
           block=0, common_seed=False, frame=None):
     """Attenuation curves of many leaders, as ``tolvane-sweep``.
@@ -268,14 +287,8 @@ def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options=
     the exact values that the table prints rounded.
     """
     recs = _records(records)
-    if conc is None:
-        grid = ""
-    elif isinstance(conc, str):
-        grid = conc
-    else:
-        grid = ",".join(_number(c) for c in conc)
     acids = _aminoacids(aa)
-    rows = _tolvane.sweep(recs, grid, int(runs), int(block), int(seed), bool(common_seed),
+    rows = _tolvane.sweep(recs, _grid_text(conc), int(runs), int(block), int(seed), bool(common_seed),
                           int(threads), ",".join(acids), _words(options))
     return _frame(rows, _COLUMNS, frame)
 
