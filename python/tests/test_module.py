@@ -227,3 +227,32 @@ def test_check_gives_tolvane_sweeps_warnings_and_errors(sweep_bin, tmp_path, trp
     assert tolvane.check(fasta, aa="TRP", runs=1) == warnings  # the tag wins over aa=
     with pytest.raises(ValueError, match="--conc"):
         tolvane.check(fasta, conc="1,0.5")
+
+
+def test_ctrl_c_stops_a_sweep(leaders):
+    # A sweep far too long to finish; Ctrl-C (SIGINT) raises KeyboardInterrupt
+    # in the interpreter within a second or so.
+    import os
+    import signal
+    import sys
+    script = ("import sys, time, tolvane\n"
+              "print('started', flush=True)\n"
+              "try:\n"
+              f"    tolvane.sweep({str(leaders)!r}, runs=10**6, threads=2)\n"
+              "except KeyboardInterrupt:\n"
+              "    print('interrupted', flush=True)\n")
+    p = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
+                         env=os.environ, preexec_fn=lambda: signal.signal(signal.SIGINT,
+                                                                          signal.SIG_DFL))
+    try:
+        assert p.stdout.readline() == "started\n"
+        time.sleep(0.5)
+        p.send_signal(signal.SIGINT)
+        sent = time.perf_counter()
+        out, _ = p.communicate(timeout=10)
+        assert out == "interrupted\n" and p.returncode == 0
+        assert time.perf_counter() - sent < 5
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
