@@ -24,9 +24,9 @@ namespace {
 using namespace tolvane::sweep;
 
 // Exit statuses.
-constexpr int kBadInput = 1;     // a file or record is bad, or an output cannot be written
-constexpr int kBadUsage = 2;     // the command line is bad
-constexpr int kSimFailed = 3;    // a simulation ended with an error
+constexpr int kBadInput = 1;   // a file or record is bad, or an output cannot be written
+constexpr int kBadUsage = 2;   // the command line is bad
+constexpr int kSimFailed = 3;  // a simulation ended with an error
 // An interruption exits with 128 + the signal (130 for Ctrl-C).
 
 // The one thing a signal handler may touch.
@@ -66,8 +66,8 @@ Table columns (TSV): leader length aa conc conc0 runs terminated p_term ci_low
 ci_high (95% Wilson) stall_regulating stall_stop stall_other (final ribosome
 mark r, s, x) mean_iterations generator (-N) seed (one per block, comma-separated).
 
-Exit status: 0 done; 1 bad input file or record, or an output cannot be written
-(nothing simulated); 2 bad command line; 3 a simulation failed; 130 interrupted
+Exit status: 0 done; 1 bad input file or record, a leader without helices, or an
+output cannot be written (nothing simulated); 2 bad command line; 3 a simulation failed; 130 interrupted
 by Ctrl-C (143 by SIGTERM): the tables then hold the complete rows only.)";
 
 struct Cli {
@@ -164,10 +164,11 @@ int sweepmain(int argc, char** argv) {
     own.push_back(argv[k]);
   }
 
-  CLI::App app{"tolvane-sweep: termination probability against amino-acid concentration for "
-               "many leaders, with 95% Wilson intervals, tables and plots.\n"
-               "tolvane-sweep [OPTIONS] FILE... [-- TOLVANE-MODEL-OPTIONS...]",
-               "tolvane-sweep"};
+  CLI::App app{
+      "tolvane-sweep: termination probability against amino-acid concentration for "
+      "many leaders, with 95% Wilson intervals, tables and plots.\n"
+      "tolvane-sweep [OPTIONS] FILE... [-- TOLVANE-MODEL-OPTIONS...]",
+      "tolvane-sweep"};
   app.set_version_flag("--version", std::string("tolvane-sweep ") + tolvane::kVersion);
   app.add_option("FILE", c.files, "FASTA or single-line sequence files (- is standard input)")
       ->required();
@@ -175,7 +176,9 @@ int sweepmain(int argc, char** argv) {
                  "concentrations (-C): a list 0,0.1,1 and/or log:FROM:TO:N ranges, e.g. "
                  "0,log:0.01:20:10")
       ->capture_default_str();
-  app.add_option("--runs", c.runs, "runs per point")->capture_default_str()->check(CLI::PositiveNumber);
+  app.add_option("--runs", c.runs, "runs per point")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
   app.add_option("--block", c.block, "runs per unit of work (0: a whole point)")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
@@ -184,9 +187,10 @@ int sweepmain(int argc, char** argv) {
                "the same seeds at every concentration of a leader (common random numbers)");
   app.add_option("--threads", c.threads, "worker threads (0: all cores)")
       ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--aa", c.aa, "regulating amino acids of records without aa=, e.g. THR,ILE "
-                               "(default TRP)");
+      ->check(CLI::Range(0, kMaxThreads));
+  app.add_option("--aa", c.aa,
+                 "regulating amino acids of records without aa=, e.g. THR,ILE "
+                 "(default TRP)");
   app.add_option("--tsv", c.tsv, "the table of points (default: standard output)");
   app.add_option("--summary", c.summary, "one row per leader: lowest, highest, response, switch");
   app.add_option("--runs-tsv", c.runstsv, "one row per run, with the final structure");
@@ -203,7 +207,7 @@ int sweepmain(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     complain(e.what() + std::string(" (tolvane-sweep --help shows the options; tolvane's "
-                                     "model options go after --)"));
+                                    "model options go after --)"));
     return kBadUsage;
   }
 
@@ -224,6 +228,28 @@ int sweepmain(int argc, char** argv) {
     return kBadUsage;
   }
 
+  // Every output its own file, none of them an input.
+  {
+    std::vector<std::pair<std::string, std::string>> outs = {{"--tsv", c.tsv == "-" ? "" : c.tsv},
+                                                             {"--summary", c.summary},
+                                                             {"--runs-tsv", c.runstsv},
+                                                             {"--svg", c.svg}};
+    for (size_t i = 0; i < outs.size(); ++i) {
+      if (outs[i].second.empty()) continue;
+      for (size_t j = 0; j < i; ++j)
+        if (outs[j].second == outs[i].second) {
+          complain(outs[j].first + " and " + outs[i].first + " name the same file " +
+                   outs[i].second);
+          return kBadUsage;
+        }
+      for (const std::string& f : c.files)
+        if (f == outs[i].second) {
+          complain(outs[i].first + " " + f + " would overwrite an input file");
+          return kBadUsage;
+        }
+    }
+  }
+
   std::vector<Record> records;
   try {
     records = readinputs(c.files);
@@ -236,7 +262,7 @@ int sweepmain(int argc, char** argv) {
     plan = makeplan(records, config);
   } catch (const SweepError& e) {
     complain(e.what());
-    return kBadUsage;
+    return e.problem == Problem::usage ? kBadUsage : kBadInput;
   }
   if (!c.quiet)
     for (const std::string& w : plan.warnings) complain("warning: " + w);

@@ -28,8 +28,16 @@ bool isblank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 bool isnucleotide(char c) {
   switch (c) {
-    case 'a': case 'c': case 'g': case 't': case 'u':
-    case 'A': case 'C': case 'G': case 'T': case 'U':
+    case 'a':
+    case 'c':
+    case 'g':
+    case 't':
+    case 'u':
+    case 'A':
+    case 'C':
+    case 'G':
+    case 'T':
+    case 'U':
       return true;
     default:
       return false;
@@ -80,9 +88,8 @@ std::vector<std::string_view> splitlines(std::string_view text) {
 // folders and its last extension ("examples/trpL.seq" gives "trpL").
 std::string stem(const std::string& file) {
   if (file == "-") return "stdin";
-  std::string base = file.substr(file.find_last_of('/') == std::string::npos
-                                     ? 0
-                                     : file.find_last_of('/') + 1);
+  std::string base =
+      file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
   return base.empty() ? file : base;
@@ -256,9 +263,8 @@ std::vector<std::string> parseaminoacids(std::string_view list) {
   size_t at = 0;
   while (true) {
     size_t comma = list.find(',', at);
-    std::string name = upper(trim(list.substr(at, comma == std::string_view::npos
-                                                      ? std::string_view::npos
-                                                      : comma - at)));
+    std::string name = upper(trim(
+        list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
     bool known = false;
     for (const char* n : kNames) known = known || name == n;
     if (!known) {
@@ -288,11 +294,26 @@ std::string translate(std::string_view codon) {
   for (char c : codon) {
     int b;
     switch (c) {
-      case 't': case 'T': case 'u': case 'U': b = 0; break;
-      case 'c': case 'C': b = 1; break;
-      case 'a': case 'A': b = 2; break;
-      case 'g': case 'G': b = 3; break;
-      default: return "";
+      case 't':
+      case 'T':
+      case 'u':
+      case 'U':
+        b = 0;
+        break;
+      case 'c':
+      case 'C':
+        b = 1;
+        break;
+      case 'a':
+      case 'A':
+        b = 2;
+        break;
+      case 'g':
+      case 'G':
+        b = 3;
+        break;
+      default:
+        return "";
     }
     index = index * 4 + b;
   }

@@ -10,11 +10,20 @@
 
 namespace tolvane::sweep {
 
+// What went wrong.
+enum class Problem {
+  input,       // a file, a record, a leader that cannot be simulated
+  usage,       // an option or a combination of options
+  simulation,  // a simulation ended with an error
+};
+
 // A bad input, a bad option or a failed simulation: what() is the one-line
 // message the tool prints (without the program name).
 class SweepError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit SweepError(const std::string& message, Problem p = Problem::input)
+      : std::runtime_error(message), problem(p) {}
+  Problem problem;
 };
 
 struct Record {

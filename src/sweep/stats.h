@@ -21,9 +21,9 @@ struct CurvePoint {
 };
 
 struct CurveShape {
-  size_t lowest = 0, highest = 0;  // indices of the lowest and highest p (first of ties)
-  double response = 0;             // p[highest] - p[lowest]
-  bool disjoint = false;           // their intervals do not overlap
+  size_t lowest = 0, highest = 0;    // indices of the lowest and highest p (first of ties)
+  double response = 0;               // p[highest] - p[lowest]
+  bool disjoint = false;             // their intervals do not overlap
   std::optional<double> switchconc;  // see curveshape
 };
 

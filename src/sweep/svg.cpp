@@ -35,12 +35,23 @@ std::string xml(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -62,8 +73,8 @@ std::string line(double x1, double y1, double x2, double y2, const char* colour,
 
 // Where concentrations and probabilities go inside a panel.
 struct Axes {
-  bool zero = false;      // 0 is in the grid
-  double lo = -1, hi = 0; // log10 of the ends of the log part
+  bool zero = false;              // 0 is in the grid
+  double lo = -1, hi = 0;         // log10 of the ends of the log part
   double minpos = 0.1, maxc = 1;  // the smallest positive and the largest concentration
   double left = kPadLeft, right = kPanelW - kPadRight;
   double top = kPadTop, bottom = kPanelH - kPadBottom;
@@ -116,8 +127,7 @@ std::vector<int> decades(const Axes& a) {
 std::string frame(const Axes& a, bool xlabel, bool ylabel, double conc0) {
   std::string out;
   // grid
-  for (double p : {0.25, 0.5, 0.75, 1.0})
-    out += line(a.left, a.y(p), a.right, a.y(p), kGrid);
+  for (double p : {0.25, 0.5, 0.75, 1.0}) out += line(a.left, a.y(p), a.right, a.y(p), kGrid);
   const std::vector<int> ds = decades(a);
   for (int e : ds) {
     const double c = std::pow(10.0, e);
@@ -175,8 +185,8 @@ std::string panel(const Axes& a, const std::vector<Row>& rows) {
   std::string out;
   const Row& first = rows.front();
   out += text(a.left, 18,
-              first.leader + " (" + first.aa + "), " + std::to_string(first.length) + " nt", "start",
-              "title");
+              first.leader + " (" + first.aa + "), " + std::to_string(first.length) + " nt",
+              "start", "title");
   out += frame(a, true, true, first.conc0);
 
   std::vector<const Row*> pos;
@@ -201,16 +211,18 @@ std::string panel(const Axes& a, const std::vector<Row>& rows) {
     if (r.conc.value > 0 && pos.size() >= 2) continue;
     const double x = a.x(r.conc.value);
     const Interval ci = r.ci();
-    out += line(x, a.y(ci.low), x, a.y(ci.high), kLine, " stroke-width=\"6\" stroke-opacity=\"0.35\"");
+    out +=
+        line(x, a.y(ci.low), x, a.y(ci.high), kLine, " stroke-width=\"6\" stroke-opacity=\"0.35\"");
   }
   for (const Row& r : rows)
-    out += "<circle class=\"point\" cx=\"" + num(a.x(r.conc.value)) + "\" cy=\"" +
-           num(a.y(r.p())) + "\" r=\"3.5\" fill=\"" + kPoint + "\"/>\n";
+    out += "<circle class=\"point\" cx=\"" + num(a.x(r.conc.value)) + "\" cy=\"" + num(a.y(r.p())) +
+           "\" r=\"3.5\" fill=\"" + kPoint + "\"/>\n";
 
   const CurveShape s = curveshape(curve(rows));
   if (s.switchconc) {
     const double x = a.x(*s.switchconc);
-    out += line(x, a.top, x, a.bottom, kSwitch, " stroke-width=\"1.5\" stroke-dasharray=\"5,3\" class=\"switch\"");
+    out += line(x, a.top, x, a.bottom, kSwitch,
+                " stroke-width=\"1.5\" stroke-dasharray=\"5,3\" class=\"switch\"");
     const bool leftside = x > (a.left + a.right) / 2;
     out += text(leftside ? x - 4 : x + 4, a.top + 12, "switch " + significant(*s.switchconc),
                 leftside ? "end" : "start", "switchlabel");
@@ -237,9 +249,11 @@ std::string plotsvg(const std::vector<std::vector<Row>>& byleader) {
          num(height) + "\" viewBox=\"0 0 " + num(width) + " " + num(height) +
          "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" font-size=\"11\">\n";
   out += "<title>Termination probability against amino-acid concentration</title>\n";
-  out += "<style>.title{font-size:13px;font-weight:bold;fill:#222}.tick{fill:#444}"
-         ".label{font-size:11.5px;fill:#222}.switchlabel{fill:" + std::string(kSwitch) +
-         "}.head{font-size:15px;font-weight:bold;fill:#111}.legend{fill:#333}</style>\n";
+  out +=
+      "<style>.title{font-size:13px;font-weight:bold;fill:#222}.tick{fill:#444}"
+      ".label{font-size:11.5px;fill:#222}.switchlabel{fill:" +
+      std::string(kSwitch) +
+      "}.head{font-size:15px;font-weight:bold;fill:#111}.legend{fill:#333}</style>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   out += text(kMargin, 22, "Termination probability against amino-acid concentration", "start",
               "head");
@@ -247,13 +261,15 @@ std::string plotsvg(const std::vector<std::vector<Row>>& byleader) {
   double lx = kMargin, ly = 44;
   out += "<circle cx=\"" + num(lx + 5) + "\" cy=\"" + num(ly - 4) + "\" r=\"3.5\" fill=\"" +
          kPoint + "\"/>\n";
-  out += text(lx + 14, ly, "p_term (" + std::to_string(runs) + " runs per point)", "start", "legend");
+  out +=
+      text(lx + 14, ly, "p_term (" + std::to_string(runs) + " runs per point)", "start", "legend");
   lx += 190;
-  out += "<rect x=\"" + num(lx) + "\" y=\"" + num(ly - 10) + "\" width=\"18\" height=\"10\" fill=\"" +
-         kBand + "\"/>\n";
+  out += "<rect x=\"" + num(lx) + "\" y=\"" + num(ly - 10) +
+         "\" width=\"18\" height=\"10\" fill=\"" + kBand + "\"/>\n";
   out += text(lx + 24, ly, "95% Wilson interval", "start", "legend");
   lx += 150;
-  out += line(lx, ly - 4, lx + 18, ly - 4, kSwitch, " stroke-width=\"1.5\" stroke-dasharray=\"5,3\"");
+  out +=
+      line(lx, ly - 4, lx + 18, ly - 4, kSwitch, " stroke-width=\"1.5\" stroke-dasharray=\"5,3\"");
   out += text(lx + 24, ly, "switch concentration", "start", "legend");
 
   for (size_t k = 0; k < n; ++k) {

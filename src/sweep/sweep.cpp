@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace tolvane::sweep {
@@ -20,7 +21,8 @@ namespace tolvane::sweep {
 std::string refusal(const std::string& word) {
   const bool slash = !word.empty() && word[0] == '/' && word.find('/', 1) == std::string::npos;
   if (word.empty() || (word[0] != '-' && !slash))
-    return "\"" + word + "\" after --: only tolvane's model options go there (input files go "
+    return "\"" + word +
+           "\" after --: only tolvane's model options go there (input files go "
            "before --)";
   if (word == "-?" || word == "/?" || word == "-h" || word == "-H" || word == "/h" || word == "/H")
     return word + " asks tolvane for its help text: run tolvane -H";
@@ -31,33 +33,83 @@ std::string refusal(const std::string& word) {
   const std::string dash = word.substr(0, 1);
   if (starts("AL") || starts("CZ")) return "";
   if (starts("A"))
-    return dash + "A appends to tolvane's report, which tolvane-sweep does not write (its "
-                  "outputs are --tsv, --summary, --runs-tsv and --svg)";
+    return dash +
+           "A appends to tolvane's report, which tolvane-sweep does not write (its "
+           "outputs are --tsv, --summary, --runs-tsv and --svg)";
   if (starts("C")) return dash + "C is set by --conc";
   if (starts("D2") || starts("D3"))
     return dash + key.substr(0, 2) + " is set by --aa or by a record's aa= tag";
   if (starts("D")) return dash + "D is set by --aa or by a record's aa= tag";
   if (starts("JF") || starts("JI"))
-    return dash + key.substr(0, 2) + " only matters in equilibrium mode (-J), which is not a sweep: "
-                                     "run tolvane -J on one leader";
+    return dash + key.substr(0, 2) +
+           " only matters in equilibrium mode (-J), which is not a sweep: "
+           "run tolvane -J on one leader";
   if (starts("J"))
     return dash + "J (equilibrium mode) is not a sweep: run tolvane -J on one leader";
   if (starts("OI") || starts("OR"))
     return dash + key.substr(0, 2) + " shapes tolvane's report, which tolvane-sweep does not write";
   if (starts("OH") || starts("OL"))
-    return dash + key.substr(0, 2) + " shapes the HTML trajectory, which tolvane-sweep does not "
-                                     "write: run tolvane -OH on one point";
+    return dash + key.substr(0, 2) +
+           " shapes the HTML trajectory, which tolvane-sweep does not "
+           "write: run tolvane -OH on one point";
   if (starts("O"))
-    return dash + "O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv "
-                  "gives one row per run";
+    return dash +
+           "O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv "
+           "gives one row per run";
   if (starts("R")) return dash + "R lists helices without simulating: run tolvane -R";
-  if (starts("SV"))
-    return dash + "SV is set by --seed: every unit's seed is derived from it";
+  if (starts("SV")) return dash + "SV is set by --seed: every unit's seed is derived from it";
   if (starts("Z")) return dash + "Z is set by --runs (and --block)";
   return "";
 }
 
 // ----------------------------------------------------------------- makeplan
+
+namespace {
+
+int threadcount(int asked, size_t work) {
+  size_t n =
+      asked > 0 ? static_cast<size_t>(asked) : std::max(1u, std::thread::hardware_concurrency());
+  n = std::min({n, static_cast<size_t>(kMaxThreads), std::max<size_t>(work, 1)});
+  return static_cast<int>(n);
+}
+
+// Starts up to n threads running f; fewer when the system refuses more
+// (none: SweepError).
+std::vector<std::thread> startthreads(int n, const std::function<void()>& f) {
+  std::vector<std::thread> out;
+  for (int k = 0; k < n; ++k) {
+    try {
+      out.emplace_back(f);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (out.empty()) throw SweepError("cannot start a worker thread");
+  return out;
+}
+
+// Every leader's helix model, built once without runs: a leader that
+// cannot be simulated is refused before anything runs.
+void checkmodels(const Plan& plan, int threads) {
+  std::vector<std::string> why(plan.leaders.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next++) < plan.leaders.size();)
+      why[k] = checkmodel(plan.base, plan.leaders[k].seq);
+  };
+  for (std::thread& t : startthreads(threadcount(threads, plan.leaders.size()), work)) t.join();
+  for (size_t k = 0; k < why.size(); ++k) {
+    if (why[k].empty()) continue;
+    const Record& r = plan.leaders[k].record;
+    std::string msg =
+        r.file + ": record " + std::to_string(r.index) + " \"" + r.name + "\": " + why[k];
+    if (why[k].find("too many helices") != std::string::npos)
+      msg += " (over 500 candidate helices: a larger -H or a smaller -LMAX narrows the search)";
+    throw SweepError(msg);
+  }
+}
+
+}  // namespace
 
 std::vector<std::string> Plan::arguments(const Unit& u) const {
   std::vector<std::string> args = model;
@@ -71,8 +123,9 @@ std::vector<std::string> Plan::arguments(const Unit& u) const {
 
 Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
   Plan plan;
-  if (config.runs < 1) throw SweepError("--runs must be at least 1");
-  if (config.block < 0) throw SweepError("--block must be at least 1 (or 0: a whole point)");
+  if (config.runs < 1) throw SweepError("--runs must be at least 1", Problem::usage);
+  if (config.block < 0)
+    throw SweepError("--block must be at least 1 (or 0: a whole point)", Problem::usage);
   if (records.empty()) throw SweepError("no leader to simulate");
   plan.grid = config.grid.empty() ? parsegrid(kDefaultGrid) : config.grid;
   plan.runs = config.runs;
@@ -83,21 +136,30 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
   // own parser, alone and together.
   for (const std::string& w : config.model) {
     const std::string why = refusal(w);
-    if (!why.empty()) throw SweepError(why);
+    if (!why.empty()) throw SweepError(why, Problem::usage);
     Params p;
     if (parsemodel(p, {w}, nullptr) != 0)
-      throw SweepError("model option " + w + " is refused by tolvane's parser (see tolvane -H)");
+      throw SweepError("model option " + w + " is refused by tolvane's parser (see tolvane -H)",
+                       Problem::usage);
   }
   if (!config.model.empty() && parsemodel(plan.base, config.model, nullptr) != 0)
-    throw SweepError("the model options are refused by tolvane's parser together");
+    throw SweepError("the model options are refused by tolvane's parser together", Problem::usage);
   if (config.model.empty()) plan.base = Params{};
   if (plan.base.conc0 == 0 && plan.grid.front().value == 0)
-    throw SweepError("--conc 0 with -CZ0 leaves the ribosome's rate at a regulating codon "
-                     "undefined (0/0)");
+    throw SweepError(
+        "--conc 0 with -CZ0 leaves the ribosome's rate at a regulating codon "
+        "undefined (0/0)",
+        Problem::usage);
 
   std::vector<std::string> defaultaa = config.aa;
   if (defaultaa.empty()) defaultaa.push_back(std::string(kAminoAcids + 4 * Params{}.aacid, 3));
-  for (const std::string& a : defaultaa) (void)parseaminoacids(a);
+  for (const std::string& a : defaultaa) {
+    try {
+      (void)parseaminoacids(a);
+    } catch (const SweepError& e) {
+      throw SweepError(std::string("--aa: ") + e.what(), Problem::usage);
+    }
+  }
 
   for (const Record& r : records) {
     Leader l;
@@ -107,16 +169,19 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
       l.aaoptions.push_back(std::string(k == 0 ? "-D" : k == 1 ? "-D2" : "-D3") + l.aa[k]);
     std::string message;
     if (!encodeleader(r.letters, l.seq, message))
-      throw SweepError(r.file + ": record " + std::to_string(r.index) + " \"" + r.name + "\": " +
-                       message);
+      throw SweepError(r.file + ": record " + std::to_string(r.index) + " \"" + r.name +
+                       "\": " + message);
     if (!hasregulatingcodon(r.letters, l.aa, plan.base.ribstart)) {
       std::string names;
       for (const std::string& a : l.aa) names += (names.empty() ? "" : " or ") + a;
-      plan.warnings.push_back("leader " + r.name + " (" + r.file + "): its peptide has no codon of " +
-                              names + " before its stop codon: the ribosome cannot stall there");
+      plan.warnings.push_back("leader " + r.name + " (" + r.file +
+                              "): its peptide has no codon of " + names +
+                              " before its stop codon: the ribosome cannot stall there");
     }
     plan.leaders.push_back(std::move(l));
   }
+
+  checkmodels(plan, config.threads);
 
   const int block = config.block == 0 || config.block > config.runs ? config.runs : config.block;
   const int blocks = (config.runs + block - 1) / block;
@@ -158,7 +223,7 @@ struct Pool {
   size_t ndone = 0;
   long long runsdone = 0;
   bool stop = false;
-  std::optional<size_t> failed;    // the first unit that failed
+  std::optional<size_t> failed;  // the first unit that failed
   explicit Pool(const Plan& p) : plan(p), done(p.units.size()) {}
 };
 
@@ -234,8 +299,7 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks) {
   SweepResult result;
   auto pool = std::make_shared<Pool>(plan);
   const size_t nunits = plan.units.size();
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const size_t nthreads = std::min(static_cast<size_t>(threads), std::max<size_t>(nunits, 1));
+  const auto nthreads = static_cast<size_t>(threadcount(threads, nunits));
   // Finished units wait for the ones before them; this bounds how many.
   pool->window = std::max<size_t>(8 * nthreads, 2 * plan.unitsperpoint);
 
@@ -244,9 +308,8 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks) {
   const auto start = Clock::now();
   auto lastprogress = start;
 
-  std::vector<std::thread> workers;
-  workers.reserve(nthreads);
-  for (size_t t = 0; t < nthreads; ++t) workers.emplace_back(worker, pool);
+  std::vector<std::thread> workers =
+      startthreads(static_cast<int>(nthreads), [pool] { worker(pool); });
 
   auto finish = [&](bool detach) {
     {
@@ -269,17 +332,20 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks) {
     std::optional<std::string> failure;
     while (pool->front < nunits) {
       const size_t n = plan.unitsperpoint;
+      if (pool->failed && *pool->failed < pool->front + n) {
+        // the point of the failed unit: its later units are never run
+        const size_t k = *pool->failed;
+        failure = describe(plan, plan.units[k], pool->done[k]->message);
+        break;
+      }
       bool complete = true;
       for (size_t k = pool->front; k < pool->front + n; ++k) complete = complete && pool->done[k];
       if (!complete) break;
       std::vector<UnitOutcome> outs;
       for (size_t k = pool->front; k < pool->front + n; ++k) {
-        if (!pool->done[k]->ok && !failure)
-          failure = describe(plan, plan.units[k], pool->done[k]->message);
         outs.push_back(std::move(*pool->done[k]));
         pool->done[k].reset();
       }
-      if (failure) break;
       ready.push_back(makerow(plan, pool->front, outs));
       pool->front += n;
     }
@@ -297,7 +363,7 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks) {
     }
     if (failure) {
       finish(false);
-      throw SweepError(*failure);
+      throw SweepError(*failure, Problem::simulation);
     }
     const auto now = Clock::now();
     pr.seconds = std::chrono::duration<double>(now - start).count();

@@ -20,13 +20,15 @@ namespace tolvane::sweep {
 
 // ------------------------------------------------------------ configuration
 
+inline constexpr int kMaxThreads = 1024;
+
 struct SweepConfig {
   std::vector<Concentration> grid;  // empty: kDefaultGrid
   int runs = 1000;                  // runs per point
   int block = 0;                    // runs per unit; 0 = a whole point is one unit
   uint64_t seed = kDefaultSeed;     // base seed of the unit seeds
   bool commonseed = false;          // the same seeds at every concentration of a leader
-  int threads = 0;                  // 0 = all cores
+  int threads = 0;                  // 0 = all cores; at most kMaxThreads
   std::vector<std::string> aa;      // amino acids of records without aa= (empty: TRP)
   std::vector<std::string> model;   // tolvane's model options ("-LAPO30", "-KN1")
   bool keepruns = false;            // keep the per-run records in the rows
@@ -44,15 +46,15 @@ struct RunRow {
 struct Row {
   std::string leader;
   int length = 0;
-  std::string aa;        // "TRP", "THR,ILE"
+  std::string aa;  // "TRP", "THR,ILE"
   Concentration conc;
-  double conc0 = 0;      // -CZ
+  double conc0 = 0;  // -CZ
   int runs = 0;
-  int terminated = 0;    // Y
-  int R = 0, S = 0, X = 0;  // final ribosome mark: regulating, stop, other
-  long long iterations = 0;  // summed over the runs
-  int generator = 1;     // -N
-  std::vector<int32_t> seeds;  // one per block, in block order
+  int terminated = 0;           // Y
+  int R = 0, S = 0, X = 0;      // final ribosome mark: regulating, stop, other
+  long long iterations = 0;     // summed over the runs
+  int generator = 1;            // -N
+  std::vector<int32_t> seeds;   // one per block, in block order
   std::vector<RunRow> details;  // with keepruns
   double p() const { return runs ? static_cast<double>(terminated) / runs : 0; }
   Interval ci() const { return wilson(terminated, runs); }
@@ -63,8 +65,8 @@ struct Row {
 struct Leader {
   Record record;
   Sequence seq;
-  std::vector<std::string> aa;        // effective amino acids
-  std::vector<std::string> aaoptions; // "-DTHR", "-D2ILE"
+  std::vector<std::string> aa;         // effective amino acids
+  std::vector<std::string> aaoptions;  // "-DTHR", "-D2ILE"
 };
 
 struct Unit {
@@ -77,9 +79,9 @@ struct Unit {
 struct Plan {
   std::vector<Leader> leaders;
   std::vector<Concentration> grid;
-  std::vector<Unit> units;          // in output order: leader, concentration, block
+  std::vector<Unit> units;  // in output order: leader, concentration, block
   size_t unitsperpoint = 1;
-  Params base;                      // the model options alone, parsed
+  Params base;  // the model options alone, parsed
   std::vector<std::string> model;
   std::vector<std::string> warnings;
   bool keepruns = false;
@@ -88,7 +90,8 @@ struct Plan {
   std::vector<std::string> arguments(const Unit& u) const;
 };
 
-// Checks everything and lays out the units; simulates nothing. Throws
+// Checks everything (also that each leader's helix model can be built, on
+// config.threads threads) and lays out the units; runs nothing. Throws
 // SweepError with the message of the first problem.
 Plan makeplan(const std::vector<Record>& records, const SweepConfig& config);
 
@@ -102,16 +105,16 @@ std::string refusal(const std::string& word);
 struct Progress {
   size_t unitsdone = 0, units = 0;
   long long runsdone = 0, runstotal = 0;
-  double seconds = 0;   // since the start
+  double seconds = 0;  // since the start
 };
 
 struct SweepHooks {
   // Rows in output order as soon as they and all earlier ones are done; when
   // set, the rows are handed over and not kept in the result.
   std::function<void(Row&&)> onrow;
-  std::function<void(const Progress&)> onprogress;  // every `interval` seconds
+  std::function<void(const Progress&)> onprogress;    // every `interval` seconds
   std::function<void(const std::string&)> onwarning;  // plan warnings (sweep() only)
-  std::function<bool()> stop;  // polled every ~0.1 s; true: stop at once
+  std::function<bool()> stop;                         // polled every ~0.1 s; true: stop at once
   double interval = 0.25;
 };
 

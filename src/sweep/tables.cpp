@@ -37,8 +37,8 @@ std::string pointrow(const Row& r) {
   const Interval ci = r.ci();
   std::string seeds;
   for (int32_t s : r.seeds) seeds += (seeds.empty() ? "" : ",") + std::to_string(s);
-  std::string line = r.leader + '\t' + std::to_string(r.length) + '\t' + r.aa + '\t' +
-                     r.conc.text + '\t' + decimal(r.conc0) + '\t' + std::to_string(r.runs) + '\t' +
+  std::string line = r.leader + '\t' + std::to_string(r.length) + '\t' + r.aa + '\t' + r.conc.text +
+                     '\t' + decimal(r.conc0) + '\t' + std::to_string(r.runs) + '\t' +
                      std::to_string(r.terminated) + '\t' + fixed(r.p(), 4) + '\t' +
                      fixed(ci.low, 4) + '\t' + fixed(ci.high, 4) + '\t' + std::to_string(r.R) +
                      '\t' + std::to_string(r.S) + '\t' + std::to_string(r.X) + '\t' +
@@ -60,9 +60,9 @@ std::string runrows(const Row& r) {
     const RunDetail& d = rr.d;
     out += r.leader + '\t' + r.conc.text + '\t' + std::to_string(rr.seed) + '\t' +
            std::to_string(rr.run) + '\t' + (d.terminated ? "T" : "A") + '\t' + d.mark + '\t' +
-           std::to_string(d.x) + '\t' + std::to_string(d.y) + '\t' +
-           std::to_string(d.iterations) + '\t' + std::to_string(d.overruns) + '\t' +
-           std::to_string(d.knots) + '\t' + fixed(d.simtime, 4) + '\t' + d.structure + '\n';
+           std::to_string(d.x) + '\t' + std::to_string(d.y) + '\t' + std::to_string(d.iterations) +
+           '\t' + std::to_string(d.overruns) + '\t' + std::to_string(d.knots) + '\t' +
+           fixed(d.simtime, 4) + '\t' + d.structure + '\n';
   }
   return out;
 }

@@ -30,26 +30,33 @@ TEST(Plan, ModelOptionsThatTheSweepSetsOrCannotUseAreRefused) {
       {"-SV7", "-SV is set by --seed: every unit's seed is derived from it"},
       {"-DHIS", "-D is set by --aa or by a record's aa= tag"},
       {"-D2ILE", "-D2 is set by --aa or by a record's aa= tag"},
-      {"-A", "-A appends to tolvane's report, which tolvane-sweep does not write (its outputs are "
-             "--tsv, --summary, --runs-tsv and --svg)"},
+      {"-A",
+       "-A appends to tolvane's report, which tolvane-sweep does not write (its outputs are "
+       "--tsv, --summary, --runs-tsv and --svg)"},
       {"-J5", "-J (equilibrium mode) is not a sweep: run tolvane -J on one leader"},
-      {"-JF1", "-JF only matters in equilibrium mode (-J), which is not a sweep: run tolvane -J "
-               "on one leader"},
+      {"-JF1",
+       "-JF only matters in equilibrium mode (-J), which is not a sweep: run tolvane -J "
+       "on one leader"},
       {"-R1", "-R lists helices without simulating: run tolvane -R"},
-      {"-O2", "-O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv gives "
-              "one row per run"},
+      {"-O2",
+       "-O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv gives "
+       "one row per run"},
       {"-OI1", "-OI shapes tolvane's report, which tolvane-sweep does not write"},
       {"-OR2", "-OR shapes tolvane's report, which tolvane-sweep does not write"},
-      {"-OH3", "-OH shapes the HTML trajectory, which tolvane-sweep does not write: run tolvane "
-               "-OH on one point"},
-      {"-OL0", "-OL shapes the HTML trajectory, which tolvane-sweep does not write: run tolvane "
-               "-OH on one point"},
+      {"-OH3",
+       "-OH shapes the HTML trajectory, which tolvane-sweep does not write: run tolvane "
+       "-OH on one point"},
+      {"-OL0",
+       "-OL shapes the HTML trajectory, which tolvane-sweep does not write: run tolvane "
+       "-OH on one point"},
       {"/Z3", "/Z is set by --runs (and --block)"},
       {"-H", "-H asks tolvane for its help text: run tolvane -H"},
-      {"leader.out", "\"leader.out\" after --: only tolvane's model options go there (input "
-                     "files go before --)"},
-      {"/tmp/x.out", "\"/tmp/x.out\" after --: only tolvane's model options go there (input "
-                     "files go before --)"},
+      {"leader.out",
+       "\"leader.out\" after --: only tolvane's model options go there (input "
+       "files go before --)"},
+      {"/tmp/x.out",
+       "\"/tmp/x.out\" after --: only tolvane's model options go there (input "
+       "files go before --)"},
       {"-T50", "model option -T50 is refused by tolvane's parser (see tolvane -H)"},
       {"-LAPO0", "model option -LAPO0 is refused by tolvane's parser (see tolvane -H)"},
       {"-W", "model option -W is refused by tolvane's parser (see tolvane -H)"},
@@ -84,7 +91,8 @@ TEST(Plan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
   c.runs = 10;
   c.block = 4;
   c.model = {"-LAPO30"};
-  std::vector<Record> records = readrecords(">thrL aa=THR,ILE\natgacc\n>b\natgtgg\n", "x.fa");
+  std::vector<Record> records =
+      readrecords(">thrL aa=THR,ILE\n" + test::trpl() + "\n>b\n" + test::trpl() + "\n", "x.fa");
   const Plan plan = makeplan(records, c);
   ASSERT_EQ(plan.units.size(), 2u * 2u * 3u);
   EXPECT_EQ(plan.unitsperpoint, 3u);
@@ -110,6 +118,35 @@ TEST(Plan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
   EXPECT_EQ(common.warnings[0],
             "leader b (x.fa): its peptide has no codon of HIS before its stop codon: the ribosome "
             "cannot stall there");
+}
+
+TEST(Run, AFailedUnitEndsTheSweepAfterTheRowsBeforeIt) {
+  SweepConfig c;
+  c.grid = parsegrid("0.1,1");
+  c.runs = 6;
+  c.block = 2;
+  std::vector<Record> records =
+      readrecords(">a\n" + test::trpl() + "\n>b\n" + test::trpl() + "\n", "x.fa");
+  Plan plan = makeplan(records, c);
+  plan.leaders[1].aaoptions = {"-DXYZ"};  // tolvane's parser refuses every unit of b
+  std::vector<std::string> rows;
+  SweepHooks hooks;
+  hooks.onrow = [&](Row&& r) { rows.push_back(r.leader + " " + r.conc.text); };
+  for (int threads : {1, 3}) {
+    rows.clear();
+    std::string message;
+    Problem problem = Problem::input;
+    try {
+      (void)run(plan, threads, hooks);
+    } catch (const SweepError& e) {
+      message = e.what();
+      problem = e.problem;
+    }
+    EXPECT_EQ(problem, Problem::simulation);
+    EXPECT_EQ(message, "leader b at conc 0.1 (seed " + std::to_string(plan.units[6].seed) +
+                           "): the simulation failed: tolvane's parser refuses the unit's options");
+    EXPECT_EQ(rows, (std::vector<std::string>{"a 0.1", "a 1"}));
+  }
 }
 
 }  // namespace

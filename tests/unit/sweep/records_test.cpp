@@ -99,9 +99,9 @@ TEST(Records, FilesNamesAndDuplicates) {
     }
     return std::string("(accepted)");
   };
-  EXPECT_EQ(fails({dir + "/a.fa", dir + "/b.fa"}),
-            dir + "/b.fa: record 1 \"a\": duplicate record name (also record 2 of " + dir +
-                "/a.fa)");
+  EXPECT_EQ(
+      fails({dir + "/a.fa", dir + "/b.fa"}),
+      dir + "/b.fa: record 1 \"a\": duplicate record name (also record 2 of " + dir + "/a.fa)");
   EXPECT_EQ(fails({dir + "/none.fa"}), dir + "/none.fa: cannot open (No such file or directory)");
   EXPECT_EQ(fails({dir}), dir + ": cannot open (it is a folder)");
   EXPECT_EQ(fails({"-", "-"}), "-: standard input can be read only once");
@@ -117,7 +117,7 @@ TEST(Records, CodonsAndTheLeaderPeptide) {
   const std::string trp = test::trpl();
   EXPECT_TRUE(hasregulatingcodon(trp, {"TRP"}, 1));
   EXPECT_FALSE(hasregulatingcodon(trp, {"HIS"}, 1));
-  EXPECT_TRUE(hasregulatingcodon(trp, {"HIS", "ILE"}, 1));  // MKAIF...
+  EXPECT_TRUE(hasregulatingcodon(trp, {"HIS", "ILE"}, 1));    // MKAIF...
   EXPECT_FALSE(hasregulatingcodon("atgtaatgg", {"TRP"}, 1));  // after the stop codon
   EXPECT_FALSE(hasregulatingcodon("aatggc", {"TRP"}, 1));     // out of frame
   EXPECT_TRUE(hasregulatingcodon("aatggc", {"TRP"}, 3));      // -SR3 reads tgg

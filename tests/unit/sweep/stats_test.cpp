@@ -60,7 +60,8 @@ TEST(CurveShape, WhenThereIsNoSwitch) {
   // halfway is passed between 0 and the first positive concentration
   EXPECT_FALSE(curveshape(pts({{0, 0.1}, {0.1, 0.8}, {1, 0.9}})).switchconc);
   // a dip: followed from the lowest point (at 1), not from the start
-  const CurveShape dip = curveshape(pts({{0.01, 0.6}, {0.1, 0.5}, {1, 0.2}, {10, 0.6}, {100, 0.6}}));
+  const CurveShape dip =
+      curveshape(pts({{0.01, 0.6}, {0.1, 0.5}, {1, 0.2}, {10, 0.6}, {100, 0.6}}));
   EXPECT_EQ(dip.lowest, 2u);
   ASSERT_TRUE(dip.switchconc);
   EXPECT_NEAR(*dip.switchconc, std::pow(10, 0.5), 1e-12);

@@ -16,7 +16,7 @@ namespace tolvane::test {
 
 ToolRun runtool(const std::string& binary, const std::string& dir,
                 const std::vector<std::string>& args, const std::string& input, int signal,
-                double delay) {
+                double delay, const std::string& waitfor) {
   std::filesystem::create_directories(dir);
   const std::string inpath = dir + "/.stdin", outpath = dir + "/.stdout",
                     errpath = dir + "/.stderr";
@@ -36,6 +36,12 @@ ToolRun runtool(const std::string& binary, const std::string& dir,
   }
   auto from = std::chrono::steady_clock::now();
   if (signal > 0) {
+    // the program is past its start-up once it writes the file
+    for (int k = 0; !waitfor.empty() && k < 3000; ++k) {
+      std::error_code ec;
+      if (std::filesystem::file_size(dir + "/" + waitfor, ec) > 0 && !ec) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));
     kill(pid, signal);
     from = std::chrono::steady_clock::now();

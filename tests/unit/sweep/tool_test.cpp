@@ -2,7 +2,6 @@
 // whatever the threads, rows equal to the classic program's runs, bad input
 // with nothing simulated, interruption.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
@@ -45,15 +44,16 @@ std::map<std::string, std::string> byname(const std::string& header, const std::
 TEST(SweepTool, TinyCaseExactText) {
   const std::string dir = tempdir("sweep-tiny");
   std::filesystem::copy_file(sourcedir() + "/examples/trpL.seq", dir + "/trpL.seq");
-  const ToolRun r = runsweep(dir, {"trpL.seq", "--runs", "5", "--conc", "0,1", "--summary",
-                                   "s.tsv", "--runs-tsv", "r.tsv"});
+  const ToolRun r = runsweep(dir, {"trpL.seq", "--runs", "5", "--conc", "0,1", "--summary", "s.tsv",
+                                   "--runs-tsv", "r.tsv"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
-            "leader\tlength\taa\tconc\tconc0\truns\tterminated\tp_term\tci_low\tci_high\t"
-            "stall_regulating\tstall_stop\tstall_other\tmean_iterations\tgenerator\tseed\n"
-            "trpL\t115\tTRP\t0\t1\t5\t2\t0.4000\t0.1176\t0.7693\t5\t0\t0\t1860.40\t1\t2033235920\n"
-            "trpL\t115\tTRP\t1\t1\t5\t5\t1.0000\t0.5655\t1.0000\t0\t5\t0\t1311.80\t1\t1745239680\n");
+  EXPECT_EQ(
+      r.out,
+      "leader\tlength\taa\tconc\tconc0\truns\tterminated\tp_term\tci_low\tci_high\t"
+      "stall_regulating\tstall_stop\tstall_other\tmean_iterations\tgenerator\tseed\n"
+      "trpL\t115\tTRP\t0\t1\t5\t2\t0.4000\t0.1176\t0.7693\t5\t0\t0\t1860.40\t1\t2033235920\n"
+      "trpL\t115\tTRP\t1\t1\t5\t5\t1.0000\t0.5655\t1.0000\t0\t5\t0\t1311.80\t1\t1745239680\n");
   EXPECT_EQ(readfile(dir + "/s.tsv"),
             "leader\taa\tpoints\tp_min\tconc_min\tp_max\tconc_max\tresponse\tdisjoint\t"
             "switch_conc\n"
@@ -67,16 +67,16 @@ TEST(SweepTool, TinyCaseExactText) {
             "trpL\t0\t2033235920\t0\tT\tr\t40\t107\t1637\t0\t0\t2.3681\t"
             "........................................((((...))))..((((........(((.....))).....)))"
             ")...((((((.......))))))........");
-  EXPECT_EQ(runs[10].substr(0, 50), "trpL\t1\t1745239680\t4\tT\ts\t55\t109\t1432\t0\t0\t2.8950\t...");
+  EXPECT_EQ(runs[10].substr(0, 50),
+            "trpL\t1\t1745239680\t4\tT\ts\t55\t109\t1432\t0\t0\t2.8950\t...");
 }
 
 TEST(SweepTool, ThreadsChangeNoOutputByte) {
   auto sweep = [](const std::string& name, const std::string& threads) {
     const std::string dir = tempdir(name);
-    const ToolRun r = runsweep(dir, {leaders(), "--runs", "7", "--block", "3", "--conc",
-                                     "0,0.1,2", "--threads", threads, "--tsv", "t.tsv",
-                                     "--summary", "s.tsv", "--runs-tsv", "r.tsv", "--svg", "p.svg",
-                                     "--", "-LAPO30"});
+    const ToolRun r = runsweep(dir, {leaders(), "--runs", "7", "--block", "3", "--conc", "0,0.1,2",
+                                     "--threads", threads, "--tsv", "t.tsv", "--summary", "s.tsv",
+                                     "--runs-tsv", "r.tsv", "--svg", "p.svg", "--", "-LAPO30"});
     EXPECT_EQ(r.status, 0) << r.err;
     return readfile(dir + "/t.tsv") + readfile(dir + "/s.tsv") + readfile(dir + "/r.tsv") +
            readfile(dir + "/p.svg");
@@ -92,7 +92,8 @@ TEST(SweepTool, ThreadsChangeNoOutputByte) {
 }
 
 // The counts tolvane prints for one classic invocation.
-std::map<std::string, long long> classic(const std::string& dir, const std::vector<std::string>& args,
+std::map<std::string, long long> classic(const std::string& dir,
+                                         const std::vector<std::string>& args,
                                          std::vector<std::string>* results = nullptr) {
   const Run r = runtolvane(dir, args);
   EXPECT_EQ(r.status, 0) << r.out;
@@ -115,8 +116,8 @@ TEST(SweepTool, ARowEqualsTheClassicRunWithItsSeed) {
   const std::vector<sweep::Record> recs = sweep::readfasta(leaders());
   writefile(dir + "/hisL.seq", recs[1].letters + "\n");
   writefile(dir + "/trpL.seq", recs[0].letters + "\n");
-  const ToolRun r = runsweep(dir, {leaders(), "--runs", "20", "--conc", "0.02,0.2",
-                                   "--runs-tsv", "r.tsv", "--", "-N3", "-LAPO30"});
+  const ToolRun r = runsweep(dir, {leaders(), "--runs", "20", "--conc", "0.02,0.2", "--runs-tsv",
+                                   "r.tsv", "--", "-N3", "-LAPO30"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> rows = lines(r.out);
   const auto row = byname(rows[0], rows[4]);  // hisL at 0.2
@@ -124,8 +125,9 @@ TEST(SweepTool, ARowEqualsTheClassicRunWithItsSeed) {
   ASSERT_EQ(row.at("conc"), "0.2");
   EXPECT_EQ(row.at("generator"), "3");
   std::vector<std::string> results;
-  const auto c = classic(dir, {"-SV" + row.at("seed"), "-Z20", "-C" + row.at("conc"), "-N3",
-                               "-LAPO30", "-DHIS", "hisL.seq", "hisL.out"},
+  const auto c = classic(dir,
+                         {"-SV" + row.at("seed"), "-Z20", "-C" + row.at("conc"), "-N3", "-LAPO30",
+                          "-DHIS", "hisL.seq", "hisL.out"},
                          &results);
   ASSERT_FALSE(c.empty());
   EXPECT_EQ(row.at("terminated"), std::to_string(c.at("Y")));
@@ -149,8 +151,7 @@ TEST(SweepTool, ARowEqualsTheClassicRunWithItsSeed) {
     EXPECT_EQ(f[12].size(), recs[1].letters.size());
   }
   ASSERT_EQ(mine.size(), results.size());
-  for (size_t k = 0; k < mine.size(); ++k)
-    EXPECT_EQ(results[k].substr(0, mine[k].size()), mine[k]);
+  for (size_t k = 0; k < mine.size(); ++k) EXPECT_EQ(results[k].substr(0, mine[k].size()), mine[k]);
 
   // Several blocks: each is the classic run of its own seed, and the row their sum.
   const ToolRun b = runsweep(dir, {"trpL.seq", "--runs", "10", "--block", "4", "--conc", "0.1"});
@@ -162,8 +163,8 @@ TEST(SweepTool, ARowEqualsTheClassicRunWithItsSeed) {
   int blocks = 0;
   for (const int size : {4, 4, 2}) {
     ASSERT_TRUE(std::getline(seeds, seed, ','));
-    const auto bc = classic(dir, {"-SV" + seed, "-Z" + std::to_string(size), "-C0.1", "trpL.seq",
-                                  "trpL.out"});
+    const auto bc =
+        classic(dir, {"-SV" + seed, "-Z" + std::to_string(size), "-C0.1", "trpL.seq", "trpL.out"});
     y += bc.at("Y");
     rsum += bc.at("R");
     ssum += bc.at("S");
@@ -179,32 +180,47 @@ TEST(SweepTool, ARowEqualsTheClassicRunWithItsSeed) {
 
 TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
   const std::string dir = tempdir("sweep-bad");
-  writefile(dir + "/good.fa", ">a\natgtggtaa\n");
+  writefile(dir + "/good.fa", ">a\n" + trpl() + "\n");
   writefile(dir + "/bad.fa", ">b\nacgu\n>c\nac\nqu\n");
-  writefile(dir + "/dup.fa", ">a\natgtggtaa\n");
+  writefile(dir + "/dup.fa", ">a\n" + trpl() + "\n");
+  writefile(dir + "/flat.fa", ">flat\natgtggaaaaaaaaaaaaaaaaaa\n");
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{"good.fa", "bad.fa"}, 1,
+      {{"good.fa", "bad.fa"},
+       1,
        "tolvane-sweep: bad.fa: record 2 \"c\": Invalid nucleotide 'q' at position 3 (line 5)\n"},
-      {{"good.fa", "dup.fa"}, 1,
+      {{"good.fa", "dup.fa"},
+       1,
        "tolvane-sweep: dup.fa: record 1 \"a\": duplicate record name (also record 1 of good.fa)\n"},
       {{"none.fa"}, 1, "tolvane-sweep: none.fa: cannot open (No such file or directory)\n"},
-      {{"good.fa", "--tsv", "no/such/dir/t.tsv"}, 1,
+      {{"good.fa", "--tsv", "no/such/dir/t.tsv"},
+       1,
        "tolvane-sweep: no/such/dir/t.tsv: cannot open for writing (No such file or directory)\n"},
       {{"good.fa", "--", "-C0.5"}, 2, "tolvane-sweep: -C is set by --conc\n"},
-      {{"good.fa", "--", "-KN1", "x.seq"}, 2,
+      {{"good.fa", "--", "-KN1", "x.seq"},
+       2,
        "tolvane-sweep: \"x.seq\" after --: only tolvane's model options go there (input files go "
        "before --)\n"},
-      {{"good.fa", "--conc", "1,0"}, 2,
+      {{"good.fa", "--conc", "1,0"},
+       2,
        "tolvane-sweep: --conc: concentrations must increase (0 comes after 1)\n"},
-      {{"good.fa", "--aa", "XYZ"}, 2,
+      {{"good.fa", "--aa", "XYZ"},
+       2,
        "tolvane-sweep: --aa: unknown amino acid \"XYZ\" (three-letter names: ALA ARG ASN ASP CYS "
        "GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER TRP THR TYR VAL)\n"},
+      {{"good.fa", "flat.fa"}, 1, "tolvane-sweep: flat.fa: record 1 \"flat\": No helices found\n"},
+      {{"good.fa", "--tsv", "x.tsv", "--svg", "x.tsv"},
+       2,
+       "tolvane-sweep: --tsv and --svg name the same file x.tsv\n"},
+      {{"good.fa", "--summary", "good.fa"},
+       2,
+       "tolvane-sweep: --summary good.fa would overwrite an input file\n"},
       {{"good.fa", "--runs", "0"}, 2, ""},
+      {{"good.fa", "--threads", "5000"}, 2, ""},
       {{"good.fa", "-KN1"}, 2, ""},
       {{}, 2, ""},
   };
@@ -240,9 +256,10 @@ TEST(SweepTool, HelpVersionStandardInputAndWarnings) {
   writefile(dir + "/trpL.seq", trpl() + "\n");
   const ToolRun warn = runsweep(dir, {"trpL.seq", "--aa", "HIS", "--runs", "1", "--conc", "1"});
   EXPECT_EQ(warn.status, 0);
-  EXPECT_EQ(warn.err,
-            "tolvane-sweep: warning: leader trpL (trpL.seq): its peptide has no codon of HIS before "
-            "its stop codon: the ribosome cannot stall there\n");
+  EXPECT_EQ(
+      warn.err,
+      "tolvane-sweep: warning: leader trpL (trpL.seq): its peptide has no codon of HIS before "
+      "its stop codon: the ribosome cannot stall there\n");
   const ToolRun quiet =
       runsweep(dir, {"trpL.seq", "--aa", "HIS", "--runs", "1", "--conc", "1", "--quiet"});
   EXPECT_EQ(quiet.err, "");
@@ -253,9 +270,9 @@ TEST(SweepTool, InterruptKeepsCompleteRowsOnly) {
   const std::string dir = tempdir("sweep-interrupt");
   // Far more work than the wait: 40 points of 200 runs in blocks of 10.
   const ToolRun r = runtool(TOLVANE_SWEEP_BINARY, dir,
-                            {leaders(), "--runs", "200", "--block", "10", "--threads", "2",
-                             "--tsv", "t.tsv", "--runs-tsv", "r.tsv", "--summary", "s.tsv"},
-                            "", SIGINT, 1.0);
+                            {leaders(), "--runs", "200", "--block", "10", "--threads", "2", "--tsv",
+                             "t.tsv", "--runs-tsv", "r.tsv", "--summary", "s.tsv"},
+                            "", SIGINT, 1.0, "t.tsv");
   EXPECT_EQ(r.status, 130) << r.err;
   EXPECT_LT(r.seconds, 10.0);
   const std::string t = readfile(dir + "/t.tsv");
