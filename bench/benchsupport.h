@@ -6,7 +6,7 @@
 
 #include "driver/pipeline.h"
 #include "driver/program.h"
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 
 namespace tolvane::bench {
 
@@ -19,7 +19,7 @@ inline bool loadleader(Sim& s, std::vector<std::string> options) {
   Params p;
   if (parseoptions(p, options, nullptr) != 0) return false;
   Sequence seq;
-  if (readsequence(p.infile, seq, nullptr) != 0 || seq.N == 0) return false;
+  if (!readsequence(p.infile, seq, nullptr).ok() || seq.N == 0) return false;
   setup(s, p, seq, Sinks{});
   return buildmodel(s).ok();
 }

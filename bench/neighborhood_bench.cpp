@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "helix/window.h"
 #include "macro/neighborhood.h"
 #include "macro/store.h"
@@ -29,7 +29,7 @@ bool prepare(Sim& s, double knot) {
   s.win.xwin = 1;
   s.win.ywin = s.seq.N;
   s.win.wlen = s.seq.N;
-  return tolvane::selectwindow(s) > 0;
+  return tolvane::selectwindow(s.win, s.helices, s.p.HH) > 0;
 }
 
 void BM_neighborhood(benchmark::State& state) {
@@ -47,12 +47,12 @@ void BM_neighborhood(benchmark::State& state) {
   int64_t expanded = 0;
   for (auto _ : state) {
     queue.clear();
-    queue.push_back(tolvane::startmacro(s, nullptr));
+    queue.push_back(tolvane::startmacro(s.store, s.win, nullptr));
     int done = 0;
     for (size_t i = 0; i < queue.size() && done < kExpansions; ++i) {
       Macrostate* m = queue[i];
       if (m->status == tolvane::kExpanded) continue;
-      const int r = tolvane::neighborhood(s, *m);
+      const int r = tolvane::neighborhood(s.macro, *m);
       if (r != 0) {
         state.SkipWithError("neighborhood failed");
         break;
@@ -67,7 +67,7 @@ void BM_neighborhood(benchmark::State& state) {
   state.SetItemsProcessed(expanded);
   state.counters["helices"] = static_cast<double>(s.win.count());
   state.counters["store"] = static_cast<double>(s.store.macrocount);
-  tolvane::freemacros(s);
+  tolvane::freemacros(s.store);
   if (s.console) std::fclose(s.console);
   s.console = stdout;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "macro/energy.h"
 #include "macro/resolve.h"
 
@@ -83,7 +83,7 @@ void BM_Resolve(benchmark::State& state) {
       m->status = kNew;
       m->microstates.clear();
       m->nmicro = 0;
-      const int r = resolve(s, *m);
+      const int r = resolve(s.macro, *m);
       benchmark::DoNotOptimize(m->G);
       if (r > 0) micro += r;
       ++macros;
@@ -109,13 +109,13 @@ void BM_MicrostateEnergy(benchmark::State& state) {
     m->status = kNew;
     m->microstates.clear();
     m->nmicro = 0;
-    resolve(s, *m);
+    resolve(s.macro, *m);
   }
   int64_t micro = 0;
   for (auto _ : state) {
     for (auto& m : l.macros)
       for (Microstate& q : m->microstates) {
-        microstateenergy(s, q, *m);
+        microstateenergy(s.energy(), q, *m);
         benchmark::DoNotOptimize(q.g);
         ++micro;
       }

@@ -1,7 +1,7 @@
 // The run configuration: start values, the command line and the help text.
 //
 // Sections: reading numbers; the option table; parseargs; printhelp.
-#include "driver/params.h"
+#include "driver/commandline.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "report/format.h"
+#include "common/format.h"
 
 namespace tolvane {
 

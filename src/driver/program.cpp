@@ -14,9 +14,10 @@
 #include <string_view>
 
 #include "common/status.h"
-#include "driver/params.h"
+#include "driver/commandline.h"
+#include "common/params.h"
 #include "driver/simulation.h"
-#include "report/format.h"
+#include "common/format.h"
 
 namespace tolvane {
 namespace {
@@ -70,17 +71,23 @@ bool encodesequence(std::string_view letters, Sequence& seq, std::string& messag
   return true;
 }
 
-int readsequence(const std::string& filename, Sequence& seq, FILE* console) {
+namespace {
+
+Outcome cannotopen(const char* name, FILE* console) {
+  outf(console, "Cannot open input file '%s'\n\n", name);
+  return failure(Status::badinput, strf("Cannot open input file '%s'", name));
+}
+
+}  // namespace
+
+Outcome readsequence(const std::string& filename, Sequence& seq, FILE* console) {
   const char* name = filename.c_str();
   FILE* f = std::fopen(name, "r");
   if (f && isdirectory(f)) {
     std::fclose(f);
     f = nullptr;
   }
-  if (!f) {
-    outf(console, "Cannot open input file '%s'\n\n", name);
-    return -1;
-  }
+  if (!f) return cannotopen(name, console);
 
   // The first line, up to and including its newline. 299 letters and a
   // "\r\n" fill 301 characters; a line that fills the whole buffer without
@@ -98,17 +105,14 @@ int readsequence(const std::string& filename, Sequence& seq, FILE* console) {
   }
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) {
-    outf(console, "Cannot open input file '%s'\n\n", name);
-    return -1;
-  }
+  if (failed) return cannotopen(name, console);
 
   // The line end goes: a last "\n" or "\r", then once more the same test.
   for (int k = 0; k < 2 && !full && n > 0; ++k)
     if (line[n - 1] == '\n' || line[n - 1] == '\r') --n;
   if (full) {
     outf(console, "Too long input sequence\n");
-    return -1;
+    return failure(Status::badinput, "Too long input sequence");
   }
   std::string message;
   if (!encodesequence(std::string_view(line, static_cast<size_t>(n)), seq, message)) {
@@ -117,9 +121,9 @@ int readsequence(const std::string& filename, Sequence& seq, FILE* console) {
       std::fwrite(message.data(), 1, message.size(), console);
       std::fputc('\n', console);
     }
-    return -1;
+    return failure(Status::badinput, message);
   }
-  return 0;
+  return {};
 }
 
 // ---------------------------------------------------- opening the output files
@@ -129,20 +133,21 @@ OutputFiles::~OutputFiles() {
   if (html) std::fclose(html);
 }
 
-int openfiles(const Params& p, OutputFiles& files, FILE* console) {
+Outcome openfiles(const Params& p, OutputFiles& files, FILE* console) {
   files.report = std::fopen(p.outfile.c_str(), p.append == 1 ? "a" : "w");
   if (!files.report) {
     outf(console, "Cannot open output file \"%s\"\n\n", p.outfile.c_str());
-    return -1;
+    return failure(Status::io, strf("Cannot open output file \"%s\"", p.outfile.c_str()));
   }
   if (p.j != 0 || p.html != 0) {
     files.html = std::fopen(p.htmlfile.c_str(), "w+");
     if (!files.html) {
       outf(console, "Cannot open html output file \"%s\"\n\n", p.htmlfile.c_str());
-      return -1;
+      return failure(Status::io,
+                     strf("Cannot open html output file \"%s\"", p.htmlfile.c_str()));
     }
   }
-  return 0;
+  return {};
 }
 
 Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& io) {
@@ -165,9 +170,9 @@ int runprogram(int argc, const char* const* argv, const ProgramIO& io) {
   if (r != 0) return exitstatus(r);
 
   Sequence seq;
-  if (readsequence(p.infile, seq, io.console) != 0) return exitstatus(-1);
+  if (!readsequence(p.infile, seq, io.console).ok()) return exitstatus(-1);
   OutputFiles files;
-  if (openfiles(p, files, io.console) != 0) return exitstatus(-1);
+  if (!openfiles(p, files, io.console).ok()) return exitstatus(-1);
   return runsimulation(p, seq, programsinks(p, files, io)).exitcode;
 }
 

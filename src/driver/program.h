@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "common/clock.h"
-#include "driver/params.h"
-#include "driver/sequence.h"
+#include "common/status.h"
+#include "common/params.h"
+#include "common/sequence.h"
 #include "driver/simulation.h"
 
 namespace tolvane {
@@ -30,17 +31,18 @@ struct OutputFiles {
 };
 
 // Opens the report (appended to with -A) and, with -J or -OH, the HTML file
-// ("w+"). Returns 0 or -1 after the message on console.
-[[nodiscard]] int openfiles(const Params& p, OutputFiles& files, FILE* console);
+// ("w+"). Fails with io after the message on console.
+Outcome openfiles(const Params& p, OutputFiles& files, FILE* console);
 // The sinks of the program: its streams and clock, the opened files, and
 // the HTML post-processing by name (the temporary file: report name + ".tmp").
 Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& io);
 
 // Runs the whole program on argv; returns the process exit status (0..255).
 [[nodiscard]] int runprogram(int argc, const char* const* argv, const ProgramIO& io = {});
-// Reads and encodes the first line of the file `name` into seq. Returns 0
-// or -1 after its message on console (cannot open, too long, invalid letter).
-[[nodiscard]] int readsequence(const std::string& name, Sequence& seq, FILE* console);
+// Reads and encodes the first line of the file `name` into seq. Fails with
+// badinput after its message on console (cannot open, too long, invalid
+// letter).
+Outcome readsequence(const std::string& name, Sequence& seq, FILE* console);
 // Stores letter `ch` at position `pos`: lower case, u as t, and its code.
 void encode(Sequence& seq, int pos, char ch);
 

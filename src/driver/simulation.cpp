@@ -1,22 +1,29 @@
-// The library entry point: the option parser over a word list, the
-// sequence encoder, and one whole simulation from a parameter record.
+// The library entry point: the option parser over a word list, and one
+// whole simulation from a parameter record through the stages of
+// driver/pipeline.h.
 //
-// Sections: parseoptions; runsimulation.
+// Sections: parseoptions; the stages; runsimulation.
 #include "driver/simulation.h"
 
 #include <memory>
+#include <optional>
 
+#include "common/format.h"
+#include "common/guard.h"
+#include "common/outputbits.h"
+#include "driver/commandline.h"
+#include "driver/nomemory.h"
 #include "driver/pipeline.h"
-#include "driver/sim.h"
 #include "helix/findhelices.h"
 #include "helix/helixrelation.h"
 #include "helix/urun.h"
 #include "kinetics/rng.h"
 #include "kinetics/runloop.h"
+#include "kinetics/sim.h"
 #include "kinetics/solution.h"
-#include "report/format.h"
 #include "report/html.h"
 #include "report/htmlpost.h"
+#include "report/reporter.h"
 #include "report/textreport.h"
 
 namespace tolvane {
@@ -31,31 +38,14 @@ int parseoptions(Params& p, const std::vector<std::string>& args, FILE* console,
   return parseargs(p, static_cast<int>(args.size() + 1), argv.data(), console, now);
 }
 
-// -------------------------------------------------------------- runsimulation
-
-namespace {
-
-void take(SimResult& res, const RunOutcome& o) {
-  const RunTotals& t = o.totals;
-  res.Y = t.Y;
-  res.N = t.N;
-  res.O = t.O;
-  res.I = t.I;
-  res.R = t.R;
-  res.S = t.S;
-  res.X = t.X;
-  res.simtime = t.simtime;
-  res.runs = o.runs;
-}
-
-}  // namespace
+// ----------------------------------------------------------------- the stages
 
 void eqoverrides(Params& p, int length) {
   p.ribolen = 0;
   p.polylen = 0;
   if (p.polstart == Params{}.polstart) p.polstart = length;
   p.z = 0;
-  p.html = 3;
+  p.html = htmlbit::labels | htmlbit::diagram;
 }
 
 void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks) {
@@ -74,23 +64,26 @@ void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks
 Outcome buildmodel(Sim& s) {
   const Params& p = s.p;
   const bool eq = p.j != 0;
-  if (!eq) uruns(s);
-  if (findhelices(s, 0) != 0) return failure(Status::toomanyhelices, "Internal error - too many helices");
+  if (!eq) uruns(p, s.seq, s.urun);
+  if (Outcome found = findhelices(p, s.seq, s.helices, Excluded::ignored); !found.ok()) {
+    outf(s.console, "%s\n", found.message.c_str());
+    return found;
+  }
   if (s.helices.count() == 0) {
     outf(s.console, "No helices found\n");
     return failure(Status::nohelices, "No helices found");
   }
-  involvement(s);
-  helixrelation(s);
-  if (!eq) (void)solution(s, p.HH, p.minloop);  // builds the table of roots
-  sorthelices(s);
+  involvement(s.seq, s.helices, s.inv);
+  helixrelation(p, s.helices, s.rel);
+  if (!eq) (void)solution(s.fmodel, p.HH, p.minloop);  // builds the table of roots
+  sorthelices(s.helices, p.sort);
   return {};
 }
 
 void writeheader(Sim& s) {
   if (s.p.html != 0) htmlhead(s);
-  writereport(s, 777);
-  writereport(s, s.p.out & 2);
+  writereport(s, kReportHeader);
+  writereport(s, s.p.out & outbit::helices);
 }
 
 Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
@@ -108,16 +101,22 @@ Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
   post.limit = p.htmllines;
   post.console = s.console;
   post.errout = s.errout;
-  if (p.html & 4) return htmlunique(post);
+  if (p.html & htmlbit::unique) return htmlunique(post);
   if (p.html != 0 && p.htmllines != 0) return htmllimit(post);
   return {};
 }
 
 Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out) {
-  if (Outcome built = buildmodel(s); !built.ok()) return built;
-  writeheader(s);
-  if (s.p.sort != 0) return {};  // -R: the helix listing only
-  return runall(s, sinks, out);
+  try {
+    if (Outcome built = buildmodel(s); !built.ok()) return built;
+    writeheader(s);
+    if (s.p.sort != 0) return {};  // -R: the helix listing only
+    return runall(s, sinks, out);
+  } catch (const NoMemory& e) {
+    nomemory(s.console, s.report, e.label);
+    s.failcode = 1;  // the program's exit status after an allocation failure
+    return failure(Status::nomemory, strf("***** No memory at the point %s *****", e.label));
+  }
 }
 
 int exitcodeof(const Sim& s, const Outcome& o) {
@@ -129,11 +128,24 @@ int exitcodeof(const Sim& s, const Outcome& o) {
       return exitstatus(-1);
     case Status::internal:
       return exitstatus(s.failcode);
+    case Status::nomemory:
+      // 1 after an allocation of the engine; 0 after one of the HTML
+      // post-processing, as after every failure there.
+      return s.failcode;
     default:
-      // The program ends with status 0 whatever the HTML post-processing met.
       return 0;
   }
 }
+
+// -------------------------------------------------------------- runsimulation
+
+namespace {
+
+bool writesanything(const Sinks& sinks) {
+  return sinks.console || sinks.errout || sinks.report || sinks.html;
+}
+
+}  // namespace
 
 SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& sinks) {
   SimResult res;
@@ -141,9 +153,22 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   Sim& s = *holder;
   setup(s, params, seq, sinks);
   res.seed = s.p.seed;
+  // Without any sink nothing is formatted: the engine tells no one.
+  std::optional<Reporter> reporter;
+  if (writesanything(sinks)) reporter.emplace(s);
+
   RunOutcome o;
   Outcome done = runstages(s, sinks, o);
-  take(res, o);
+  const RunTotals& t = o.totals;
+  res.Y = t.Y;
+  res.N = t.N;
+  res.O = t.O;
+  res.I = t.I;
+  res.R = t.R;
+  res.S = t.S;
+  res.X = t.X;
+  res.simtime = t.simtime;
+  res.runs = std::move(o.runs);
   res.status = done.status;
   res.exitcode = exitcodeof(s, done);
   res.message = std::move(done.message);

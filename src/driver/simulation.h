@@ -18,8 +18,8 @@
 
 #include "common/clock.h"
 #include "common/status.h"
-#include "driver/params.h"
-#include "driver/sequence.h"
+#include "common/params.h"
+#include "common/sequence.h"
 #include "kinetics/runrecord.h"
 
 namespace tolvane {

@@ -19,7 +19,6 @@
 
 #include <cmath>
 
-#include "driver/sim.h"
 
 namespace tolvane {
 namespace {
@@ -189,9 +188,8 @@ double ansirand(RngState& r) {
   return static_cast<double>(v) / 32768.0;
 }
 
-void drawpair(Sim& s, double& eta, double& xi) {
-  RngState& r = s.rng;
-  switch (s.p.rng) {
+void drawpair(RngState& r, int generator, double& eta, double& xi) {
+  switch (generator) {
     case 0:
       eta = minstd(r.etastate);
       xi = longperiod(r, r.xistate);

@@ -1,10 +1,9 @@
-// The stochastic runs (and the equilibrium search), their results and the
-// closing lines.
+// The stochastic runs (and the equilibrium search) and their results.
 #pragma once
 #include <vector>
 
-#include "kinetics/results.h"
 #include "kinetics/runrecord.h"
+#include "kinetics/runstate.h"
 
 namespace tolvane {
 
@@ -16,10 +15,13 @@ struct RunOutcome {
   std::vector<RunRecord> runs;
 };
 
-// Performs the runs and writes the closing lines (summary, resolve
-// statistics); out (may be null) receives the totals and the run records.
-// Returns 0, or the internal error that ends the program (its console line
-// in s.failure).
+// Performs the runs, telling s's observer each point the report shows
+// (the closing lines too); out (may be null) receives the totals and the
+// run records. Returns 0, or the internal error that ends the program (its
+// console line in s.failure).
 [[nodiscard]] int simulate(Sim& s, RunOutcome* out = nullptr);
+// Counts the run that has just ended into t (kinetic mode: its class, its
+// steps and overruns; always its model time).
+void tallyrun(const Sim& s, RunTotals& t, bool terminated);
 
 }  // namespace tolvane

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "helix/knot.h"
 
 namespace tolvane {
@@ -20,7 +20,7 @@ std::string dotbracket(const Sim& s, const Macrostate& m) {
   // that opens second is written with square brackets.
   KnotMarks marks{};
   std::vector<int> square;
-  if (knotcount(s, m.brackets, &marks) > 0) {
+  if (knotcount(s.p.knot, m.brackets, &marks) > 0) {
     const int used = m.nbrackets < kMaxBrackets ? m.nbrackets : kMaxBrackets;
     for (int c = 1; c <= kMaxBrackets; ++c) {
       int seen = 0;

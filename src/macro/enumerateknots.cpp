@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/sim.h"
 #include "macro/resolve.h"
 
 namespace tolvane {
@@ -167,7 +166,7 @@ class Checker {
 // failing test involves only hypohelices k and later: every configuration
 // that differs from this one in the faster hypohelices 0..k-1 alone fails
 // the same way, so the stepping may pass over them.
-bool accept(Sim& s, const Macrostate& m, bool& touched, int& keep) {
+bool accept(MacroContext& s, const Macrostate& m, bool& touched, int& keep) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
   bool fails = false;
@@ -210,7 +209,7 @@ bool accept(Sim& s, const Macrostate& m, bool& touched, int& keep) {
 
 }  // namespace
 
-int enumerateknots(Sim& s, Macrostate& m) {
+int enumerateknots(MacroContext& s, Macrostate& m) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
   if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;

@@ -7,7 +7,6 @@
 // the arm ends; growing; the odometer over the splits.
 #include <array>
 
-#include "driver/sim.h"
 #include "macro/resolve.h"
 
 namespace tolvane {
@@ -17,7 +16,7 @@ namespace {
 // One enumeration over the work area of a macrostate.
 class Nested {
  public:
-  Nested(Sim& s, Macrostate& m)
+  Nested(MacroContext& s, Macrostate& m)
       : s_(s),
         w_(s.work),
         m_(m),
@@ -128,7 +127,7 @@ class Nested {
         Y.i1 = x + 1;
         Y.j1 = partner(Y, x + 1);
       } else if (uo) {
-        return -3;
+        return kBadNesting;
       } else {
         if (X.j1 != 0 && X.j1 != x) return 1;
         if (X.j1 == 0) {
@@ -254,7 +253,7 @@ class Nested {
     }
   }
 
-  Sim& s_;
+  MacroContext& s_;
   ResolveWork& w_;
   Macrostate& m_;
   const int nb_, HH_, xwin_, ywin_;
@@ -268,7 +267,7 @@ class Nested {
 
 }  // namespace
 
-int enumeratenested(Sim& s, Macrostate& m) {
+int enumeratenested(MacroContext& s, Macrostate& m) {
   Nested e(s, m);
   return e.run();
 }

@@ -21,7 +21,7 @@
 
 #include <unistd.h>
 
-#include "report/format.h"
+#include "common/format.h"
 
 namespace tolvane {
 namespace {

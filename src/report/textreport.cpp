@@ -10,8 +10,9 @@
 #include <cctype>
 #include <string>
 
-#include "driver/sim.h"
-#include "report/format.h"
+#include "common/format.h"
+#include "common/outputbits.h"
+#include "kinetics/sim.h"
 
 namespace tolvane {
 namespace {
@@ -85,7 +86,7 @@ std::string headerlines(const Sim& s, const char* nl, const char* last) {
 
 void header(Sim& s) {
   outf(s.report, "%s", headerlines(s, "\n", "\n\n").c_str());
-  if (s.p.out & 1)
+  if (s.p.out & outbit::digest)
     outf(s.report, "  X    Y   L Tlst Macro Micro Diag Knot  Iter  Peak   Time      Tmod\n");
   if (s.report) std::fflush(s.report);
   if (s.p.html == 0) return;
@@ -250,13 +251,13 @@ void windowhelices(Sim& s) {
 }  // namespace
 
 void writereport(Sim& s, int mode) {
-  if (mode == 777) {
+  if (mode == kReportHeader) {
     header(s);
-  } else if (mode & 1) {
+  } else if (mode & outbit::digest) {
     windowstats(s);
   } else {
-    if (mode & 2) helixsection(s);
-    if (mode & 4) windowhelices(s);
+    if (mode & outbit::helices) helixsection(s);
+    if (mode & outbit::windowlist) windowhelices(s);
   }
   if (s.report) std::fflush(s.report);
 }

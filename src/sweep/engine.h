@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/params.h"
-#include "driver/sequence.h"
+#include "common/params.h"
+#include "common/sequence.h"
 
 namespace tolvane::sweep {
 

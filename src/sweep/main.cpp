@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/params.h"
+#include "common/params.h"
 #include "sweep/grid.h"
 #include "sweep/records.h"
 #include "sweep/svg.h"

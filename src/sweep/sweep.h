@@ -1,6 +1,15 @@
 // The sweep: every leader at every concentration, in units of work that
 // run on a pool of threads, gathered back in a fixed order.
 //
+//   std::vector<Record> records = readfasta("leaders.fa");   // records.h
+//   SweepConfig c;
+//   c.grid = parsegrid("0,log:0.01:20:10");                 // grid.h
+//   c.runs = 1000;
+//   SweepResult r = sweep(records, c);                       // r.rows[k].p(), .ci(), .seeds
+//
+// Every problem is a SweepError whose what() is the message tolvane-sweep
+// prints, and whose `problem` says what kind it is.
+//
 // Sections: configuration; rows; planning; running.
 #pragma once
 #include <cstdint>
@@ -8,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/params.h"
-#include "driver/sequence.h"
+#include "common/params.h"
+#include "common/sequence.h"
 #include "sweep/engine.h"
 #include "sweep/grid.h"
 #include "sweep/records.h"

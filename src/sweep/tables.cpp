@@ -28,24 +28,59 @@ std::string significant(double v) {
 
 // ------------------------------------------------------------------- points
 
-std::string pointheader() {
-  return "leader\tlength\taa\tconc\tconc0\truns\tterminated\tp_term\tci_low\tci_high\t"
-         "stall_regulating\tstall_stop\tstall_other\tmean_iterations\tgenerator\tseed\n";
+std::vector<std::string> pointcolumns() {
+  return {"leader",
+          "length",
+          "aa",
+          "conc",
+          "conc0",
+          "runs",
+          "terminated",
+          "p_term",
+          "ci_low",
+          "ci_high",
+          "stall_regulating",
+          "stall_stop",
+          "stall_other",
+          "mean_iterations",
+          "generator",
+          "seed"};
 }
 
-std::string pointrow(const Row& r) {
+std::vector<std::string> pointvalues(const Row& r) {
   const Interval ci = r.ci();
   std::string seeds;
   for (int32_t s : r.seeds) seeds += (seeds.empty() ? "" : ",") + std::to_string(s);
-  std::string line = r.leader + '\t' + std::to_string(r.length) + '\t' + r.aa + '\t' + r.conc.text +
-                     '\t' + decimal(r.conc0) + '\t' + std::to_string(r.runs) + '\t' +
-                     std::to_string(r.terminated) + '\t' + fixed(r.p(), 4) + '\t' +
-                     fixed(ci.low, 4) + '\t' + fixed(ci.high, 4) + '\t' + std::to_string(r.R) +
-                     '\t' + std::to_string(r.S) + '\t' + std::to_string(r.X) + '\t' +
-                     fixed(static_cast<double>(r.iterations) / r.runs, 2) + '\t' +
-                     std::to_string(r.generator) + '\t' + seeds + '\n';
-  return line;
+  return {r.leader,
+          std::to_string(r.length),
+          r.aa,
+          r.conc.text,
+          decimal(r.conc0),
+          std::to_string(r.runs),
+          std::to_string(r.terminated),
+          fixed(r.p(), 4),
+          fixed(ci.low, 4),
+          fixed(ci.high, 4),
+          std::to_string(r.R),
+          std::to_string(r.S),
+          std::to_string(r.X),
+          fixed(static_cast<double>(r.iterations) / r.runs, 2),
+          std::to_string(r.generator),
+          seeds};
 }
+
+namespace {
+
+std::string tabbed(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t k = 0; k < fields.size(); ++k) line += (k ? "\t" : "") + fields[k];
+  return line + "\n";
+}
+
+}  // namespace
+
+std::string pointheader() { return tabbed(pointcolumns()); }
+std::string pointrow(const Row& r) { return tabbed(pointvalues(r)); }
 
 // --------------------------------------------------------------------- runs
 

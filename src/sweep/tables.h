@@ -8,7 +8,11 @@
 
 namespace tolvane::sweep {
 
-// Column names, tab-separated, with the line end.
+// The point table's column names, and one row's values as they are printed
+// (for front ends that want the table's exact text in their own records).
+std::vector<std::string> pointcolumns();
+std::vector<std::string> pointvalues(const Row& row);
+// Column names or values, tab-separated, with the line end.
 std::string pointheader();
 std::string pointrow(const Row& row);
 

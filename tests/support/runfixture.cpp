@@ -46,8 +46,8 @@ int runstaged(TestSim& ts, OutputFiles& files, const std::vector<std::string>& a
   const int r = parseoptions(p, args, io.console, io.now);
   if (r != 0) return exitstatus(r);
   Sequence seq;
-  if (readsequence(p.infile, seq, io.console) != 0) return exitstatus(-1);
-  if (openfiles(p, files, io.console) != 0) return exitstatus(-1);
+  if (!readsequence(p.infile, seq, io.console).ok()) return exitstatus(-1);
+  if (!openfiles(p, files, io.console).ok()) return exitstatus(-1);
   const Sinks sinks = programsinks(p, files, io);
   setup(*ts, p, seq, sinks);
   RunOutcome local;

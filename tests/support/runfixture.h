@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "kinetics/runloop.h"
 #include "support/simfixture.h"
 

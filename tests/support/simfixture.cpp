@@ -39,6 +39,7 @@ TestSim::TestSim() {
   sim->errout = errout.file();
   sim->report = report.file();
   sim->html = html.file();
+  reporter = std::make_unique<Reporter>(*sim);
 }
 
 void setsequence(Sim& s, const std::string& letters) {
@@ -78,11 +79,30 @@ Run runtolvane(const std::string& dir, const std::vector<std::string>& args) {
   return r;
 }
 
-std::string tempdir(const std::string& name) {
+namespace {
+
+// The folder of this test process's temporary folders.
+std::string temproot() {
   const char* base = std::getenv("TMPDIR");
-  std::string root = std::string(base && *base ? base : "/tmp") + "/tolvane-tests-" +
-                     std::to_string(getpid());
-  std::string dir = root + "/" + name;
+  return std::string(base && *base ? base : "/tmp") + "/tolvane-tests-" + std::to_string(getpid());
+}
+
+// Removes the process's temporary folders when its tests are done.
+class TempCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(temproot(), ec);
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kTempCleanup =
+    ::testing::AddGlobalTestEnvironment(new TempCleanup);
+
+}  // namespace
+
+std::string tempdir(const std::string& name) {
+  std::string dir = temproot() + "/" + name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/params.h"
+#include "common/params.h"
+#include "driver/commandline.h"
 #include "support/simfixture.h"
+#include "driver/program.h"
+#include "support/runfixture.h"
 
 namespace tolvane {
 namespace {
@@ -373,25 +376,49 @@ TEST(Seeding, GivenSeedSetsBothStreamsAndTheAnsiGenerator) {
 
 TEST(Defaults, ParsingStartsFromTheDefaultsAndASimulationFromAFreshRecord) {
   TestSim ts;
-  FILE* console = ts->console;
   ts->p.H = 9;
   EXPECT_EQ(parse(*ts, {"seq"}), 0);
   EXPECT_EQ(ts->p.H, 3);
   EXPECT_EQ(ts->p.infile, "seq");
 
-  // Every simulation runs on a fresh Sim: each field at its start value.
-  ts->run.mark = 'r';
-  ts.sim = std::make_unique<Sim>();
-  ts->console = console;
-  EXPECT_EQ(ts->p.H, 3);
-  EXPECT_EQ(ts->p.seed, kNoSeed);
-  EXPECT_EQ(ts->run.mark, 'x');
-  EXPECT_EQ(ts->counters.resolvehits, 0);
-  EXPECT_EQ(ts->colourslots[3], 0);
-  EXPECT_EQ(ts->helices.count(), 0);
-  EXPECT_FALSE(ts->froots.built);
-  EXPECT_EQ(ts->store.head, nullptr);
-  EXPECT_EQ(ts->console, console);  // the sinks belong to the embedding
+  // Every simulation runs on a fresh Sim: each field at its start value,
+  // told to no observer until one is wired.
+  const Sim fresh;
+  EXPECT_EQ(fresh.p.H, 3);
+  EXPECT_EQ(fresh.p.seed, kNoSeed);
+  EXPECT_EQ(fresh.run.mark, 'x');
+  EXPECT_EQ(fresh.counters.resolvehits, 0);
+  EXPECT_EQ(fresh.colourslots[3], 0);
+  EXPECT_EQ(fresh.helices.count(), 0);
+  EXPECT_FALSE(fresh.froots.built);
+  EXPECT_EQ(fresh.store.head, nullptr);
+  EXPECT_EQ(fresh.observer, &fresh.quiet);
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// A refused name keeps its place among the names.
+namespace tolvane {
+namespace {
+
+TEST(Names, ATooLongNameStillTakesItsPlace) {
+  // The refused first name is still the first name: the next one is the
+  // report, and a third one is an extra name.
+  const std::string longname(128, 'n');
+  TestSim ts;
+  EXPECT_EQ(parse(*ts, {longname, "b", "c"}), -2);
+  EXPECT_EQ(ts.console.text(),
+            "Extra name \"c\" in arguments\n\n"
+            "2 error(s) in command arguments\n");
+  EXPECT_EQ(ts->p.infile, "");
+  EXPECT_EQ(ts->p.outfile, "b");
+
+  TestSim second;  // a refused second name leaves the report to be derived
+  EXPECT_EQ(parse(*second, {"a.seq", longname, "c"}), -2);
+  EXPECT_EQ(second->p.infile, "a.seq");
+  EXPECT_EQ(second->p.outfile, "a.out");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/guard.h"
 #include "driver/nomemory.h"
 #include "driver/pipeline.h"
 #include "driver/program.h"
@@ -60,13 +61,13 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
     TestSim ts;
     ts->p.infile = dir + "/seq";
     test::writefile(ts->p.infile, c.content);
-    int status = readsequence(ts->p.infile, ts->seq, ts->console);
+    const Outcome status = readsequence(ts->p.infile, ts->seq, ts->console);
     EXPECT_EQ(ts.console.text(), c.console) << c.what;
     if (!c.console.empty()) {
-      EXPECT_EQ(status, -1) << c.what;
+      EXPECT_EQ(status.status, Status::badinput) << c.what;
       continue;
     }
-    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_TRUE(status.ok()) << c.what;
     EXPECT_EQ(ts->seq.N, static_cast<int>(c.letters.size())) << c.what;
     EXPECT_EQ(ts->seq.text[0], '*') << c.what;
     EXPECT_EQ(std::string(ts->seq.text + 1), c.letters) << c.what;
@@ -77,7 +78,7 @@ TEST(ReadSequence, CodesFollowTheActgAlphabet) {
   TestSim ts;
   ts->p.infile = test::tempdir("codes") + "/seq";
   test::writefile(ts->p.infile, "aCgTu\n");
-  ASSERT_EQ(readsequence(ts->p.infile, ts->seq, ts->console), 0);
+  ASSERT_TRUE(readsequence(ts->p.infile, ts->seq, ts->console).ok());
   const int8_t want[] = {0, 1, 3, 2, 2};  // a c g t u(=t)
   for (int k = 0; k < 5; ++k) EXPECT_EQ(ts->seq.codes[k + 1], want[k]) << k;
   EXPECT_EQ(std::string(ts->seq.text + 1), "acgtt");
@@ -89,7 +90,9 @@ TEST(ReadSequence, UnopenableInputs) {
   for (const std::string& name : {dir + "/missing.seq", dir + "/folder.seq", std::string()}) {
     TestSim ts;
     ts->p.infile = name;
-    EXPECT_EQ(readsequence(name, ts->seq, ts->console), -1) << name;
+    const Outcome o = readsequence(name, ts->seq, ts->console);
+    EXPECT_EQ(o.status, Status::badinput) << name;
+    EXPECT_EQ(o.message, "Cannot open input file '" + name + "'");
     EXPECT_EQ(ts.console.text(), "Cannot open input file '" + name + "'\n\n");
   }
 }
@@ -171,21 +174,23 @@ TEST(Driver, UrunsAreMarkedOnlyInKineticMode) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/seq.html"));
 }
 
-
-TEST(NoMemoryDeathTest, ReportsOnConsoleAndReportAndExitsWithOne) {
-  const std::string dir = test::tempdir("nomemory");
-  TestSim ts;
-  FILE* console = std::fopen((dir + "/console").c_str(), "w");
-  FILE* report = std::fopen((dir + "/report").c_str(), "w");
-  ASSERT_TRUE(console && report);
-  ts->console = console;
-  ts->report = report;
-  EXPECT_EXIT(nomemory(*ts, "MAIN #1"), testing::ExitedWithCode(1), "");
-  std::fclose(console);
-  std::fclose(report);
+TEST(NoMemory, AllocationFailureCarriesItsLabelToTheReportOnConsoleAndReport) {
+  try {
+    guarded("MAIN #1", [] { throw std::bad_alloc(); });
+    ADD_FAILURE() << "no NoMemory";
+  } catch (const NoMemory& e) {
+    EXPECT_STREQ(e.label, "MAIN #1");
+  }
+  test::Capture console, report;
+  nomemory(console.file(), report.file(), "MAIN #1");
   const std::string msg = "***** No memory at the point MAIN #1 *****\n\n";
-  EXPECT_EQ(test::readfile(dir + "/console"), msg);
-  EXPECT_EQ(test::readfile(dir + "/report"), msg);
+  EXPECT_EQ(console.text(), msg);
+  EXPECT_EQ(report.text(), msg);
+
+  // The stages end with status nomemory and the exit status 1.
+  TestSim ts;
+  ts->failcode = 1;
+  EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "x")), 1);
 }
 
 }  // namespace

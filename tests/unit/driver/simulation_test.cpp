@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/commandline.h"
 #include "driver/simulation.h"
-#include "report/format.h"
+#include "common/format.h"
 #include "support/runfixture.h"
 #include "support/simfixture.h"
 

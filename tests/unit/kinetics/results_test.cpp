@@ -3,7 +3,8 @@
 // the record of a run with its structure in dot-bracket.
 #include <gtest/gtest.h>
 
-#include "kinetics/results.h"
+#include "report/results.h"
+#include "kinetics/runloop.h"
 #include "kinetics/runrecord.h"
 #include "macro/store.h"
 #include "support/simfixture.h"
@@ -42,6 +43,7 @@ TEST_F(ResultsTest, SingleRunLinesCarryRunZeroAndTheRunningFraction) {
   t.start = 1000;
   finish(s, 13, 16, 'r', 42, 3, 2, 1.3);  // 16 + 5 > 20: ran off the end
   t.knots = 2;  // the run loop's sum over all runs
+  tallyrun(s, t, false);
   runresult(s, t, 0, false);
   EXPECT_EQ(ts.report.text(),
             "   0: Anti-terminated at position x= 13(r) y= 16 after     42 iterations "
@@ -68,6 +70,7 @@ TEST_F(ResultsTest, SingleRunLinesCarryRunZeroAndTheRunningFraction) {
 TEST_F(ResultsTest, DisengagementCountsAsAStep) {
   RunTotals t;
   finish(s, 28, 10, 's', 9, 0, 0, 0.24);
+  tallyrun(s, t, true);
   runresult(s, t, 0, true);
   EXPECT_EQ(ts.report.text(),
             "   0:      Terminated at position x= 28(s) y= 10 after     10 iterations "
@@ -88,6 +91,7 @@ TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
   const char marks[3] = {'r', 's', 'x'};
   for (int r = 0; r < 10; ++r) {
     finish(s, 13, term[r] ? 12 : 16, marks[r % 3], 10 + r, r % 2, 0, 0.5);
+    tallyrun(s, t, term[r]);
     runresult(s, t, r, term[r]);
   }
   const std::string rep = ts.report.text();
@@ -133,6 +137,7 @@ TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
   RunTotals t;
   t.start = 1000;
   finish(s, 13, 16, 'x', 7, 0, 1, 2.0);
+  tallyrun(s, t, false);
   runresult(s, t, 2, false);
   EXPECT_EQ(ts.html.text(),
             "<a name=\"3\"></a>\n<br>\n<span class=A>Anti-terminated at position x=13(x) y=16 "
@@ -152,6 +157,7 @@ TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
   RunTotals t;
   t.start = 1000;
   finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
+  tallyrun(s, t, false);
   runresult(s, t, 0, false);
   summary(s, t);
   EXPECT_EQ(ts.html.text(),
@@ -164,8 +170,9 @@ TEST_F(ResultsTest, FinalMacrostateLineSeesTheWindowOneShorter) {
   s.p.z = 0;
   s.p.html = 8 | 2;
   RunTotals t;
-  s.run.current = startmacro(s, nullptr);
+  s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
+  tallyrun(s, t, false);
   runresult(s, t, 0, false);
   EXPECT_EQ(s.win.ywin, 16);  // restored after the final line
   // The final diagram is numbered 0 and drawn with ywin 15: positions 16..20
@@ -179,8 +186,9 @@ TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
   s.p.html = 3;
   s.p.ji = 10;
   RunTotals t;
-  s.run.current = startmacro(s, nullptr);
+  s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 1, 20, 'x', 10, 1, 0, 4.5);
+  tallyrun(s, t, false);
   runresult(s, t, 0, false);
   EXPECT_EQ(ts.report.text(), "");
   EXPECT_EQ(t.N + t.Y + t.R + t.S + t.X + t.I + t.O, 0);

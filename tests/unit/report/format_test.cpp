@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "report/format.h"
+#include "common/format.h"
 
 namespace tolvane {
 namespace {

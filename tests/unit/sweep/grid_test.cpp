@@ -18,7 +18,7 @@ std::vector<std::string> texts(const std::string& spec) {
   return out;
 }
 
-TEST(Grid, ListsAndLogRangesPrintAsPlainDecimals) {
+TEST(SweepGrid, ListsAndLogRangesPrintAsPlainDecimals) {
   EXPECT_EQ(texts("0, 1e-3,0.50,20"), (std::vector<std::string>{"0", "0.001", "0.5", "20"}));
   EXPECT_EQ(texts("log:0.01:20:10"),
             (std::vector<std::string>{"0.01", "0.02327", "0.05415", "0.126", "0.2932", "0.6822",
@@ -29,7 +29,7 @@ TEST(Grid, ListsAndLogRangesPrintAsPlainDecimals) {
   EXPECT_EQ(texts("0.000001,1000000"), (std::vector<std::string>{"0.000001", "1000000"}));
 }
 
-TEST(Grid, TheTextReadsBackAsTheSimulatedValue) {
+TEST(SweepGrid, TheTextReadsBackAsTheSimulatedValue) {
   for (const Concentration& c : parsegrid("0,log:0.0001:300:37,1000,123456.789")) {
     EXPECT_EQ(c.text.find_first_of("eE"), std::string::npos) << c.text;
     EXPECT_EQ(std::strtod(c.text.c_str(), nullptr), c.value) << c.text;
@@ -40,7 +40,7 @@ TEST(Grid, TheTextReadsBackAsTheSimulatedValue) {
   EXPECT_EQ(decimal(0.30000000000000004), "0.30000000000000004");
 }
 
-TEST(Grid, BadGridsAreRefused) {
+TEST(SweepGrid, BadGridsAreRefused) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "--conc: empty item in \"\""},
       {"0,,1", "--conc: empty item in \"0,,1\""},

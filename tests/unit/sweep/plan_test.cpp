@@ -22,7 +22,7 @@ std::string planerror(SweepConfig c, std::vector<Record> records = trp()) {
   return "(accepted)";
 }
 
-TEST(Plan, ModelOptionsThatTheSweepSetsOrCannotUseAreRefused) {
+TEST(SweepPlan, ModelOptionsThatTheSweepSetsOrCannotUseAreRefused) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"-C0.5", "-C is set by --conc"},
       {"-c2", "-C is set by --conc"},
@@ -71,7 +71,7 @@ TEST(Plan, ModelOptionsThatTheSweepSetsOrCannotUseAreRefused) {
   EXPECT_EQ(planerror(fine), "(accepted)");
 }
 
-TEST(Plan, OtherSettingsThatCannotWork) {
+TEST(SweepPlan, OtherSettingsThatCannotWork) {
   SweepConfig c;
   c.model = {"-CZ0"};
   c.grid = parsegrid("0,1");
@@ -85,7 +85,7 @@ TEST(Plan, OtherSettingsThatCannotWork) {
   EXPECT_EQ(planerror(SweepConfig{}, {}), "no leader to simulate");
 }
 
-TEST(Plan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
+TEST(SweepPlan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
   SweepConfig c;
   c.grid = parsegrid("0,0.5");
   c.runs = 10;
@@ -120,7 +120,7 @@ TEST(Plan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
             "cannot stall there");
 }
 
-TEST(Run, AFailedUnitEndsTheSweepAfterTheRowsBeforeIt) {
+TEST(SweepRun, AFailedUnitEndsTheSweepAfterTheRowsBeforeIt) {
   SweepConfig c;
   c.grid = parsegrid("0.1,1");
   c.runs = 6;

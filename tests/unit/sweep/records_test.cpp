@@ -21,7 +21,7 @@ std::string message(const std::string& text, const std::string& file) {
   return "(accepted)";
 }
 
-TEST(Records, FastaInAllItsUsualForms) {
+TEST(SweepRecords, FastaInAllItsUsualForms) {
   const std::string text =
       "\xEF\xBB\xBF\n\n>trpL aa=trp the trp leader\r\nACGU\r\nacgt  \r\n\r\n"
       ">thrL  aa=THR,ile\nAAA\n\nccc\n>plain\nu\n";
@@ -40,7 +40,7 @@ TEST(Records, FastaInAllItsUsualForms) {
   EXPECT_EQ(r[2].index, 3);
 }
 
-TEST(Records, SingleLineFileAsTolvaneReadsIt) {
+TEST(SweepRecords, SingleLineFileAsTolvaneReadsIt) {
   const std::vector<Record> r = readrecords("acgu\r\n\n  \n", "dir/trp.seq");
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].name, "trp");
@@ -49,7 +49,7 @@ TEST(Records, SingleLineFileAsTolvaneReadsIt) {
   EXPECT_EQ(readrecords(std::string(299, 'a'), "long")[0].letters.size(), 299u);
 }
 
-TEST(Records, EachBadInputHasItsMessage) {
+TEST(SweepRecords, EachBadInputHasItsMessage) {
   const std::string names =
       "(three-letter names: ALA ARG ASN ASP CYS GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER TRP "
       "THR TYR VAL)";
@@ -86,7 +86,7 @@ TEST(Records, EachBadInputHasItsMessage) {
   for (const Case& c : cases) EXPECT_EQ(message(c.text, c.file), c.message) << c.text;
 }
 
-TEST(Records, FilesNamesAndDuplicates) {
+TEST(SweepRecords, FilesNamesAndDuplicates) {
   const std::string dir = test::tempdir("sweep-records");
   test::writefile(dir + "/a.fa", ">x\nacg\n>a\nacg\n");
   test::writefile(dir + "/b.fa", ">a\nttt\n");
@@ -107,7 +107,7 @@ TEST(Records, FilesNamesAndDuplicates) {
   EXPECT_EQ(fails({"-", "-"}), "-: standard input can be read only once");
 }
 
-TEST(Records, CodonsAndTheLeaderPeptide) {
+TEST(SweepRecords, CodonsAndTheLeaderPeptide) {
   EXPECT_EQ(translate("tgg"), "TRP");
   EXPECT_EQ(translate("TGA"), "STOP");
   EXPECT_EQ(translate("uuu"), "PHE");

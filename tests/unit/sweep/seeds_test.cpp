@@ -9,7 +9,7 @@
 namespace tolvane::sweep {
 namespace {
 
-TEST(Seeds, TheMixingFunctionAsDocumented) {
+TEST(SweepSeeds, TheMixingFunctionAsDocumented) {
   EXPECT_EQ(splitmix64(0), 0xE220A8397B1DCDAFull);  // the published first output
   EXPECT_EQ(fnv1a64(""), 0xCBF29CE484222325ull);
   EXPECT_EQ(fnv1a64("a"), 0xAF63DC4C8601EC8Cull);
@@ -23,14 +23,14 @@ TEST(Seeds, TheMixingFunctionAsDocumented) {
   EXPECT_EQ(unitseed(UINT64_MAX, "thrL", 9, 1, false), 2146473907);
 }
 
-TEST(Seeds, CommonSeedsLeaveOutTheConcentration) {
+TEST(SweepSeeds, CommonSeedsLeaveOutTheConcentration) {
   EXPECT_EQ(unitseed(2024, "trpL", 5, 2, true), 663094592);
   EXPECT_EQ(unitseed(2024, "trpL", 0, 2, true), 663094592);
   EXPECT_NE(unitseed(2024, "trpL", 0, 1, true), 663094592);
   EXPECT_NE(unitseed(2024, "hisL", 0, 2, true), 663094592);
 }
 
-TEST(Seeds, PositiveDistinctAndNeverTheClockValue) {
+TEST(SweepSeeds, PositiveDistinctAndNeverTheClockValue) {
   std::set<int32_t> seen;
   for (int c = 0; c < 50; ++c)
     for (int b = 0; b < 40; ++b) {

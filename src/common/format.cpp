@@ -2,7 +2,7 @@
 // always carry at least three exponent digits.
 //
 // Sections: one conversion; the format walk; the public entry points.
-#include "report/format.h"
+#include "common/format.h"
 
 #include <cstring>
 #include <string>

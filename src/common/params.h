@@ -1,13 +1,8 @@
-// Params: every tunable of one simulation, with its default, and the
-// command-line operations that fill it.
-//
-// Sections: the record; parseargs / printhelp.
+// Params: every tunable of one simulation, with its default (the command
+// line that fills it is the driver's, driver/commandline.h).
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
-
-#include "common/clock.h"
 
 namespace tolvane {
 
@@ -26,8 +21,8 @@ struct Params {
   std::string outfile;   // text report (stem + ".out" when not given)
   std::string htmlfile;  // HTML trajectory (stem + ".html" when j or html)
   int append = 0;        // -A: open the report for appending
-  int out = 1;           // -O bits: 1 digest 2 helix 4 tlist 8 macro 16 micro 32 trans
-  int html = 0;          // -OH bits: 1 diagram 2 macro 4 unique 8 new 16 1micro 32 fin
+  int out = 1;           // -O bits (common/outputbits.h)
+  int html = 0;          // -OH bits (common/outputbits.h)
   int outindex = 0;      // -OI
   int outrel = 0;        // -OR 0 no, 1 sparse, 2 full
   int htmllines = 2000;  // -OL, 0 = no limit
@@ -97,15 +92,5 @@ struct Params {
   int jf = 0;            // -JF
   int ji = 0;            // -JI
 };
-
-// Reads argv[1..argc-1] into p (over what it holds); derives RT, the
-// seed (kNoSeed: from the clock) and the file names. Messages go to
-// console. Returns 0, -1 after the help text, or minus the number of errors.
-[[nodiscard]] int parseargs(Params& p, int argc, const char* const* argv, FILE* console,
-                            Clock now);
-// The seed that kNoSeed stands for: the calendar seconds of `now`.
-int32_t clockseed(Clock now);
-// Writes the help text, with the built-in defaults, to f.
-void printhelp(FILE* f);
 
 }  // namespace tolvane

@@ -1,5 +1,5 @@
 // Sim: every field starts at its default; destruction frees the macrostates.
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 
 #include "macro/store.h"
 
@@ -7,6 +7,6 @@ namespace tolvane {
 
 Sim::Sim() = default;
 
-Sim::~Sim() { freemacros(*this); }
+Sim::~Sim() { freemacros(store); }
 
 }  // namespace tolvane

@@ -1,14 +1,19 @@
-// Run bookkeeping: the HTML run header, the result line of each run with
-// the counters over all runs, and the closing summary.
+// Run bookkeeping in the report: the HTML run header, the result line of
+// each run with the running fraction, and the closing summary with the
+// equilibrium listing.
 //
 // Sections: run header; run result; summary.
-#include "kinetics/results.h"
+#include "report/results.h"
 
 #include <cstdio>
 
-#include "driver/sim.h"
+#include <algorithm>
+#include <vector>
+
+#include "common/format.h"
+#include "common/outputbits.h"
 #include "kinetics/equilibrium.h"
-#include "report/format.h"
+#include "kinetics/sim.h"
 #include "report/html.h"
 
 namespace tolvane {
@@ -17,7 +22,7 @@ namespace tolvane {
 
 void runheader(Sim& s, int r) {
   const Params& p = s.p;
-  if (p.html == 0 || p.z <= 0 || (p.html & 32) != 0) return;
+  if (p.html == 0 || p.z <= 0 || (p.html & htmlbit::finals) != 0) return;
   if (r == 0)
     outf(s.html, "<span class=A>Run %d ( <a href=\"#%d\">End</a> <a href=\"#%d\">Next</a> )</span><br>\n",
          0, p.z, 1);
@@ -28,29 +33,20 @@ void runheader(Sim& s, int r) {
 
 // ---- run result ------------------------------------------------------------
 
-void runresult(Sim& s, RunTotals& t, int r, bool terminated) {
+void runresult(Sim& s, const RunTotals& t, int r, bool terminated) {
   const Params& p = s.p;
-  RunState& run = s.run;
+  const RunState& run = s.run;
   const time_t end = s.now();
   if (p.j == 0) {
-    switch (run.mark) {
-      case 'r': t.R += 1; break;
-      case 's': t.S += 1; break;
-      case 'x': t.X += 1; break;
-      default: break;
-    }
     if (p.html != 0 && p.z > 0) outf(s.html, "<a name=\"%d\"></a>\n", r + 1);
-    if ((p.html & 8) != 0 && run.current) {
+    if ((p.html & htmlbit::fresh) != 0 && run.current) {
+      // The final macrostate is drawn as the window stood before the last step.
       s.win.ywin -= 1;
-      htmlmacro(s, (p.html & 32) ? r + 1 : 0, *run.current);
-      if (p.html & 2) htmldiagram(s, *run.current, 0);
+      htmlmacro(s, (p.html & htmlbit::finals) ? r + 1 : 0, *run.current);
+      if (p.html & htmlbit::diagram) htmldiagram(s, *run.current, 0);
       s.win.ywin += 1;
     }
     const int steps = run.events + (terminated ? 1 : 0);
-    if (terminated)
-      t.Y += 1;
-    else
-      t.N += 1;
     const double secs = static_cast<double>(end - run.runstart);
     const double fraction = static_cast<double>(t.Y) / static_cast<double>(r + 1);
     if (terminated) {
@@ -72,7 +68,7 @@ void runresult(Sim& s, RunTotals& t, int r, bool terminated) {
            r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
            fraction);
     }
-    if (p.html != 0 && (p.html & 32) == 0) {
+    if (p.html != 0 && (p.html & htmlbit::finals) == 0) {
       if (terminated)
         outf(s.html,
              "<br>\n<span class=A>Terminated at position x=%d(%c) y=%d after %d iterations (%d "
@@ -84,11 +80,8 @@ void runresult(Sim& s, RunTotals& t, int r, bool terminated) {
              "overruns, %d knots) %.0f/%.1f s</span><br><br>",
              s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime);
     }
-    t.I += steps;
-    t.O += run.overruns;
     if (s.report) std::fflush(s.report);
   }
-  t.simtime += run.simtime;
 }
 
 // ---- summary ---------------------------------------------------------------
@@ -110,7 +103,7 @@ void summary(Sim& s, const RunTotals& t) {
            "<br>\n<span class=A>Probability of termination: %5.3f (Y=%d N=%d O=%d I=%d R=%d S=%d "
            "X=%d) Time=%.0f/%.1f s ",
            prob, t.Y, t.N, t.O, t.I, t.R, t.S, t.X, secs, t.simtime);
-      if ((p.html & 32) == 0)
+      if ((p.html & htmlbit::finals) == 0)
         outf(s.html, "( <a href=\"#%d\">Last</a> <a href=\"#0\">Begin</a> )", p.z - 1);
       outf(s.html, "</span><br>\n");
     }
@@ -129,6 +122,17 @@ void summary(Sim& s, const RunTotals& t) {
   outf(s.console, "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %d (%d;%d)\n", c.resolvemisses,
        c.resolvehits, miss, t.knots, c.knotstried, c.knotsresolved);
   if (s.report) std::fflush(s.report);
+}
+
+// ---- equilibrium listing -----------------------------------------------------
+
+void eqlisting(Sim& s) {
+  const std::vector<Macrostate*> ranked = eqranking(s.p, s.store);
+  const int shown = std::min(s.p.j, static_cast<int>(ranked.size()));
+  for (int k = 1; k <= shown; ++k) {
+    htmlmacro(s, k, *ranked[static_cast<size_t>(k - 1)]);
+    htmldiagram(s, *ranked[static_cast<size_t>(k - 1)], k);
+  }
 }
 
 }  // namespace tolvane
