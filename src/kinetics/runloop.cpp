@@ -8,6 +8,7 @@
 #include "kinetics/runloop.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "common/check.h"
@@ -172,7 +173,7 @@ int visit(Sim& s, Macrostate& m, RunTotals& t) {
     return fail(s, nb, strf("Error %d in NEIGHBORHOOD [%d]", nb, static_cast<int>(p.seed)));
   run.changes += 1;
   run.events += 1;
-  if (p.j != 0 && p.ji + run.changes >= p.maxiter) m.eqvisits += 1;
+  if (p.j != 0 && int64_t{p.ji} + run.changes >= p.maxiter) m.eqvisits += 1;
   return 0;
 }
 
@@ -325,6 +326,7 @@ int simulate(Sim& s, RunOutcome* out) {
     int err = 0;
     for (;;) {
       if (phase == Phase::window) {
+        if (s.observer->outputfailed()) return kOutputFailed;
         err = windowstep(s);
         if (err != 0) return err;
       }
@@ -335,6 +337,7 @@ int simulate(Sim& s, RunOutcome* out) {
     const bool terminated = phase == Phase::terminated;
     tallyrun(s, t, terminated);
     s.observer->runended(r, terminated, t);
+    if (s.observer->outputfailed()) return kOutputFailed;
     o.runs.push_back(runrecord(s, terminated));
     if (r + 1 >= s.p.z) break;
   }

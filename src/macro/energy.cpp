@@ -183,7 +183,7 @@ double knotentropy(double knot, const KnotLink& k) {
   const int l1 = k.l1, l2 = k.l2, l3 = k.l3;
   const double D = l1 * l2 + l2 * l3 + l3 * l1 + 1;
   // End-to-end distance of a stem of n pairs.
-  auto R = [pi](int n) {
+  auto R = [](int n) {
     const double t = std::sin(pi * n / 11);
     return std::sqrt(25 * ((n / 11.0) * (n / 11.0)) + 16 * (t * t));
   };
