@@ -169,6 +169,7 @@ Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& i
   sinks.now = io.now;
   sinks.reportpath = p.outfile;
   sinks.htmlpath = p.htmlfile;
+  sinks.keeprecords = false;
   return sinks;
 }
 

@@ -176,6 +176,7 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   if (writesanything(sinks)) reporter.emplace(s);
 
   RunOutcome o;
+  o.keepruns = sinks.keeprecords;
   Outcome done = runstages(s, sinks, o);
   const RunTotals& t = o.totals;
   res.Y = t.Y;

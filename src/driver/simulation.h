@@ -55,6 +55,9 @@ struct Sinks {
   // complete); without it `html` is rewritten in place.
   std::string reportpath;
   std::string htmlpath;
+  // Keep a RunRecord per run in SimResult::runs. The program itself turns
+  // this off: with millions of runs the records would fill the memory.
+  bool keeprecords = true;
 };
 
 struct SimResult {

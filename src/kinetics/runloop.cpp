@@ -317,6 +317,7 @@ void tallyrun(const Sim& s, RunTotals& t, bool terminated) {
 
 int simulate(Sim& s, RunOutcome* out) {
   RunOutcome local;
+  local.keepruns = false;
   RunOutcome& o = out ? *out : local;
   RunTotals& t = o.totals;
   t.start = s.now();
@@ -338,7 +339,7 @@ int simulate(Sim& s, RunOutcome* out) {
     tallyrun(s, t, terminated);
     s.observer->runended(r, terminated, t);
     if (s.observer->outputfailed()) return kOutputFailed;
-    o.runs.push_back(runrecord(s, terminated));
+    if (o.keepruns) o.runs.push_back(runrecord(s, terminated));
     if (r + 1 >= s.p.z) break;
   }
   s.observer->finished(t);

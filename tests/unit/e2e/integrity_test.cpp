@@ -48,6 +48,8 @@ TEST(Integrity, PositionOptionsBeyondTenThousandAreCommandLineErrors) {
       {{"-SP10001", "-SR10001", "-LPOL10001", "-LRIB10001"},
        252,
        "4 error(s) in command arguments\n"},
+      // 256 errors would wrap to status 0, a failure reported as success.
+      {std::vector<std::string>(256, "-SP10001"), 255, "256 error(s) in command arguments\n"},
   };
   for (const Case& c : cases) {
     const std::string dir = trpfolder("integrity-limits");
