@@ -67,6 +67,11 @@ bool isinput(const Identity& in, int fd) {
   return in.known && fstat(fd, &st) == 0 && st.st_dev == in.dev && st.st_ino == in.ino;
 }
 
+bool sameinode(int fd1, int fd2) {
+  struct stat a {}, b {};
+  return fstat(fd1, &a) == 0 && fstat(fd2, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 Outcome openoutputs(const OutputNames& names, FILE*& report, FILE*& html, FILE* console) {
@@ -90,6 +95,15 @@ Outcome openoutputs(const OutputNames& names, FILE*& report, FILE*& html, FILE* 
       h.undo();
       r.undo();
       return refuse(console, strf("Output file \"%s\" is the input file", names.html.c_str()));
+    }
+    // The report and the trajectory written into one file would be
+    // interleaved garbage (and the trajectory's rewrite would drop the
+    // report's last lines).
+    if (r.regular && h.regular && sameinode(r.fd, h.fd)) {
+      h.undo();
+      r.undo();
+      return refuse(console,
+                    strf("Output file \"%s\" is the html output file", names.report.c_str()));
     }
   }
 

@@ -258,6 +258,22 @@ TEST(Integrity, TheInputIsNeverAnOutput) {
   EXPECT_EQ(readfile(dir + "/trpL.seq"), seq);
 }
 
+// The report named as the HTML file: refused, an earlier trajectory kept,
+// nothing left behind.
+TEST(Integrity, TheReportIsNeverTheHtmlFile) {
+  for (const bool earlier : {false, true}) {
+    const std::string dir = trpfolder("integrity-report-html");
+    if (earlier) writefile(dir + "/trpL.html", "<html>earlier</html>");
+    test::Run r = runtolvane(dir, {"-OH1", "-Z1", "trpL.seq", "trpL.html"});
+    EXPECT_EQ(r.status, 255) << earlier;
+    EXPECT_EQ(r.out, "Output file \"trpL.html\" is the html output file\n\n") << earlier;
+    if (earlier)
+      EXPECT_EQ(readfile(dir + "/trpL.html"), "<html>earlier</html>");
+    else
+      EXPECT_FALSE(fs::exists(dir + "/trpL.html"));
+  }
+}
+
 TEST(Integrity, NothingIsDestroyedBeforeItIsReplaced) {
   // The HTML file cannot be opened: the earlier report stays as it was.
   const std::string dir = trpfolder("integrity-keep");
