@@ -11,14 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/inputs.h"
 #include "driver/program.h"
-#include "driver/sim.h"
 
 namespace {
 
@@ -76,11 +74,12 @@ void BM_case(benchmark::State& state, const Case& c) {
   argv.push_back(seq.c_str());
   argv.push_back(out.c_str());
   FILE* sink = std::fopen("/dev/null", "w");
+  tolvane::ProgramIO io;
+  io.console = sink;
+  io.errout = sink;
+  io.now = frozen;
   for (auto _ : state) {
-    auto s = std::make_unique<tolvane::Sim>();
-    s->console = sink;
-    s->now = frozen;
-    const int rc = tolvane::runprogram(*s, static_cast<int>(argv.size()), argv.data());
+    const int rc = tolvane::runprogram(static_cast<int>(argv.size()), argv.data(), io);
     if (rc != 0) {
       state.SkipWithError("the program failed");
       break;

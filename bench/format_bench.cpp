@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "report/format.h"
+#include "common/format.h"
 
 namespace {
 

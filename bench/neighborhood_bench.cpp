@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.h"
-#include "driver/sim.h"
-#include "helix/findhelices.h"
-#include "helix/helixrelation.h"
+#include "benchsupport.h"
+#include "kinetics/sim.h"
 #include "helix/window.h"
 #include "macro/neighborhood.h"
 #include "macro/store.h"
@@ -25,32 +23,21 @@ using tolvane::Sim;
 
 constexpr int kExpansions = 400;  // macrostates expanded per iteration
 
-std::string examplefile() {
-  std::string here = __FILE__;
-  const size_t slash = here.find_last_of('/');
-  here = slash == std::string::npos ? std::string(".") : here.substr(0, slash);
-  return here + "/../examples/trpL.seq";
-}
-
 // Sequence, helices, relations and a window over the whole sequence.
 bool prepare(Sim& s, double knot) {
-  s.p.infile = examplefile();
-  s.p.knot = knot;
-  if (tolvane::readsequence(s) != 0 || s.seq.N == 0) return false;
-  if (tolvane::findhelices(s, 0) < 0) return false;
-  tolvane::involvement(s);
-  tolvane::helixrelation(s);
+  if (!tolvane::bench::loadleader(s, {knot != 0 ? "-KN1" : "-KN0"})) return false;
   s.win.xwin = 1;
   s.win.ywin = s.seq.N;
   s.win.wlen = s.seq.N;
-  return tolvane::selectwindow(s) > 0;
+  return tolvane::selectwindow(s.win, s.helices, s.p.HH) > 0;
 }
 
 void BM_neighborhood(benchmark::State& state) {
   Sim s;
-  s.console = std::fopen("/dev/null", "w");
   const double knot = state.range(0) != 0 ? 1.0 : 0.0;
-  if (!prepare(s, knot)) {
+  const bool ready = prepare(s, knot);
+  s.console = std::fopen("/dev/null", "w");
+  if (!ready) {
     state.SkipWithError("no helices in the window (trpL.seq not read or helix search missing)");
     if (s.console) std::fclose(s.console);
     return;
@@ -60,12 +47,12 @@ void BM_neighborhood(benchmark::State& state) {
   int64_t expanded = 0;
   for (auto _ : state) {
     queue.clear();
-    queue.push_back(tolvane::startmacro(s, nullptr));
+    queue.push_back(tolvane::startmacro(s.store, s.win, nullptr));
     int done = 0;
     for (size_t i = 0; i < queue.size() && done < kExpansions; ++i) {
       Macrostate* m = queue[i];
       if (m->status == tolvane::kExpanded) continue;
-      const int r = tolvane::neighborhood(s, *m);
+      const int r = tolvane::neighborhood(s.macro, *m);
       if (r != 0) {
         state.SkipWithError("neighborhood failed");
         break;
@@ -80,7 +67,7 @@ void BM_neighborhood(benchmark::State& state) {
   state.SetItemsProcessed(expanded);
   state.counters["helices"] = static_cast<double>(s.win.count());
   state.counters["store"] = static_cast<double>(s.store.macrocount);
-  tolvane::freemacros(s);
+  tolvane::freemacros(s.store);
   if (s.console) std::fclose(s.console);
   s.console = stdout;
 }

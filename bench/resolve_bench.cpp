@@ -3,50 +3,20 @@
 // examples/trpL.seq in one window over the whole sequence. Reports
 // microstates per second.
 //
-// Sections: loading the leader; the macrostate set; the benchmarks.
+// Sections: the macrostate set; the benchmarks.
 #include <benchmark/benchmark.h>
 
-#include <cctype>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "driver/sim.h"
-#include "helix/findhelices.h"
-#include "helix/helixrelation.h"
+#include "benchsupport.h"
+#include "kinetics/sim.h"
 #include "macro/energy.h"
 #include "macro/resolve.h"
 
 namespace tolvane {
 namespace {
-
-// The first line of the leader, encoded into s.seq; false when unreadable.
-bool loadleader(Sim& s) {
-  // examples/ lies next to this file's folder.
-  std::string path = __FILE__;
-  path = path.substr(0, path.find_last_of('/') + 1) + "../examples/trpL.seq";
-  std::ifstream in(path);
-  std::string line;
-  if (!std::getline(in, line)) return false;
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  s.seq = Sequence{};
-  int n = 0;
-  for (char ch : line) {
-    if (n == kMaxSeq) break;
-    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (c == 'u') c = 't';
-    const char* at = std::strchr("actg", c);
-    if (!at || c == '\0') return false;
-    ++n;
-    s.seq.text[n] = c;
-    s.seq.codes[n] = static_cast<int8_t>(at - "actg");
-  }
-  s.seq.text[n + 1] = '\0';
-  s.seq.N = n;
-  return n > 0;
-}
 
 // Bracket lists of the macrostates to resolve, built from the relation
 // matrix so that every neighbouring pair of arms has its quadruple.
@@ -84,9 +54,7 @@ struct Leader {
     Sim& s = *sim;
     s.console = nullptr;
     s.report = nullptr;
-    if (!loadleader(s) || findhelices(s, 0) != 0) return;
-    involvement(s);
-    helixrelation(s);
+    if (!bench::loadleader(s, {})) return;
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;
@@ -115,7 +83,7 @@ void BM_Resolve(benchmark::State& state) {
       m->status = kNew;
       m->microstates.clear();
       m->nmicro = 0;
-      const int r = resolve(s, *m);
+      const int r = resolve(s.macro, *m);
       benchmark::DoNotOptimize(m->G);
       if (r > 0) micro += r;
       ++macros;
@@ -141,13 +109,13 @@ void BM_MicrostateEnergy(benchmark::State& state) {
     m->status = kNew;
     m->microstates.clear();
     m->nmicro = 0;
-    resolve(s, *m);
+    resolve(s.macro, *m);
   }
   int64_t micro = 0;
   for (auto _ : state) {
     for (auto& m : l.macros)
       for (Microstate& q : m->microstates) {
-        microstateenergy(s, q, *m);
+        microstateenergy(s.energy(), q, *m);
         benchmark::DoNotOptimize(q.g);
         ++micro;
       }

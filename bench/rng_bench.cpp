@@ -2,7 +2,7 @@
 // table look-up.
 #include <benchmark/benchmark.h>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "kinetics/rng.h"
 #include "kinetics/solution.h"
 
@@ -16,7 +16,7 @@ void BM_drawpair(benchmark::State& state) {
   tolvane::ansiseed(s.rng, 20061954u);
   double eta = 0, xi = 0;
   for (auto _ : state) {
-    tolvane::drawpair(s, eta, xi);
+    tolvane::drawpair(s.rng, s.p.rng, eta, xi);
     benchmark::DoNotOptimize(eta);
     benchmark::DoNotOptimize(xi);
   }
@@ -26,7 +26,7 @@ BENCHMARK(BM_drawpair)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(5);
 void BM_solutiontable(benchmark::State& state) {
   for (auto _ : state) {
     tolvane::Sim s;
-    benchmark::DoNotOptimize(tolvane::solution(s, s.p.HH, s.p.minloop));
+    benchmark::DoNotOptimize(tolvane::solution(s.fmodel, s.p.HH, s.p.minloop));
   }
 }
 BENCHMARK(BM_solutiontable)->Unit(benchmark::kMillisecond);

@@ -6,40 +6,28 @@
 #include <memory>
 #include <string>
 
-#include "driver/params.h"
-#include "driver/program.h"
-#include "driver/sim.h"
-#include "helix/findhelices.h"
-#include "helix/helixrelation.h"
-#include "helix/urun.h"
+#include "benchsupport.h"
 #include "kinetics/runloop.h"
-#include "kinetics/solution.h"
 
 namespace {
 
-std::unique_ptr<tolvane::Sim> prepare(FILE* sink) {
-  auto s = std::make_unique<tolvane::Sim>();
-  s->console = sink;
-  s->report = sink;
-  std::string file = std::string(TOLVANE_SOURCE_DIR) + "/examples/trpL.seq";
-  const char* argv[] = {"tolvane", "-O0", "-SV2024", file.c_str(), nullptr};
-  tolvane::parseargs(*s, 4, argv);
-  tolvane::readsequence(*s);
-  tolvane::uruns(*s);
-  tolvane::findhelices(*s, 0);
-  tolvane::involvement(*s);
-  tolvane::helixrelation(*s);
-  tolvane::solution(*s, s->p.HH, s->p.minloop);
-  tolvane::sorthelices(*s);
-  return s;
-}
-
 void BM_KineticRun(benchmark::State& state) {
   FILE* sink = std::fopen("/dev/null", "w");
-  auto s = prepare(sink);
+  auto s = std::make_unique<tolvane::Sim>();
+  if (!tolvane::bench::loadleader(*s, {"-O0", "-SV2024"})) {
+    state.SkipWithError("the leader did not load");
+    std::fclose(sink);
+    return;
+  }
+  s->console = sink;
+  s->report = sink;
   int64_t events = 0;
   for (auto _ : state) {
-    tolvane::simulate(*s);
+    tolvane::RunOutcome out;
+    if (tolvane::simulate(*s, &out) != 0) {
+      state.SkipWithError("the run failed");
+      break;
+    }
     events += s->run.events;
   }
   state.counters["events/s"] = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);

@@ -1,19 +1,13 @@
-// The fatal allocation-failure report.
+// The out-of-memory report.
 #include "driver/nomemory.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "driver/sim.h"
-#include "report/format.h"
+#include "common/format.h"
 
 namespace tolvane {
 
-void nomemory(Sim& s, const char* label) {
-  outf(s.console, "***** No memory at the point %s *****\n\n", label);
-  if (s.report) outf(s.report, "***** No memory at the point %s *****\n\n", label);
-  std::fflush(nullptr);
-  std::exit(1);
+void nomemory(FILE* console, FILE* report, const char* label) {
+  outf(console, "***** No memory at the point %s *****\n\n", label);
+  outf(report, "***** No memory at the point %s *****\n\n", label);
 }
 
 }  // namespace tolvane

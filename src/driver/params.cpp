@@ -1,8 +1,7 @@
 // The run configuration: start values, the command line and the help text.
 //
-// Sections: setdefaults; reading numbers; the option table; parseargs;
-// printhelp.
-#include "driver/params.h"
+// Sections: reading numbers; the option table; parseargs; printhelp.
+#include "driver/commandline.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,38 +10,19 @@
 #include <cstring>
 #include <string>
 
-#include "driver/sim.h"
-#include "kinetics/rng.h"
-#include "macro/store.h"
-#include "report/format.h"
+#include "common/format.h"
 
 namespace tolvane {
-
-// ---------------------------------------------------------------- setdefaults
-
-void setdefaults(Sim& s) {
-  s.p = Params{};
-  s.seq = Sequence{};
-  s.urun.fill(0);
-  s.helices.clear();
-  s.rel.clear();
-  s.inv = InvolvementIndex{};
-  s.froots = SolutionTable{};
-  s.win = Window{};
-  freemacros(s);
-  s.store.hasdirectory = false;
-  s.store.macrocount = 0;
-  s.store.microcount = 0;
-  s.run = RunState{};  // RibosomeMark 'x', no current macrostate
-  s.rng = RngState{};
-  s.counters = Counters{};
-  s.colourslots.fill(0);
-}
 
 namespace {
 
 constexpr size_t kMaxArgument = 255;  // the work buffer holds 255 characters
 constexpr size_t kMaxFileName = 127;
+// Start positions and machine lengths far beyond any sequence; the window
+// arithmetic (xwin = ribolen + ribstart, ywin + polylen, ...) then stays
+// well inside an int.
+constexpr int kMaxStart = 10000;
+constexpr int kMaxLength = 10000;
 
 // ------------------------------------------------------------ reading numbers
 
@@ -186,8 +166,8 @@ constexpr Option kOptions[] = {
     realopt("LAUR", &Params::laur, Check::AtLeast, 0),
     intopt("LMIN", &Params::minloop, Check::AtLeast, 1),  // a loop holds a base
     intopt("LMAX", &Params::maxloop, Check::AtLeast, 0),
-    intopt("LPOL", &Params::polylen, Check::AtLeast, 0),
-    intopt("LRIB", &Params::ribolen, Check::AtLeast, 0),
+    intopt("LPOL", &Params::polylen, Check::Between, 0, kMaxLength),
+    intopt("LRIB", &Params::ribolen, Check::Between, 0, kMaxLength),
     intopt("LURA", &Params::uralen, Check::AtLeast, 0),
     realopt("ME", &Params::manenergy),
     intopt("MH", &Params::manhh, Check::AtLeast, 0),
@@ -203,8 +183,8 @@ constexpr Option kOptions[] = {
     intopt("PS", &Params::maxinternal, Check::AtLeast, 0),
     special("Q", Kind::Qfactor),
     intopt("R", &Params::sort, Check::Between, 0, 7),
-    intopt("SP", &Params::polstart, Check::AtLeast, 1),
-    intopt("SR", &Params::ribstart, Check::AtLeast, 1),
+    intopt("SP", &Params::polstart, Check::Between, 1, kMaxStart),
+    intopt("SR", &Params::ribstart, Check::Between, 1, kMaxStart),
     intopt("SV", &Params::seed),
     realopt("T", &Params::T, Check::Between, 100, 400),
     intopt("UN", &Params::maxurun, Check::AtLeast, 1),
@@ -338,10 +318,9 @@ void derive(std::string& name, const std::string& stem, const char* suffix, int&
 
 // ------------------------------------------------------------------ parseargs
 
-int parseargs(Sim& s, int argc, const char* const* argv) {
-  Params& p = s.p;
+int parseargs(Params& p, int argc, const char* const* argv, FILE* console, Clock now) {
   if (argc <= 1 || !argv[1] || helprequest(argv[1])) {
-    printhelp(s);
+    printhelp(console);
     return -1;
   }
 
@@ -362,7 +341,7 @@ int parseargs(Sim& s, int argc, const char* const* argv) {
       continue;
     }
     if (names >= 2) {
-      outf(s.console, "Extra name \"%s\" in arguments\n\n", arg);
+      outf(console, "Extra name \"%s\" in arguments\n\n", arg);
       ++errors;
       continue;
     }
@@ -378,9 +357,7 @@ int parseargs(Sim& s, int argc, const char* const* argv) {
 
   p.RT = p.T * 0.001986;
 
-  if (p.seed == kNoSeed) p.seed = static_cast<int32_t>(static_cast<uint32_t>(s.now()));
-  ansiseed(s.rng, static_cast<uint32_t>(p.seed));
-  s.rng.etastate = s.rng.xistate = static_cast<int32_t>(0u - static_cast<uint32_t>(p.seed));
+  if (p.seed == kNoSeed) p.seed = clockseed(now);
 
   if (!p.infile.empty()) {
     // Up to two leading dots belong to the stem; a last dot after them
@@ -397,15 +374,16 @@ int parseargs(Sim& s, int argc, const char* const* argv) {
   if (p.conc + p.conc0 == 0) ++errors;
 
   if (errors == 0) return 0;
-  outf(s.console, "%d error(s) in command arguments\n", errors);
+  outf(console, "%d error(s) in command arguments\n", errors);
   return -errors;
 }
 
 // ------------------------------------------------------------------ printhelp
 
-void printhelp(Sim& s) {
+int32_t clockseed(Clock now) { return static_cast<int32_t>(static_cast<uint32_t>(now())); }
+
+void printhelp(FILE* f) {
   const Params d{};
-  FILE* f = s.console;
   outf(f, "\n");
   outf(f, "Tolvane: Regulation of genes expression in bacteria  v.%s\n", kVersion);
   outf(f, "\n");

@@ -1,5 +1,5 @@
-// The program's stages: parameters, the sequence, the output files, the
-// helix model, the report header, the runs and the closing of the HTML file.
+// The program: the parameters, the sequence, the output files, then the
+// simulation through the library entry point.
 //
 // Sections: encode / readsequence; opening the output files; runprogram.
 #include "driver/program.h"
@@ -10,17 +10,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/params.h"
-#include "driver/sim.h"
-#include "helix/findhelices.h"
-#include "helix/helixrelation.h"
-#include "helix/urun.h"
-#include "kinetics/runloop.h"
-#include "kinetics/solution.h"
-#include "report/format.h"
-#include "report/html.h"
-#include "report/htmlpost.h"
-#include "report/textreport.h"
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+#include "driver/commandline.h"
+#include "driver/morelines.h"
+#include "driver/outputs.h"
+#include "common/params.h"
+#include "driver/simulation.h"
+#include "common/format.h"
 
 namespace tolvane {
 namespace {
@@ -46,26 +45,51 @@ bool isdirectory(FILE* f) {
 
 // -------------------------------------------------------- encode / readsequence
 
-void encode(Sim& s, int pos, char ch) {
+void encode(Sequence& seq, int pos, char ch) {
   if (pos < 1 || pos > kMaxSeq) return;
   char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (c == 'u') c = 't';
-  s.seq.text[pos] = c;
+  seq.text[pos] = c;
   const char* at = c ? std::strchr(kAlphabet, c) : nullptr;
-  s.seq.codes[pos] = static_cast<int8_t>(at ? at - kAlphabet : 0);
+  seq.codes[pos] = static_cast<int8_t>(at ? at - kAlphabet : 0);
 }
 
-int readsequence(Sim& s) {
-  const char* name = s.p.infile.c_str();
+bool encodesequence(std::string_view letters, Sequence& seq, std::string& message) {
+  const int n = static_cast<int>(letters.size());
+  if (letters.size() > static_cast<size_t>(kMaxSeq)) {
+    message = "Too long input sequence";
+    return false;
+  }
+  for (int k = 0; k < n; ++k) {
+    if (!isnucleotide(letters[static_cast<size_t>(k)])) {
+      message = strf("Invalid nucleotide '%c' at position %d", letters[static_cast<size_t>(k)], k + 1);
+      return false;
+    }
+  }
+  seq = Sequence{};
+  for (int k = 0; k < n; ++k) encode(seq, k + 1, letters[static_cast<size_t>(k)]);
+  seq.text[n + 1] = '\0';
+  seq.N = n;
+  return true;
+}
+
+namespace {
+
+Outcome cannotopen(const char* name, FILE* console) {
+  outf(console, "Cannot open input file '%s'\n\n", name);
+  return failure(Status::badinput, strf("Cannot open input file '%s'", name));
+}
+
+}  // namespace
+
+Outcome readsequence(const std::string& filename, Sequence& seq, FILE* console, FILE* errout) {
+  const char* name = filename.c_str();
   FILE* f = std::fopen(name, "r");
   if (f && isdirectory(f)) {
     std::fclose(f);
     f = nullptr;
   }
-  if (!f) {
-    outf(s.console, "Cannot open input file '%s'\n\n", name);
-    return -1;
-  }
+  if (!f) return cannotopen(name, console);
 
   // The first line, up to and including its newline. 299 letters and a
   // "\r\n" fill 301 characters; a line that fills the whole buffer without
@@ -82,140 +106,87 @@ int readsequence(Sim& s) {
     if (c == '\n') break;
   }
   bool failed = std::ferror(f) != 0;
+  // Only the first line is used: a sequence wrapped over several lines
+  // is worth a warning once that line is taken.
+  const int more = failed || full ? 0 : morelines(f);
   std::fclose(f);
-  if (failed) {
-    outf(s.console, "Cannot open input file '%s'\n\n", name);
-    return -1;
-  }
+  if (failed) return cannotopen(name, console);
 
   // The line end goes: a last "\n" or "\r", then once more the same test.
   for (int k = 0; k < 2 && !full && n > 0; ++k)
     if (line[n - 1] == '\n' || line[n - 1] == '\r') --n;
-  if (full || n > kMaxSeq) {
-    outf(s.console, "Too long input sequence\n");
-    return -1;
+  if (full) {
+    outf(console, "Too long input sequence\n");
+    return failure(Status::badinput, "Too long input sequence");
   }
-
-  for (int k = 0; k < n; ++k) {
-    if (!isnucleotide(line[k])) {
-      outf(s.console, "Invalid nucleotide '%c' at position %d\n", line[k], k + 1);
-      return -1;
+  std::string message;
+  if (!encodesequence(std::string_view(line, static_cast<size_t>(n)), seq, message)) {
+    // The letter is written as it stands, a NUL byte too.
+    if (console) {
+      std::fwrite(message.data(), 1, message.size(), console);
+      std::fputc('\n', console);
     }
+    return failure(Status::badinput, message);
   }
-
-  s.seq = Sequence{};
-  for (int k = 0; k < n; ++k) encode(s, k + 1, line[k]);
-  s.seq.text[n + 1] = '\0';
-  s.seq.N = n;
-  return 0;
+  if (more > 0)
+    outf(errout, "warning: %s: only the first line is read (%d more lines)\n", name, more);
+  return {};
 }
 
 // ---------------------------------------------------- opening the output files
 
-namespace {
-
-// True when the open file f and descriptor fd are the same file.
-bool samefile(const struct stat& f, int fd) {
-  struct stat st {};
-  return fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == f.st_dev && st.st_ino == f.st_ino;
+OutputFiles::~OutputFiles() {
+  if (report) std::fclose(report);
+  if (html) std::fclose(html);
 }
 
-// A report that only this program's report stream writes: a regular file
-// opened for writing from its start, which is neither the console's, nor
-// the error stream's, nor the HTML file's (nor standard output or error).
-bool reportalone(const Sim& s) {
-  if (!s.report || s.p.append == 1) return false;
-  struct stat st {};
-  if (fstat(fileno(s.report), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  for (FILE* other : {s.console, s.errout, s.html})
-    if (other && samefile(st, fileno(other))) return false;
-  return !samefile(st, 1) && !samefile(st, 2);
+Outcome OutputFiles::close(const Params& p, FILE* console) {
+  // A write error may show only when the last of the buffer goes out.
+  const bool reportgood = !report || std::fclose(report) == 0;
+  const bool htmlgood = !html || std::fclose(html) == 0;
+  report = html = nullptr;
+  const std::string* name = !reportgood ? &p.outfile : !htmlgood ? &p.htmlfile : nullptr;
+  if (!name) return {};
+  outf(console, "Cannot write output file \"%s\"\n\n", name->c_str());
+  return failure(Status::io, strf("Cannot write output file \"%s\"", name->c_str()));
 }
 
-void closefiles(Sim& s) {
-  s.reportalone = false;
-  if (!s.ownsfiles) return;
-  if (s.report) std::fclose(s.report);
-  if (s.html) std::fclose(s.html);
-  s.report = s.html = nullptr;
-  s.ownsfiles = false;
+Outcome openfiles(const Params& p, OutputFiles& files, FILE* console) {
+  OutputNames names;
+  names.input = p.infile;
+  names.report = p.outfile;
+  names.append = p.append == 1;
+  if (p.j != 0 || p.html != 0) names.html = p.htmlfile;
+  return openoutputs(names, files.report, files.html, console);
 }
 
-// The report (appended to with -A), and the HTML file when -J or -OH asks
-// for it. Returns 0 or -1 after the message.
-int openfiles(Sim& s) {
-  closefiles(s);
-  FILE* report = std::fopen(s.p.outfile.c_str(), s.p.append == 1 ? "a" : "w");
-  if (!report) {
-    outf(s.console, "Cannot open output file \"%s\"\n\n", s.p.outfile.c_str());
-    return -1;
-  }
-  s.report = report;
-  s.html = nullptr;
-  s.ownsfiles = true;
-  if (s.p.j != 0 || s.p.html != 0) {
-    FILE* html = std::fopen(s.p.htmlfile.c_str(), "w+");
-    if (!html) {
-      outf(s.console, "Cannot open html output file \"%s\"\n\n", s.p.htmlfile.c_str());
-      return -1;
-    }
-    s.html = html;
-  }
-  s.reportalone = reportalone(s);
-  return 0;
+Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& io) {
+  Sinks sinks;
+  sinks.console = io.console;
+  sinks.errout = io.errout;
+  sinks.report = files.report;
+  sinks.html = files.html;
+  sinks.now = io.now;
+  sinks.reportpath = p.outfile;
+  sinks.htmlpath = p.htmlfile;
+  sinks.keeprecords = false;
+  return sinks;
 }
-
-}  // namespace
 
 // ------------------------------------------------------------------ runprogram
 
-int runprogram(Sim& s, int argc, const char* const* argv) {
-  setdefaults(s);
-  int r = parseargs(s, argc, argv);
-  if (r != 0) return r;
+int runprogram(int argc, const char* const* argv, const ProgramIO& io) {
+  Params p;
+  const int r = parseargs(p, argc, argv, io.console, io.now);
+  if (r != 0) return exitstatus(r);
 
-  if ((r = readsequence(s)) != 0) return r;
-  if ((r = openfiles(s)) != 0) return r;
-
-  Params& p = s.p;
-  const bool eq = p.j != 0;
-  if (eq) {
-    // The whole sequence is the window of one run with structural events
-    // only; no position is a terminator signal.
-    p.ribolen = 0;
-    p.polylen = 0;
-    if (p.polstart == Params{}.polstart) p.polstart = s.seq.N;
-    p.z = 0;
-    p.html = 3;
-  } else {
-    uruns(s);
-  }
-
-  if ((r = findhelices(s, 0)) != 0) return r;
-  if (s.helices.count() == 0) {
-    outf(s.console, "No helices found\n");
-    return -1;
-  }
-  involvement(s);
-  helixrelation(s);
-  if (!eq) (void)solution(s, p.HH, p.minloop);  // builds the table of roots
-  sorthelices(s);
-
-  if (p.html != 0) htmlhead(s);
-  writereport(s, 777);
-  writereport(s, p.out & 2);
-  if (p.sort != 0) return 0;
-
-  if ((r = simulate(s)) != 0) return r;
-
-  if (p.html != 0 && s.html) outf(s.html, "</body>\n</html>");
-  if (!eq) {
-    if (p.html & 4)
-      htmlunique(s);
-    else if (p.html != 0 && p.htmllines != 0)
-      htmllimit(s);
-  }
-  return 0;
+  Sequence seq;
+  if (!readsequence(p.infile, seq, io.console, io.errout).ok()) return exitstatus(-1);
+  OutputFiles files;
+  if (!openfiles(p, files, io.console).ok()) return exitstatus(-1);
+  const int status = runsimulation(p, seq, programsinks(p, files, io)).exitcode;
+  if (!files.close(p, io.console).ok() && status == 0) return exitstatus(-1);
+  return status;
 }
 
 }  // namespace tolvane

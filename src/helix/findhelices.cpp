@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <new>
 
-#include "driver/nomemory.h"
-#include "driver/sim.h"
+#include "common/guard.h"
 #include "helix/tables.h"
-#include "report/format.h"
 
 namespace tolvane {
 
@@ -27,15 +25,13 @@ bool canpair(const Sequence& q, int i, int j) { return pairtype(q, i, j) >= 0; }
 
 }  // namespace
 
-int findhelices(Sim& s, int flag) {
-  const Params& p = s.p;
-  const Sequence& q = s.seq;
+Outcome findhelices(const Params& p, const Sequence& q, HelixTable& helices, Excluded excl) {
   const int N = q.N;
   // Bounds in 64 bits: H, minloop and maxloop may be as large as an int.
   const int64_t H = p.H, minloop = p.minloop, maxloop = p.maxloop;
   const int64_t ilast = N - minloop - H;
-  if (H > ilast) return 0;
-  const bool honour = flag == 1 && p.nex > 0;
+  if (H > ilast) return {};
+  const bool honour = excl == Excluded::honoured && p.nex > 0;
 
   for (int64_t i64 = H; i64 <= ilast; ++i64) {
     const int i = static_cast<int>(i64);
@@ -56,29 +52,21 @@ int findhelices(Sim& s, int flag) {
         ++d;
       }
       if (len < H) continue;
-      if (s.helices.count() + 1 > kMaxHelices) {
-        outf(s.console, "Internal error - too many helices\n");
-        return -1;
-      }
-      try {
-        s.helices.slot.emplace_back();
-      } catch (const std::bad_alloc&) {
-        nomemory(s, "FINDHELICES #1");
-      }
-      Helix& h = s.helices.slot.back();
+      if (helices.count() + 1 > kMaxHelices)
+        return failure(Status::toomanyhelices, "Internal error - too many helices");
+      guarded("FINDHELICES #1", [&] { helices.slot.emplace_back(); });
+      Helix& h = helices.slot.back();
       h.a = a + 1;
       h.b = i;
       h.c = j;
       h.d = d - 1;
-      helixenergy(s, h);
+      helixenergy(p, q, h);
     }
   }
-  return 0;
+  return {};
 }
 
-void helixenergy(Sim& s, Helix& h) {
-  const Sequence& q = s.seq;
-  const Params& p = s.p;
+void helixenergy(const Params& p, const Sequence& q, Helix& h) {
   const int n = h.c - h.b - 1;
   double sum = 0;  // kcal/mol
   int i = h.a, j = h.d;
@@ -121,9 +109,8 @@ int comparehelices(int sort, const Helix& x, const Helix& y) {
   return x.c >= y.c ? 1 : -1;
 }
 
-void sorthelices(Sim& s) {
-  const int sort = s.p.sort;
-  std::sort(s.helices.slot.begin() + 1, s.helices.slot.end(),
+void sorthelices(HelixTable& helices, int sort) {
+  std::sort(helices.slot.begin() + 1, helices.slot.end(),
             [sort](const Helix& x, const Helix& y) { return comparehelices(sort, x, y) < 0; });
 }
 

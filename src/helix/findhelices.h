@@ -1,19 +1,23 @@
 // Helix search, helix energy and the helix sort.
 #pragma once
+#include "common/params.h"
+#include "common/sequence.h"
+#include "common/status.h"
+#include "helix/helix.h"
 
 namespace tolvane {
 
-struct Sim;
-struct Helix;
+// How findhelices treats the -X segments.
+enum class Excluded { ignored, honoured };
 
-// Appends every helix of the sequence to s.helices (flag 1: honour the
-// excluded segments). Returns 0, or -1 beyond 500 helices.
-int findhelices(Sim& s, int flag);
+// Appends every helix of the sequence to helices. Fails with
+// toomanyhelices beyond kMaxHelices (the table then holds those found).
+Outcome findhelices(const Params& p, const Sequence& seq, HelixTable& helices, Excluded excl);
 // Fills gstack, gloop, g of h (units of RT).
-void helixenergy(Sim& s, Helix& h);
+void helixenergy(const Params& p, const Sequence& seq, Helix& h);
 // The -R order: -1 when x comes first, +1 otherwise (never 0).
 int comparehelices(int sort, const Helix& x, const Helix& y);
-// Sorts slots 1..count with comparehelices(s.p.sort).
-void sorthelices(Sim& s);
+// Sorts slots 1..count with comparehelices(sort).
+void sorthelices(HelixTable& helices, int sort);
 
 }  // namespace tolvane

@@ -1,5 +1,6 @@
 // Helix and HelixTable: the candidate helices of the sequence.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace tolvane {

@@ -7,12 +7,18 @@
 #include <new>
 #include <vector>
 
-#include "driver/nomemory.h"
-#include "driver/sim.h"
+#include "common/guard.h"
 
 namespace tolvane {
 
 namespace {
+
+// What the relations are built from and into.
+struct Relating {
+  const Params& p;
+  const HelixTable& helices;
+  RelationMatrix& rel;
+};
 
 // Bounds are computed in 64 bits so that any HH is free of overflow; with
 // positions below 300 every value of a sensible HH fits the int fields.
@@ -24,7 +30,7 @@ Quad quad(I e1, I e2, I s1, I s2) {
 
 // Every ordered pair (diagonal included), nested and side-by-side
 // arrangements only; Y stays absent.
-void relatenested(Sim& s) {
+void relatenested(Relating& s) {
   const int n = s.helices.count();
   const I h = s.p.HH;
   for (int k = 1; k <= n; ++k) {
@@ -75,7 +81,7 @@ void relatenested(Sim& s) {
 
 // The upper triangle k <= l, crossings included; a later step overwrites
 // what an earlier one wrote.
-void relateknotted(Sim& s) {
+void relateknotted(Relating& s) {
   const int n = s.helices.count();
   const I h = s.p.HH;
   for (int k = 1; k <= n; ++k) {
@@ -132,27 +138,19 @@ void relateknotted(Sim& s) {
 
 }  // namespace
 
-void involvement(Sim& s) {
-  const int N = s.seq.N;
-  const int n = s.helices.count();
+void involvement(const Sequence& seq, const HelixTable& helices, InvolvementIndex& inv) {
+  const int N = seq.N;
+  const int n = helices.count();
   // Each allocation site names itself: the per-position table, a 5' list,
   // a 3' list.
-  auto append = [&s](std::vector<int>& list, int k, const char* label) {
-    try {
-      list.push_back(k);
-    } catch (const std::bad_alloc&) {
-      nomemory(s, label);
-    }
+  auto append = [](std::vector<int>& list, int k, const char* label) {
+    guarded(label, [&] { list.push_back(k); });
   };
-  try {
-    s.inv.pos.assign(static_cast<size_t>(N) + 1, IndexEntry{});
-  } catch (const std::bad_alloc&) {
-    nomemory(s, "INVOLVEMENT #1");
-  }
+  guarded("INVOLVEMENT #1", [&] { inv.pos.assign(static_cast<size_t>(N) + 1, IndexEntry{}); });
   for (int p = 1; p <= N; ++p) {
-    IndexEntry& e = s.inv.pos[static_cast<size_t>(p)];
+    IndexEntry& e = inv.pos[static_cast<size_t>(p)];
     for (int k = 1; k <= n; ++k) {
-      const Helix& hk = s.helices[k];
+      const Helix& hk = helices[k];
       if (hk.a <= p && p <= hk.b)
         append(e.list5, k, "INVOLVEMENT #2");
       else if (hk.c <= p && p <= hk.d)
@@ -161,15 +159,14 @@ void involvement(Sim& s) {
   }
 }
 
-void helixrelation(Sim& s) {
+void helixrelation(const Params& p, const HelixTable& helices, RelationMatrix& rel) {
+  Relating s{p, helices, rel};
   const int n = s.helices.count();
   s.rel.clear();
-  try {
+  guarded("HELIXRELATION #1", [&] {
     const size_t side = static_cast<size_t>(n) + 1;
     s.rel.cells.assign(side * side, RelationCell{});
-  } catch (const std::bad_alloc&) {
-    nomemory(s, "HELIXRELATION #1");
-  }
+  });
   s.rel.n = n;
   if (s.p.knot >= 1e-8)
     relateknotted(s);

@@ -2,8 +2,6 @@
 // two-helix crossings it reduces through.
 #include "helix/knot.h"
 
-#include "driver/sim.h"
-
 namespace tolvane {
 
 namespace {
@@ -87,8 +85,8 @@ struct Reduction {
 
 }  // namespace
 
-int knotcount(const Sim& s, const Brackets& list, KnotMarks* marks) {
-  if (s.p.knot < 1e-8) return nestcheck(list);
+int knotcount(double knot, const Brackets& list, KnotMarks* marks) {
+  if (knot < 1e-8) return nestcheck(list);
 
   Reduction r;
   for (int i = 0; i < kMaxBrackets && list[i] != 0; ++i) {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "driver/sequence.h"
+#include "common/sequence.h"
 
 namespace tolvane {
 

@@ -5,7 +5,7 @@
 // CC CT TC TT GA GG.
 #pragma once
 
-#include "driver/sequence.h"
+#include "common/sequence.h"
 
 namespace tolvane {
 

@@ -5,15 +5,20 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver/sim.h"
-
 namespace tolvane {
 
 namespace {
 
+// What the rules read and write.
+struct Marking {
+  const Params& p;
+  const Sequence& seq;
+  UrunMask& urun;
+};
+
 // Fraction rule: every window of at least uralen letters whose share of t
 // exceeds ufrac (with a small tolerance) is marked.
-void fractionrule(Sim& s) {
+void fractionrule(Marking& s) {
   const Sequence& q = s.seq;
   const int N = q.N;
   int tcount[301] = {};  // t letters among positions 1..p
@@ -30,7 +35,7 @@ void fractionrule(Sim& s) {
 
 // Count rule: a run of at least ufrac t letters whose gaps of other letters
 // stay within ugap, widened by half a gap at each end.
-void countrule(Sim& s) {
+void countrule(Marking& s) {
   const Sequence& q = s.seq;
   const int N = q.N;
   const int64_t ugap = s.p.ugap;
@@ -64,7 +69,7 @@ void countrule(Sim& s) {
 
 // Clears every run but the last maxurun (runs are maximal stretches of
 // marked positions).
-void keeplast(Sim& s) {
+void keeplast(Marking& s) {
   int m = s.seq.N;
   while (m >= 1 && !s.urun[static_cast<size_t>(m)]) --m;
   for (int r = 0; r < s.p.maxurun && m >= 1; ++r) {
@@ -76,7 +81,8 @@ void keeplast(Sim& s) {
 
 }  // namespace
 
-void uruns(Sim& s) {
+void uruns(const Params& p, const Sequence& seq, UrunMask& urun) {
+  Marking s{p, seq, urun};
   s.urun.fill(0);
   if (s.p.ufrac <= 1)
     fractionrule(s);

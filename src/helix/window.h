@@ -2,10 +2,13 @@
 #pragma once
 #include <vector>
 
-namespace tolvane {
+#include "common/params.h"
+#include "common/sequence.h"
+#include "common/status.h"
+#include "helix/helix.h"
+#include "helix/relation.h"
 
-struct Sim;
-struct Macrostate;
+namespace tolvane {
 
 struct Window {
   int xwin = 0;            // first position (ribosome side)
@@ -15,10 +18,13 @@ struct Window {
   int count() const { return static_cast<int>(tlist.size()); }
 };
 
-// Refills s.win.tlist for the current xwin, ywin; returns its count.
-int selectwindow(Sim& s);
-// Rebuilds the helix table with the excluded segments honoured and
-// renumbers `current` (may be null). Returns 0, or -1 (too many / none).
-int reestablish(Sim& s, struct Macrostate* current);
+// Refills win.tlist for its xwin, ywin: the helices whose innermost HH
+// pairs lie inside. Returns the count.
+int selectwindow(Window& win, const HelixTable& helices, int HH);
+// Rebuilds the helix model with the excluded segments honoured: the table,
+// its involvement index and relations; `old` receives the table replaced.
+// Fails with toomanyhelices or nohelices.
+Outcome rebuildhelices(const Params& p, const Sequence& seq, HelixTable& helices,
+                       InvolvementIndex& inv, RelationMatrix& rel, HelixTable& old);
 
 }  // namespace tolvane

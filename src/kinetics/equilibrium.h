@@ -1,18 +1,15 @@
-// The equilibrium mode's ranking and listing.
+// The equilibrium mode's ranking.
 #pragma once
 #include <vector>
 
+#include "common/params.h"
+#include "macro/store.h"
+
 namespace tolvane {
 
-struct Sim;
-struct Macrostate;
-
-// Ranks the visited macrostates of the store and lists the best j in the
-// HTML file.
-void eqlisting(Sim& s);
-// The ranking itself: at most ji macrostates of the store with eqvisits,
-// taken newest first and sorted by energy (jf 0) or frequency (jf 1);
-// macrostates equal in both keys keep the store's order.
-std::vector<Macrostate*> eqranking(Sim& s);
+// At most ji macrostates of the store with eqvisits, taken newest first
+// and sorted by energy (jf 0) or frequency (jf 1); macrostates equal in
+// both keys keep the store's order.
+std::vector<Macrostate*> eqranking(const Params& p, const MacrostateStore& store);
 
 }  // namespace tolvane

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "driver/sim.h"
 
 namespace tolvane {
 namespace {
@@ -44,9 +43,17 @@ bool codes(int aa, const char* codon) {
   return false;
 }
 
+// What the check reads and writes.
+struct Ribosome {
+  const Params& p;
+  const Sequence& seq;
+  RunState& run;
+};
+
 }  // namespace
 
-int checkcodon(Sim& s, int p) {
+int checkcodon(const Params& params, const Sequence& seq, RunState& run, int p) {
+  Ribosome s{params, seq, run};
   // A codon that does not lie wholly inside the sequence is free.
   if (p < 1 || p + 2 > s.seq.N) {
     s.run.ribrate = s.p.lari;

@@ -1,13 +1,14 @@
 // The ribosome's codon check.
 #pragma once
+#include "common/params.h"
+#include "common/sequence.h"
+#include "kinetics/runstate.h"
 
 namespace tolvane {
 
-struct Sim;
-
-// Classifies the codon starting at position p: sets s.run.mark and
-// s.run.ribrate. Returns -1 stop, 1 regulating, 0 free. A codon reaching
+// Classifies the codon starting at position pos: sets run.mark and
+// run.ribrate. Returns -1 stop, 1 regulating, 0 free. A codon reaching
 // past the sequence end is free.
-int checkcodon(Sim& s, int p);
+int checkcodon(const Params& p, const Sequence& seq, RunState& run, int pos);
 
 }  // namespace tolvane

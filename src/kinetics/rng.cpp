@@ -17,7 +17,6 @@
 // drawpair.
 #include "kinetics/rng.h"
 
-#include "driver/sim.h"
 #include "kinetics/quotient.h"
 
 namespace tolvane {
@@ -163,9 +162,8 @@ double ansirand(RngState& r) {
   return static_cast<double>(v) / 32768.0;
 }
 
-void drawpair(Sim& s, double& eta, double& xi) {
-  RngState& r = s.rng;
-  switch (s.p.rng) {
+void drawpair(RngState& r, int generator, double& eta, double& xi) {
+  switch (generator) {
     case 0:
       eta = minstd(r.etastate);
       xi = longperiod(r, r.xistate);
@@ -191,6 +189,15 @@ void drawpair(Sim& s, double& eta, double& xi) {
       xi = 0;
       break;
   }
+}
+
+}  // namespace tolvane
+
+namespace tolvane {
+
+void seedstreams(RngState& r, int32_t seed) {
+  ansiseed(r, static_cast<uint32_t>(seed));
+  r.etastate = r.xistate = static_cast<int32_t>(0u - static_cast<uint32_t>(seed));
 }
 
 }  // namespace tolvane

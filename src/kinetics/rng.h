@@ -4,8 +4,6 @@
 
 namespace tolvane {
 
-struct Sim;
-
 struct RngState {
   int32_t etastate = 0;   // state integer of the eta stream
   int32_t xistate = 0;    // state integer of the xi stream
@@ -31,9 +29,16 @@ float shuffled(RngState& r, int32_t& x);
 float longperiod(RngState& r, int32_t& x);
 float subtractive(RngState& r, int32_t& x);
 void ansiseed(RngState& r, uint32_t seed);  // srand
+// Seeds every stream from the run seed as the command line's -SV does.
+void seedstreams(RngState& r, int32_t seed);
 int ansirandint(RngState& r);               // rand: 0..32767
 double ansirand(RngState& r);
-// Draws eta then xi with the generators that s.p.rng selects.
-void drawpair(Sim& s, double& eta, double& xi);
+// Draws eta then xi with the generators that `generator` (-N) selects;
+// 0 and 0 for a number the command line refuses.
+void drawpair(RngState& r, int generator, double& eta, double& xi);
+// Whether -N names one of the generators: 0, 1, 2, 3 or 5.
+constexpr bool validgenerator(int generator) {
+  return generator == 0 || generator == 1 || generator == 2 || generator == 3 || generator == 5;
+}
 
 }  // namespace tolvane

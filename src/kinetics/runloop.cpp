@@ -1,44 +1,36 @@
-// The stochastic runs: run start, window step, macrostate step, event
-// selection and event actions, then the closing lines.
+// The stochastic runs: run start, window step, macrostate step (visit,
+// rates, draw, time advance, event) and event selection. What the report,
+// the trace or the HTML file shows along the way the run loop only tells
+// its observer.
 //
 // Sections: helpers; event selection; run start; window step; macrostate
-// step (rates, trace, draw, time step, event); simulate.
+// step; simulate.
 #include "kinetics/runloop.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <string>
 
-#include "driver/sim.h"
+#include "common/check.h"
+#include "common/format.h"
 #include "helix/knot.h"
 #include "helix/window.h"
-#include "kinetics/results.h"
 #include "kinetics/ribosome.h"
 #include "kinetics/rng.h"
+#include "kinetics/runrecord.h"
 #include "kinetics/runstep.h"
+#include "kinetics/sim.h"
 #include "kinetics/solution.h"
 #include "macro/neighborhood.h"
+#include "macro/renumber.h"
 #include "macro/resolve.h"
 #include "macro/store.h"
-#include "report/format.h"
-#include "report/html.h"
-#include "report/textreport.h"
-#include "report/trace.h"
 
 namespace tolvane {
 
 // ---- helpers ---------------------------------------------------------------
 
 namespace {
-
-// A macrostate's helix list as its signed bracket entries, each "%d ".
-void putbrackets(FILE* f, const Macrostate& m) {
-  for (int k = 0; k < m.nbrackets && k < kMaxBrackets; ++k)
-    outf(f, "%d ", static_cast<int>(m.brackets[static_cast<size_t>(k)]));
-}
-
-bool validrng(int rng) { return rng == 0 || rng == 1 || rng == 2 || rng == 3 || rng == 5; }
-
-double seconds(time_t later, time_t earlier) { return static_cast<double>(later - earlier); }
 
 bool allexcludedinside(const Sim& s) {
   const Params& p = s.p;
@@ -47,47 +39,36 @@ bool allexcludedinside(const Sim& s) {
   return true;
 }
 
-// The neighbour lines of the step trace: report with counts and absolute
-// rates, console with the fractions only.
-void traceneighbours(Sim& s, const Macrostate& m, double total) {
-  outf(s.report, "[%d-]", m.nminus());
-  for (int i = 0; i < m.nminus(); ++i) {
-    const double rate = m.minusrate[static_cast<size_t>(i)];
-    outf(s.report, " {");
-    putbrackets(s.report, *m.minus[static_cast<size_t>(i)]);
-    outf(s.report, "}=%5.3f(%7.3e)", rate / total, rate);
-  }
-  outf(s.report, " [%d+]", m.nplus());
-  for (int i = 0; i < m.nplus(); ++i) {
-    const double rate = m.plusrate[static_cast<size_t>(i)];
-    outf(s.report, " {");
-    putbrackets(s.report, *m.plus[static_cast<size_t>(i)]);
-    outf(s.report, "}=%5.3f(%7.3e)", rate / total, rate);
-  }
-  for (int i = 0; i < m.nminus(); ++i) {
-    outf(s.console, " {");
-    putbrackets(s.console, *m.minus[static_cast<size_t>(i)]);
-    outf(s.console, "}=%5.3f", m.minusrate[static_cast<size_t>(i)] / total);
-  }
-  for (int i = 0; i < m.nplus(); ++i) {
-    outf(s.console, " {");
-    putbrackets(s.console, *m.plus[static_cast<size_t>(i)]);
-    outf(s.console, "}=%5.3f", m.plusrate[static_cast<size_t>(i)] / total);
-  }
+// An internal error that ends the runs: its line goes to the console and is
+// kept as the failure; rc is handed back.
+int fail(Sim& s, int rc, const std::string& line) {
+  s.failure = line;
+  s.observer->consoleline(line + "\n");
+  return rc;
 }
 
 }  // namespace
 
-bool onurun(const Sim& s, int pos) {
-  return pos >= 1 && pos <= s.seq.N && pos < static_cast<int>(s.urun.size()) &&
-         s.urun[static_cast<size_t>(pos)] != 0;
+int reestablish(Sim& s) {
+  HelixTable old;
+  const Outcome rebuilt = rebuildhelices(s.p, s.seq, s.helices, s.inv, s.rel, old);
+  if (!rebuilt.ok()) {
+    s.observer->consoleline(rebuilt.message + "\n");
+    return kRebuildFailed;
+  }
+  if (s.run.current != nullptr) renumber(*s.run.current, old, s.helices);
+  return 0;
+}
+
+bool onurun(const UrunMask& urun, int n, int pos) {
+  return pos >= 1 && pos <= n && pos < static_cast<int>(urun.size()) &&
+         urun[static_cast<size_t>(pos)] != 0;
 }
 
 // ---- event selection -------------------------------------------------------
 
-Event selectevent(const Sim& s, const Macrostate& m, double threshold, bool urun,
+Event selectevent(const RunState& r, const Macrostate& m, double threshold, bool urun,
                   bool eqmode) {
-  const RunState& r = s.run;
   const bool noneighbour = m.nminus() == 0 && m.nplus() == 0;
   double sum = 0;
   if (!eqmode) {
@@ -124,18 +105,14 @@ Event selectevent(const Sim& s, const Macrostate& m, double threshold, bool urun
 void runstart(Sim& s, int r) {
   Params& p = s.p;
   RunState& run = s.run;
-  freemacros(s);
+  freemacros(s.store);
   s.store.head = nullptr;
   run.current = nullptr;
   run.mark = 'x';
   run.runstart = s.now();
   run.simtime = 0;
   if (p.ji == 0 || p.ji > p.maxiter) p.ji = p.maxiter;
-  for (int k = 1; k <= s.helices.count(); ++k) {
-    s.helices[k].color = 0;
-    s.helices[k].shown = 0;
-  }
-  runheader(s, r);
+  s.observer->runstarting(r);
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
   run.knots = 0;
@@ -150,217 +127,134 @@ int windowstep(Sim& s) {
   const Params& p = s.p;
   RunState& run = s.run;
   Window& w = s.win;
-  run.windowstart = s.now();
+  s.observer->windowstarting();
   w.wlen = w.ywin - w.xwin + 1;
 
   if (p.nex > 0 && allexcludedinside(s)) {
-    const int rc = reestablish(s, run.current);
-    if (rc != 0) {
-      outf(s.console, "Internal error REESTABLISH%d [%d]\n", rc, static_cast<int>(p.seed));
-      return rc;
-    }
-    if (p.out != 0) {
-      outf(s.console, "\nNew helices re-established at xwin=%d, ywin=%d\n", w.xwin, w.ywin);
-      outf(s.report, "\nNew helices re-established at xwin=%d, ywin=%d\n", w.xwin, w.ywin);
-      writereport(s, p.out & 2);
-    }
+    const int rc = reestablish(s);
+    if (rc != 0)
+      return fail(s, rc, strf("Internal error REESTABLISH%d [%d]", rc, static_cast<int>(p.seed)));
+    s.observer->reestablished();
   }
 
-  if (selectwindow(s) == 0) {
-    run.current = startmacro(s, nullptr);
+  if (selectwindow(w, s.helices, p.HH) == 0) {
+    run.current = startmacro(s.store, w, nullptr);
   } else {
-    run.current = startmacro(s, run.current);
-    const int rc = resolve(s, *run.current);
+    run.current = startmacro(s.store, w, run.current);
+    const int rc = resolve(s.macro, *run.current);
     if (rc == 0) {
-      if (p.out > 3) outf(s.console, "Can't resolve a macro - use empty one\n");
-      run.current = startmacro(s, nullptr);
+      s.observer->unresolvable();
+      run.current = startmacro(s.store, w, nullptr);
     } else if (rc < 0) {
-      outf(s.console, "Internal error RESOLVE%d [%d]\n", rc, static_cast<int>(p.seed));
-      return rc;
+      return fail(s, rc, strf("Internal error RESOLVE%d [%d]", rc, static_cast<int>(p.seed)));
     }
   }
 
-  if (p.out != 0 && (p.out & 1) == 0) {
-    writereport(s, p.out & 4);
-    macrotrace(s, p.out & 24, *run.current);
-  }
-  if (p.out & 1) {
-    run.diag = run.current->hypohelices;
-  } else if (p.out & (4 | 8 | 16 | 32)) {
-    outf(s.report, "   Macrostate resolution: %.0f s\n", seconds(s.now(), run.windowstart));
-    if (s.report) std::fflush(s.report);
-  }
+  TOLVANE_CHECK(run.current != nullptr);
+  run.diag = run.current->hypohelices;
+  s.observer->windowready();
   return 0;
 }
 
 // ---- macrostate step -------------------------------------------------------
 
-Phase macrostep(Sim& s, RunTotals& t, int& err) {
+int visit(Sim& s, Macrostate& m, RunTotals& t) {
   const Params& p = s.p;
   RunState& run = s.run;
-  Window& w = s.win;
-  const bool eq = p.j != 0;
-  const bool trace = (p.out & 32) != 0;
-  Macrostate& m = *run.current;
-
-  // Visit, pseudoknots, neighbourhood.
   m.visits += 1;
   if (m.hypohelices > run.diag) run.diag = m.hypohelices;
-  const int kc = knotcount(s, m.brackets, nullptr);
+  const int kc = knotcount(p.knot, m.brackets, nullptr);
   if (kc > 0) {
     run.knots += kc;
     t.knots += kc;
   }
-  const int nb = neighborhood(s, m);
-  if (nb != 0) {
-    outf(s.console, "Error %d in NEIGHBORHOOD [%d]\n", nb, static_cast<int>(p.seed));
-    err = nb;
-    return Phase::error;
-  }
+  const int nb = neighborhood(s.macro, m);
+  if (nb != 0)
+    return fail(s, nb, strf("Error %d in NEIGHBORHOOD [%d]", nb, static_cast<int>(p.seed)));
   run.changes += 1;
   run.events += 1;
-  if (eq && p.ji + run.changes >= p.maxiter) m.eqvisits += 1;
+  if (p.j != 0 && int64_t{p.ji} + run.changes >= p.maxiter) m.eqvisits += 1;
+  return 0;
+}
 
-  if (trace) {
-    outf(s.report, "%05d(%.0f/%.3f s) %+7.3e {", run.events, seconds(s.now(), run.runstart),
-         run.simtime, m.G * p.RT);
-    putbrackets(s.report, m);
-    outf(s.report, "} ");
-    outf(s.console, "%05d) %+7.3e {", run.events, m.G * p.RT);
-    putbrackets(s.console, m);
-    outf(s.console, "} ");
-  }
-  if (p.out & 1) run.walltime = seconds(s.now(), run.runstart);
-
-  // Rates.
-  double total = 0;
-  const int front = w.ywin + p.polylen;
-  const bool urun = !eq && onurun(s, front);
+StepRates steprates(Sim& s, Macrostate& m) {
+  const Params& p = s.p;
+  RunState& run = s.run;
+  const bool eq = p.j != 0;
+  StepRates r;
+  const int front = s.win.ywin + p.polylen;
+  r.urun = !eq && onurun(s.urun, s.seq.N, front);
   if (!eq) {
-    if (run.mark != 's') checkcodon(s, w.xwin - p.ribolen);
-    const double F = fvalue(s, m);
+    if (run.mark != 's') checkcodon(p, s.seq, run, s.win.xwin - p.ribolen);
+    const double F = fvalue(s.fmodel, m, s.observer->ftrace());
     m.F = F;
     run.F = F;
     run.polrate = p.lapo - F;
-    total = run.ribrate + run.polrate;
-    if (urun) {
+    r.total = run.ribrate + run.polrate;
+    if (r.urun) {
       run.urrate = F * p.laur / p.lapo;
-      total += run.urrate;
+      r.total += run.urrate;
     }
   }
-  const bool neighbours = run.changes < p.maxiter;
-  if (neighbours) {
-    for (int i = 0; i < m.nminus(); ++i) total += m.minusrate[static_cast<size_t>(i)];
-    for (int i = 0; i < m.nplus(); ++i) total += m.plusrate[static_cast<size_t>(i)];
+  r.neighbours = run.changes < p.maxiter;
+  if (r.neighbours) {
+    for (int i = 0; i < m.nminus(); ++i) r.total += m.minusrate[static_cast<size_t>(i)];
+    for (int i = 0; i < m.nplus(); ++i) r.total += m.plusrate[static_cast<size_t>(i)];
   } else {
     run.overruns += 1;
   }
+  return r;
+}
 
-  if (!eq && p.html != 0 && (p.html & 32) == 0) {
-    htmlmacro(s, run.events, m);
-    if (p.html & 2) htmldiagram(s, m, run.events);
-  }
+bool draw(Sim& s, double& eta, double& xi) {
+  if (!validgenerator(s.p.rng)) return false;
+  drawpair(s.rng, s.p.rng, eta, xi);
+  return true;
+}
 
-  if (trace) {
-    if (!eq) {
-      outf(s.report, "{Rib}=%5.3f(%7.3e) {Pol}=%5.3f(%7.3e) ", run.ribrate / total, run.ribrate,
-           run.polrate / total, run.polrate);
-      outf(s.console, "{F=%.3f} {Rib}=%5.3f {Pol}=%5.3f ", run.F, run.ribrate / total,
-           run.polrate / total);
-      if (urun) {
-        outf(s.report, "{Ur}=%5.3f(%7.3e) ", run.urrate / total, run.urrate);
-        outf(s.console, "{Ur}=%5.3f ", run.urrate / total);
-      }
-    }
-    if (neighbours) {
-      traceneighbours(s, m, total);
-    } else if (!eq) {
-      outf(s.report, "Forced window change due to iteration limit");
-      outf(s.console, "Forced window change due to iteration limit");
-    }
-  }
-
-  // Draw.
-  if (!validrng(p.rng)) {
-    outf(s.report, "Unknown random number generator #%d", p.rng);
-    outf(s.console, "Unknown random number generator #%d", p.rng);
-    err = -1;
-    return Phase::error;
-  }
-  double eta = 0, xi = 0;
-  drawpair(s, eta, xi);
-  const double threshold = eta * total;
-
-  if (trace) {
-    if (!eq) outf(s.report, " eta=%.4f xi=%.4f\n", eta, xi);
-    outf(s.console, "\n");
-    tracediagram(s, m);
-    if (s.report) std::fflush(s.report);
-  }
-
-  // Time step.
-  if (total > 1e-8 && neighbours)
-    run.simtime = run.simtime - std::log(xi) / total;
+void advance(RunState& run, const StepRates& r, double xi) {
+  if (r.total > 1e-8 && r.neighbours)
+    run.simtime = run.simtime - std::log(xi) / r.total;
   else
     run.simtime += 1e-8;
+}
 
-  // Event.
-  if (eq && run.changes >= p.maxiter) {
-    if (p.out & 1) writereport(s, 1);
-    return Phase::ended;
-  }
-  const Event ev = selectevent(s, m, threshold, urun, eq);
+Phase apply(Sim& s, Macrostate& m, const Event& ev) {
+  const Params& p = s.p;
+  RunState& run = s.run;
+  Window& w = s.win;
+  RunObserver& obs = *s.observer;
   switch (ev.kind) {
     case EventKind::minus:
+      TOLVANE_CHECK(ev.index >= 0 && ev.index < m.nminus());
       run.current = m.minus[static_cast<size_t>(ev.index)];
       return Phase::macro;
     case EventKind::plus:
+      TOLVANE_CHECK(ev.index >= 0 && ev.index < m.nplus());
       run.current = m.plus[static_cast<size_t>(ev.index)];
       return Phase::macro;
     case EventKind::none:
       return Phase::window;
     case EventKind::polymerase:
-      if (p.out & 1) writereport(s, 1);
+      obs.windowdone();
       w.ywin += 1;
       if (w.ywin + p.polylen > s.seq.N) return Phase::antiterminated;
       run.events += 1;
       run.changes = 0;
-      if (trace) {
-        outf(s.report, "%05d) Polymerase shifts per nucleotide (y=%d z=%d)\n", run.events, w.ywin,
-             w.ywin + p.polylen);
-        outf(s.console, "%05d) Polymerase shifts per nucleotide (x=%d y=%d z=%d)\n", run.events,
-             w.xwin, w.ywin, w.ywin + p.polylen);
-        if (s.report) std::fflush(s.report);
-      }
+      obs.polymeraseshifted();
       return Phase::window;
     case EventKind::disengage:
-      if (trace) {
-        outf(s.report, "%05d) Polymerase disengages from position %d\n", run.events + 1,
-             w.ywin + p.polylen);
-        outf(s.console, "%05d) Polymerase disengages from position %d\n", run.events + 1,
-             w.ywin + p.polylen);
-        if (s.report) std::fflush(s.report);
-      }
-      if (p.out & 1) writereport(s, 1);
+      obs.disengaging();
+      obs.windowdone();
       return Phase::terminated;
     case EventKind::ribosome:
-      if (p.out & 1) writereport(s, 1);
+      obs.windowdone();
       w.xwin += 3;
       run.events += 1;
       run.changes = 0;
-      if (trace) {
-        outf(s.report, "%05d) Ribosome shifts per codon (c=%d x=%d)\n", run.events,
-             w.xwin - p.ribolen, w.xwin);
-        outf(s.console, "%05d) Ribosome shifts per codon (c=%d x=%d y=%d)\n", run.events,
-             w.xwin - p.ribolen, w.xwin, w.ywin);
-        if (s.report) std::fflush(s.report);
-      }
+      obs.ribosomeshifted();
       if (w.xwin >= w.ywin) {
-        if (trace) {
-          outf(s.report, "Ribosome overtakes polymerase (x=%d y=%d)\n", w.xwin, w.ywin);
-          outf(s.console, "Ribosome overtakes polymerase (x=%d y=%d)\n", w.xwin, w.ywin);
-          if (s.report) std::fflush(s.report);
-        }
+        obs.ribosomeovertakes();
         w.xwin -= 3;
       }
       return Phase::window;
@@ -368,10 +262,64 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
   return Phase::window;
 }
 
+Phase macrostep(Sim& s, RunTotals& t, int& err) {
+  const Params& p = s.p;
+  RunState& run = s.run;
+  RunObserver& obs = *s.observer;
+  const bool eq = p.j != 0;
+  Macrostate& m = *run.current;
+
+  err = visit(s, m, t);
+  if (err != 0) return Phase::error;
+  obs.stepbegun(m);
+
+  const StepRates r = steprates(s, m);
+  obs.ratesknown(m, r);
+
+  double eta = 0, xi = 0;
+  if (!draw(s, eta, xi)) {
+    s.failure = strf("Unknown random number generator #%d", p.rng);
+    obs.warningline(s.failure);
+    err = kUnknownGenerator;
+    return Phase::error;
+  }
+  obs.drawn(m, eta, xi);
+
+  advance(run, r, xi);
+
+  if (eq && run.changes >= p.maxiter) {
+    obs.windowdone();
+    return Phase::ended;
+  }
+  return apply(s, m, selectevent(run, m, eta * r.total, r.urun, eq));
+}
+
 // ---- simulate --------------------------------------------------------------
 
-int simulate(Sim& s) {
-  RunTotals t;
+void tallyrun(const Sim& s, RunTotals& t, bool terminated) {
+  const RunState& run = s.run;
+  if (s.p.j == 0) {
+    switch (run.mark) {
+      case 'r': t.R += 1; break;
+      case 's': t.S += 1; break;
+      case 'x': t.X += 1; break;
+      default: break;
+    }
+    if (terminated)
+      t.Y += 1;
+    else
+      t.N += 1;
+    t.I += run.events + (terminated ? 1 : 0);
+    t.O += run.overruns;
+  }
+  t.simtime += run.simtime;
+}
+
+int simulate(Sim& s, RunOutcome* out) {
+  RunOutcome local;
+  local.keepruns = false;
+  RunOutcome& o = out ? *out : local;
+  RunTotals& t = o.totals;
   t.start = s.now();
   for (int r = 0;; ++r) {
     runstart(s, r);
@@ -379,6 +327,7 @@ int simulate(Sim& s) {
     int err = 0;
     for (;;) {
       if (phase == Phase::window) {
+        if (s.observer->outputfailed()) return kOutputFailed;
         err = windowstep(s);
         if (err != 0) return err;
       }
@@ -386,10 +335,14 @@ int simulate(Sim& s) {
       if (phase == Phase::error) return err;
       if (phase != Phase::window && phase != Phase::macro) break;
     }
-    runresult(s, t, r, phase == Phase::terminated);
+    const bool terminated = phase == Phase::terminated;
+    tallyrun(s, t, terminated);
+    s.observer->runended(r, terminated, t);
+    if (s.observer->outputfailed()) return kOutputFailed;
+    if (o.keepruns) o.runs.push_back(runrecord(s, terminated));
     if (r + 1 >= s.p.z) break;
   }
-  summary(s, t);
+  s.observer->finished(t);
   return 0;
 }
 

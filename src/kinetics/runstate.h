@@ -1,4 +1,5 @@
-// RunState and Counters: what the run loop keeps between steps.
+// RunState and RunTotals: what the run loop keeps between steps, and the
+// counts over all runs.
 #pragma once
 #include <cstdint>
 #include <ctime>
@@ -17,19 +18,19 @@ struct RunState {
   int changes = 0;       // macrostate steps since the last shift
   int diag = 0;          // largest hypohelices in the window
   double simtime = 0;    // model time of the run
-  double walltime = 0;   // wall seconds since the run began
+  double walltime = 0;   // wall seconds since the run began (kept by the report's digest)
   int events = 0;        // steps of the run
   int overruns = 0;      // steps taken at or above maxiter
   int knots = 0;         // pseudoknot sum over the run's steps
   time_t runstart = 0;   // wall clock at the run start
-  time_t windowstart = 0;  // wall clock at the window start
 };
 
-struct Counters {
-  int32_t resolvehits = 0;
-  int32_t resolvemisses = 0;
-  int32_t knotstried = 0;
-  int32_t knotsresolved = 0;
+struct RunTotals {
+  int Y = 0, N = 0, R = 0, S = 0, X = 0;  // one count per run each
+  int64_t O = 0, I = 0;  // sums of per-run step counts: wider than one run's
+  double simtime = 0;    // sum of the runs' model times
+  int64_t knots = 0;     // sum of the runs' pseudoknot counts
+  time_t start = 0;    // wall clock before the first run
 };
 
 }  // namespace tolvane

@@ -1,13 +1,15 @@
 // The pieces of one stochastic run, so that a single step can be driven on
-// its own: the run start, the window step, the macrostate step with its
-// event, and the event selection on the cumulative rate scale.
+// its own: the run start, the window step, and the macrostate step taken
+// apart into its visit, rates, draw, time advance and event.
 #pragma once
+
+#include "helix/urun.h"
+#include "kinetics/runstate.h"
+#include "macro/macrostate.h"
 
 namespace tolvane {
 
 struct Sim;
-struct Macrostate;
-struct RunTotals;
 
 // Where a run goes after a step.
 enum class Phase {
@@ -26,20 +28,53 @@ struct Event {
   int index = -1;  // neighbour index for minus / plus
 };
 
-// True when position pos lies in the sequence and on a terminating U-run.
-bool onurun(const Sim& s, int pos);
+// The internal errors of the run loop itself (printed with their numbers).
+enum RunError : int {
+  kRebuildFailed = -1,     // the helices could not be re-established
+  kUnknownGenerator = -1,  // -N names no generator (set in the record, not by the command line)
+  kOutputFailed = -2,      // the observer could not write what it was told (no message here)
+};
+
+// The rates of one step beyond those kept in RunState.
+struct StepRates {
+  double total = 0;         // the sum the draw is scaled by
+  bool urun = false;        // the polymerase front is on a terminating U-run
+  bool neighbours = false;  // the neighbours take part (below the -I limit)
+};
+
+// True when position pos lies in the sequence of length n and on a
+// terminating U-run.
+bool onurun(const UrunMask& urun, int n, int pos);
 
 // The first event whose cumulative rate reaches threshold, with every
-// fall-back; reads s.run's rates. urun: the polymerase front is on a U-run.
+// fall-back; reads run's rates. urun: the polymerase front is on a U-run.
 // eqmode: structural events only.
-Event selectevent(const Sim& s, const Macrostate& m, double threshold, bool urun,
+Event selectevent(const RunState& run, const Macrostate& m, double threshold, bool urun,
                   bool eqmode);
 
 // Prepares run r: empty store, start window, cleared run state.
 void runstart(Sim& s, int r);
+// The helix model rebuilt with the excluded segments honoured, and the
+// current macrostate (if any) carried over to it. 0, or -1 after the
+// message (too many helices, or none).
+[[nodiscard]] int reestablish(Sim& s);
 // One window step. Returns 0, or the internal error that ends the program.
-int windowstep(Sim& s);
+[[nodiscard]] int windowstep(Sim& s);
 // One macrostate step and its event. On Phase::error, err holds the number.
 Phase macrostep(Sim& s, RunTotals& t, int& err);
+
+// The parts of macrostep, in its order.
+// Counts the visit of m and expands its neighbourhood; 0 or the error.
+[[nodiscard]] int visit(Sim& s, Macrostate& m, RunTotals& t);
+// The step's rates: the ribosome's codon, F, the polymerase and
+// disengagement rates, the neighbours' share (or an overrun).
+StepRates steprates(Sim& s, Macrostate& m);
+// The step's random pair; false for a generator the command line refuses.
+[[nodiscard]] bool draw(Sim& s, double& eta, double& xi);
+// Moves model time on by the step (exponential in xi, or 1e-8 when frozen).
+void advance(RunState& run, const StepRates& r, double xi);
+// Takes the event: a transition, a shift of polymerase or ribosome, the
+// polymerase's disengagement, or nothing.
+Phase apply(Sim& s, Macrostate& m, const Event& ev);
 
 }  // namespace tolvane

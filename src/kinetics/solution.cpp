@@ -10,10 +10,9 @@
 #include <new>
 #include <numbers>
 
-#include "driver/nomemory.h"
-#include "driver/sim.h"
+#include "common/format.h"
+#include "common/guard.h"
 #include "macro/macrostate.h"
-#include "report/format.h"
 
 namespace tolvane {
 namespace {
@@ -23,24 +22,16 @@ constexpr int kMaxLoop = 256;
 
 // Allocates every cell of the table, each unknown (NaN) until it is first
 // asked for.
-void buildtable(Sim& s) {
+void buildtable(FModel& s) {
   SolutionTable& t = s.froots;
   t.nlo = s.p.HH;
   t.llo = s.p.minloop;
   t.beta = s.p.beta;
   const size_t nrows = static_cast<size_t>(kMaxStem + 1 - t.nlo);
   const size_t ncols = static_cast<size_t>(kMaxLoop + 1 - t.llo);
-  try {
-    t.rows.resize(nrows);
-  } catch (const std::bad_alloc&) {
-    nomemory(s, "SOLUTION #1");
-  }
+  guarded("SOLUTION #1", [&] { t.rows.resize(nrows); });
   for (auto& row : t.rows) {
-    try {
-      row.assign(ncols, std::numeric_limits<double>::quiet_NaN());
-    } catch (const std::bad_alloc&) {
-      nomemory(s, "SOLUTION #2");
-    }
+    guarded("SOLUTION #2", [&] { row.assign(ncols, std::numeric_limits<double>::quiet_NaN()); });
   }
   t.built = true;
 }
@@ -62,9 +53,9 @@ double root(double beta, int n, int l) {
   return (lo + hi) / 2;
 }
 
-double badcell(Sim& s, int n, int l) {
-  outf(s.console, "Internal error %u: bad cell (%d,%d) of solution table\n",
-       static_cast<unsigned>(s.p.seed), n, l);
+double badcell(FModel& s, int n, int l) {
+  s.observer->consoleline(strf("Internal error %u: bad cell (%d,%d) of solution table\n",
+                               static_cast<unsigned>(s.p.seed), n, l));
   return 0;
 }
 
@@ -75,12 +66,12 @@ struct Segment {
   int outer3 = 0;  // partner of the outermost 5' base
 };
 
-int outer3(const Sim& s, const Hypohelix& h) {
+int outer3(const FModel& s, const Hypohelix& h) {
   const Helix& hx = s.helices[h.helix];
   return hx.b + hx.c - h.start;
 }
 
-Segment segment(const Sim& s, const Hypohelix& h) {
+Segment segment(const FModel& s, const Hypohelix& h) {
   Segment g;
   g.outer3 = outer3(s, h);
   g.inner5 = h.start + h.len - 1;
@@ -90,14 +81,14 @@ Segment segment(const Sim& s, const Hypohelix& h) {
 
 // Where a hypohelix ends seen from outside: a pseudoknot stem reaches to
 // the outer 3' base of its knot's second stem.
-int reach(const Sim& s, const Hypohelix& h) {
+int reach(const FModel& s, const Hypohelix& h) {
   if (h.link && h.link->second) return outer3(s, *h.link->second);
   return outer3(s, h);
 }
 
 }  // namespace
 
-double solution(Sim& s, int n, int l) {
+double solution(FModel& s, int n, int l) {
   if (n < s.p.HH || n > kMaxStem || l < s.p.minloop || l > kMaxLoop) {
     return badcell(s, n, l);
   }
@@ -111,14 +102,13 @@ double solution(Sim& s, int n, int l) {
   return cell;
 }
 
-double fvalue(Sim& s, const Macrostate& m) {
+double fvalue(FModel& s, const Macrostate& m, FTrace* trace) {
   const Params& p = s.p;
-  const bool trace = (p.out & 32) != 0;
   const int ywin = s.win.ywin;
   double F = 0;
-  if (trace) outf(s.report, "F={");
+  if (trace) trace->begin();
   for (const Microstate& ms : m.microstates) {
-    if (trace) outf(s.report, "(");
+    if (trace) trace->microstate();
     const int nh = std::min(
         {m.hypohelices, static_cast<int>(ms.hypos.size()), kMaxHypo});
     const auto& hy = ms.hypos;
@@ -158,10 +148,8 @@ double fvalue(Sim& s, const Macrostate& m) {
         }
       }
       if (r < 0) {
-        outf(s.report, "Internal error %u: negative distance %d\n",
-             static_cast<unsigned>(p.seed), r);
-        outf(s.console, "Internal error %u: negative distance %d\n",
-             static_cast<unsigned>(p.seed), r);
+        s.observer->warningline(
+            strf("Internal error %u: negative distance %d\n", static_cast<unsigned>(p.seed), r));
       }
 
       // Stack the following hypohelices onto the stem while they continue it.
@@ -207,17 +195,17 @@ double fvalue(Sim& s, const Macrostate& m) {
       }
       const double d = (pv - p.p0) * p.L1;
       const double fk = p.delta * std::exp(-r / p.r0) / (1 + d * d);
-      if (trace) outf(s.report, "fk=%.3f,p=%.3f,pb=%.3f,r=%d ", fk, pv, pb, r);
+      if (trace) trace->term(fk, pv, pb, r);
       if (p.fmode == 0) {
         if (fk > Fs) Fs = fk;
       } else {
         Fs = Fs + fk;
       }
     }
-    if (trace) outf(s.report, ")=%.3f*%.3f ", Fs, ms.weight);
+    if (trace) trace->microend(Fs, ms.weight);
     F = F + ms.weight * Fs;
   }
-  if (trace) outf(s.report, "}=%.3f ", F);
+  if (trace) trace->end(F);
   return F;
 }
 

@@ -2,10 +2,13 @@
 #pragma once
 #include <vector>
 
-namespace tolvane {
+#include "common/params.h"
+#include "helix/helix.h"
+#include "helix/window.h"
+#include "macro/context.h"
+#include "macro/macrostate.h"
 
-struct Sim;
-struct Macrostate;
+namespace tolvane {
 
 struct SolutionTable {
   bool built = false;
@@ -17,11 +20,33 @@ struct SolutionTable {
   double beta = 0;  // beta at build time: every cell is worked out with it
 };
 
+// What F is computed from: the parameters, the helix table and the window
+// (read), the table of roots (built on first use), and the observer told
+// of the warnings.
+struct FModel {
+  const Params& p;
+  const HelixTable& helices;
+  const Window& win;
+  SolutionTable& froots;
+  MacroObserver* observer;
+};
+
+// The terms of F as fvalue computes them, for the step trace.
+class FTrace {
+ public:
+  virtual ~FTrace() = default;
+  virtual void begin() = 0;                                    // before the first microstate
+  virtual void microstate() = 0;                               // a microstate begins
+  virtual void term(double fk, double pv, double pb, int r) = 0;  // one stem of it
+  virtual void microend(double Fs, double weight) = 0;         // its F and weight
+  virtual void end(double F) = 0;                              // the macrostate's F
+};
+
 // The root for stem length n and loop length l (see the table above);
 // pi/2/n when |beta| < 1e-8; 0 with the bad-cell message outside the table.
-double solution(Sim& s, int n, int l);
-// The attenuation F of macrostate m at the current window; writes the F
-// trace into the report when bit 32 of out is set.
-double fvalue(Sim& s, const Macrostate& m);
+double solution(FModel& s, int n, int l);
+// The attenuation F of macrostate m at the current window; its terms go to
+// trace when it is not null.
+double fvalue(FModel& s, const Macrostate& m, FTrace* trace);
 
 }  // namespace tolvane

@@ -12,13 +12,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/sim.h"
 #include "helix/tables.h"
 #include "macro/macrostate.h"
 
 namespace tolvane {
 
-double hypohelixenergy(const Sim& s, int start, int o, int n) {
+double hypohelixenergy(const EnergyModel& s, int start, int o, int n) {
   const Sequence& q = s.seq;
   const int L = o - start + 1 - 2 * n;  // bases enclosed by the innermost pair
   double E = 0;
@@ -79,7 +78,7 @@ struct Ends {
 
 }  // namespace
 
-void microstateenergy(const Sim& s, Microstate& q, const Macrostate&) {
+void microstateenergy(const EnergyModel& s, Microstate& q, const Macrostate&) {
   const Sequence& sq = s.seq;
   const Params& p = s.p;
   const double RT = p.RT;
@@ -179,7 +178,7 @@ void microstateenergy(const Sim& s, Microstate& q, const Macrostate&) {
       const double B = (w5 > 0 && w3 > 0) ? p.Bi : p.Bp;
       gloop += B + 1.77 * looplog(n) + p.Cg / n;
     } else if (role < 0) {
-      gloop += knotentropy(s, *h.link);
+      gloop += knotentropy(s.p.knot, *h.link);
     }
     if (const MismatchTable* t = choosetable(w5, w3)) gstack += term(*t, sq, e.i, e.j, RT);
   }
@@ -189,14 +188,14 @@ void microstateenergy(const Sim& s, Microstate& q, const Macrostate&) {
   q.g = gloop + gstack;
 }
 
-double knotentropy(const Sim& s, const KnotLink& k) {
+double knotentropy(double knot, const KnotLink& k) {
   constexpr double pi = 3.14159265358979323846;
   const int nA = k.first->len;
   const int nB = k.second->len;
   const int l1 = k.l1, l2 = k.l2, l3 = k.l3;
   const double D = l1 * l2 + l2 * l3 + l3 * l1 + 1;
   // End-to-end distance of a stem of n pairs.
-  auto R = [pi](int n) {
+  auto R = [](int n) {
     const double t = std::sin(pi * n / 11);
     return std::sqrt(25 * ((n / 11.0) * (n / 11.0)) + 16 * (t * t));
   };
@@ -206,13 +205,13 @@ double knotentropy(const Sim& s, const KnotLink& k) {
   const double S = (std::exp(Z) - std::exp(-Z)) / (2 * Z);
   const double pr = 0.0068 * 0.0068 * E1 / std::pow(D, 1.5) * S;
   const double lp = std::log(pr);
-  if (std::isfinite(lp)) return -s.p.knot * lp;
+  if (std::isfinite(lp)) return -knot * lp;
   // With long loop 2 and short loops 1 and 3, E1 underflows to 0 while S
   // overflows, and the product above is 0 * inf. The logarithm itself is
   // finite: take it term by term, ln S = Z + ln(1 - e^-2Z) - ln(2Z).
   const double lnE1 = -(3 * ((l2 + l3) * (RA * RA) + (l1 + l2) * (RB * RB)) / (5 * D));
   const double lnS = Z + std::log1p(-std::exp(-2 * Z)) - std::log(2 * Z);
-  return -s.p.knot * (std::log(0.0068 * 0.0068) + lnE1 - 1.5 * std::log(D) + lnS);
+  return -knot * (std::log(0.0068 * 0.0068) + lnE1 - 1.5 * std::log(D) + lnS);
 }
 
 }  // namespace tolvane

@@ -1,18 +1,24 @@
 // Free energy of hypohelices, microstates and pseudoknots (units of RT).
 #pragma once
+#include "common/params.h"
+#include "common/sequence.h"
+#include "helix/helix.h"
+#include "macro/macrostate.h"
 
 namespace tolvane {
 
-struct Sim;
-struct Microstate;
-struct Macrostate;
-struct KnotLink;
+// What the energies are computed from.
+struct EnergyModel {
+  const Params& p;
+  const Sequence& seq;
+  const HelixTable& helices;
+};
 
 // Stacking energy of the hypohelix with outer pair (s, o) and n pairs.
-double hypohelixenergy(const Sim& s, int start, int o, int n);
+double hypohelixenergy(const EnergyModel& s, int start, int o, int n);
 // Fills q.gstack, q.gloop, q.g; q.hypos (with gstack) and q.links complete.
-void microstateenergy(const Sim& s, Microstate& q, const Macrostate& m);
-// The pseudoknot term -knot * ln(p).
-double knotentropy(const Sim& s, const KnotLink& k);
+void microstateenergy(const EnergyModel& s, Microstate& q, const Macrostate& m);
+// The pseudoknot term -knot * ln(p) (knot: the -KN factor).
+double knotentropy(double knot, const KnotLink& k);
 
 }  // namespace tolvane

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/sim.h"
 #include "macro/resolve.h"
 
 namespace tolvane {
@@ -167,7 +166,7 @@ class Checker {
 // failing test involves only hypohelices k and later: every configuration
 // that differs from this one in the faster hypohelices 0..k-1 alone fails
 // the same way, so the stepping may pass over them.
-bool accept(Sim& s, const Macrostate& m, bool& touched, int& keep) {
+bool accept(MacroContext& s, const Macrostate& m, bool& touched, int& keep) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
   bool fails = false;
@@ -210,7 +209,7 @@ bool accept(Sim& s, const Macrostate& m, bool& touched, int& keep) {
 
 // The configurations in the stepping order, trying each one that the cheap
 // tests pass (the reference for the pruned search below, and its fallback).
-int stepall(Sim& s, Macrostate& m) {
+int stepall(MacroContext& s, Macrostate& m) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
 
@@ -294,7 +293,7 @@ int stepall(Sim& s, Macrostate& m) {
 // stepping takes them.
 class KnotSearch {
  public:
-  KnotSearch(Sim& s, Macrostate& m)
+  KnotSearch(MacroContext& s, Macrostate& m)
       : s_(s), w_(s.work), m_(m), n_(m.nbrackets), HH_(s.p.HH),
         savedcands_(s.work.cands), savedknots_(s.work.knottable),
         knots_(m.pseudoknots < kMaxKnots ? m.pseudoknots : kMaxKnots) {}
@@ -391,7 +390,7 @@ class KnotSearch {
     return true;
   }
 
-  Sim& s_;
+  MacroContext& s_;
   ResolveWork& w_;
   Macrostate& m_;
   const int n_, HH_;
@@ -409,7 +408,7 @@ class KnotSearch {
 
 }  // namespace
 
-int enumerateknots(Sim& s, Macrostate& m) {
+int enumerateknots(MacroContext& s, Macrostate& m) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
   if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;
@@ -417,7 +416,7 @@ int enumerateknots(Sim& s, Macrostate& m) {
   return search.run();
 }
 
-int enumerateknotsfull(Sim& s, Macrostate& m) {
+int enumerateknotsfull(MacroContext& s, Macrostate& m) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
   if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;

@@ -9,7 +9,6 @@
 // ends; growing.
 #include <array>
 
-#include "driver/sim.h"
 #include "macro/resolve.h"
 
 namespace tolvane {
@@ -25,7 +24,7 @@ struct Ends {
 // One enumeration over the work area of a macrostate.
 class Nested {
  public:
-  Nested(Sim& s, Macrostate& m)
+  Nested(MacroContext& s, Macrostate& m)
       : s_(s),
         w_(s.work),
         m_(m),
@@ -324,7 +323,7 @@ class Nested {
     for (int P = 0; P + 1 < nb_; ++P) {
       const int sp = w_.split[static_cast<size_t>(P)];
       if (sp <= 0) continue;
-      if (opening(P) && !opening(P + 1)) return -3;
+      if (opening(P) && !opening(P + 1)) return kBadNesting;
       const int x = w_.himax[static_cast<size_t>(P)] - sp + 1;
       if (!splitfirst(P, x, cand(P))) return 1;
       if (!splitsecond(P, x, cand(P + 1))) return 1;
@@ -437,7 +436,7 @@ class Nested {
     }
   }
 
-  Sim& s_;
+  MacroContext& s_;
   ResolveWork& w_;
   Macrostate& m_;
   const int nb_, HH_, xwin_, ywin_;
@@ -459,12 +458,12 @@ class Nested {
 
 }  // namespace
 
-int enumeratenested(Sim& s, Macrostate& m) {
+int enumeratenested(MacroContext& s, Macrostate& m) {
   Nested e(s, m);
   return e.run(true);
 }
 
-int enumeratenestedfull(Sim& s, Macrostate& m) {
+int enumeratenestedfull(MacroContext& s, Macrostate& m) {
   Nested e(s, m);
   return e.run(false);
 }

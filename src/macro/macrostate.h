@@ -10,17 +10,14 @@
 #include <forward_list>
 #include <vector>
 
+#include "helix/brackets.h"
+
 namespace tolvane {
 
-inline constexpr int kMaxBrackets = 30;
 inline constexpr int kMaxHypo = 15;
 inline constexpr int kMaxKnots = 7;
 inline constexpr int kMaxMinus = 15;
 inline constexpr int kMaxPlus = 500;
-
-// -h where a hypohelix of helix h opens, +h where it closes; zero tail.
-// All 30 entries are the macrostate's identity.
-using Brackets = std::array<int16_t, kMaxBrackets>;
 
 struct KnotLink;
 

@@ -6,11 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "macro/context.h"
 #include "macro/macrostate.h"
 
 namespace tolvane {
-
-struct Sim;
 
 // Hypohelix number of every entry; the two slots after the last entry -1.
 using HypoNumbers = std::array<int32_t, kMaxBrackets + 2>;
@@ -32,6 +31,7 @@ struct PlusSink {
 // Runs the nested generator (knot below 1e-8, cases 1-12) or the
 // pseudoknot generator (cases 13-24) over m's brackets and the window's
 // helices. num is m's hypohelix numbering. Nothing is allocated.
-int pluscandidates(const Sim& s, const Macrostate& m, const HypoNumbers& num, PlusSink sink);
+int pluscandidates(const MacroContext& s, const Macrostate& m, const HypoNumbers& num,
+                   PlusSink sink);
 
 }  // namespace tolvane

@@ -12,9 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "driver/sim.h"
+#include "common/format.h"
 #include "macro/neighborgen.h"
-#include "report/format.h"
 
 namespace tolvane {
 
@@ -55,7 +54,7 @@ namespace {
 
 class Generator {
  public:
-  Generator(const Sim& s, const Macrostate& m, const HypoNumbers& num, PlusSink sink)
+  Generator(const MacroContext& s, const Macrostate& m, const HypoNumbers& num, PlusSink sink)
       : rel_(s.rel), tlist_(s.win.tlist), br_(m.brackets), num_(num), sink_(sink),
         n_(std::clamp(m.nbrackets, 0, kMaxBrackets - 2)) {}
 
@@ -315,20 +314,20 @@ int Generator::knotted() {
 
 // The sink of neighborhood(): every candidate goes to tryplus.
 struct Expansion {
-  Sim& s;
+  MacroContext& s;
   Macrostate& m;
 };
 
 int plusone(void* ctx, Brackets& key, int casenum) {
   Expansion& e = *static_cast<Expansion*>(ctx);
   const int r = tryplus(e.s, key, e.m);
-  if (r != 0) outf(e.s.console, "Error %d in TRYPLUS#%d\n", r, casenum);
+  if (r != 0) e.s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", r, casenum));
   return r;
 }
 
 }  // namespace
 
-int pluscandidates(const Sim& s, const Macrostate& m, const HypoNumbers& num, PlusSink sink) {
+int pluscandidates(const MacroContext& s, const Macrostate& m, const HypoNumbers& num, PlusSink sink) {
   Generator g(s, m, num, sink);
   return s.p.knot < 1e-8 ? g.nested() : g.knotted();
 }
@@ -336,9 +335,9 @@ int pluscandidates(const Sim& s, const Macrostate& m, const HypoNumbers& num, Pl
 // ---------------------------------------------------------------------------
 // neighborhood()
 
-int neighborhood(Sim& s, Macrostate& m) {
+int neighborhood(MacroContext& s, Macrostate& m) {
   if (m.status == kExpanded) return 0;
-  if (m.status == kNew) return -99;
+  if (m.status == kNew) return kUnresolved;
 
   const int n = std::clamp(m.nbrackets, 0, kMaxBrackets);
   HypoNumbers num;
@@ -354,7 +353,7 @@ int neighborhood(Sim& s, Macrostate& m) {
     std::fill(key.begin() + len, key.end(), int16_t{0});
     const int r = tryminus(s, m, key);
     if (r != 0) {
-      outf(s.console, "Error %d in TRYMINUS\n", r);
+      s.observer->consoleline(strf("Error %d in TRYMINUS\n", r));
       return r;
     }
   }

@@ -8,13 +8,12 @@
 #include <memory>
 #include <new>
 
-#include "driver/nomemory.h"
-#include "driver/sim.h"
+#include "common/format.h"
+#include "common/guard.h"
 #include "helix/knot.h"
 #include "macro/neighborhood.h"
 #include "macro/resolve.h"
 #include "macro/store.h"
-#include "report/format.h"
 
 namespace tolvane {
 
@@ -46,23 +45,21 @@ double rate(const Params& p, const Macrostate& N, const Macrostate& m, bool plus
   return sum;
 }
 
-void enter(Sim& s, std::vector<Macrostate*>& list, std::vector<double>& rates, Macrostate* N,
+void enter(std::vector<Macrostate*>& list, std::vector<double>& rates, Macrostate* N,
            double value, const char* label) {
-  try {
+  guarded(label, [&] {
     list.push_back(N);
     rates.push_back(value);
-  } catch (const std::bad_alloc&) {
-    nomemory(s, label);
-  }
+  });
 }
 
 // The fresh macrostate for key (its first n entries), resolved and stored,
 // or null when it has no microstate. A resolution error is returned in err
 // (the caller reports it).
-Macrostate* create(Sim& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
+Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
                    const char* label, int& err) {
   err = 0;
-  auto fresh = allocate<Macrostate>(s, label);
+  auto fresh = allocate<Macrostate>(label);
   n = std::clamp(n, 0, kMaxBrackets);
   fresh->hypohelices = hypohelices;
   fresh->nbrackets = n;
@@ -74,7 +71,7 @@ Macrostate* create(Sim& s, const Brackets& key, int n, int hypohelices, int pseu
     return nullptr;
   }
   if (r == 0) return nullptr;  // no microstate: no neighbour, no trace in the store
-  return pushmacro(s, std::move(fresh));
+  return pushmacro(s.store, std::move(fresh));
 }
 
 // Partner index of every entry of key[0..n-1] by bracket matching over the
@@ -112,31 +109,31 @@ void removeentry(Brackets& key, int i, int n) {
 // ---------------------------------------------------------------------------
 // tryplus
 
-int tryplus(Sim& s, Brackets& key, Macrostate& m) {
-  const int knots = knotcount(s, key, nullptr);
+int tryplus(MacroContext& s, Brackets& key, Macrostate& m) {
+  const int knots = knotcount(s.p.knot, key, nullptr);
   if (knots < 0) return 0;
   if (knots > 0 && s.p.knot < 1e-8) return 0;
 
-  Macrostate* N = findmacro(s, key);
+  Macrostate* N = findmacro(s.store, key);
   if (!N) {
     int err = 0;
     N = create(s, key, m.nbrackets + 2, m.hypohelices + 1, knots, "TRYPLUS#1", err);
     if (err != 0) {
-      outf(s.console, "Error %d RESOLVE/TRYPLUS\n", err);
+      s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", err));
       return err;
     }
     if (!N) return 0;
   }
 
-  if (m.nplus() >= kMaxPlus) return -2;
-  enter(s, m.plus, m.plusrate, N, rate(s.p, *N, m, true), "TRYPLUS#1");
+  if (m.nplus() >= kMaxPlus) return kNeighboursFull;
+  enter(m.plus, m.plusrate, N, rate(s.p, *N, m, true), "TRYPLUS#1");
   return 0;
 }
 
 // ---------------------------------------------------------------------------
 // tryminus
 
-int tryminus(Sim& s, Macrostate& m, Brackets& key) {
+int tryminus(MacroContext& s, Macrostate& m, Brackets& key) {
   int n = std::clamp(m.nbrackets - 2, 0, kMaxBrackets);
 
   // An outer copy of a helix that opens directly before and closes directly
@@ -157,19 +154,19 @@ int tryminus(Sim& s, Macrostate& m, Brackets& key) {
     ++j;
   }
 
-  Macrostate* N = findmacro(s, key);
+  Macrostate* N = findmacro(s.store, key);
   if (!N) {
     int err = 0;
     N = create(s, key, n, n / 2, 0, "TRYMINUS#1", err);
     if (err != 0) {
-      outf(s.console, "Error %d RESOLVE/TRYMINUS\n", err);
+      s.observer->consoleline(strf("Error %d RESOLVE/TRYMINUS\n", err));
       return err;
     }
     if (!N) return 0;
   }
 
-  if (m.nminus() >= kMaxMinus) return -2;
-  enter(s, m.minus, m.minusrate, N, rate(s.p, *N, m, false), "TRYMINUS#1");
+  if (m.nminus() >= kMaxMinus) return kNeighboursFull;
+  enter(m.minus, m.minusrate, N, rate(s.p, *N, m, false), "TRYMINUS#1");
   return 0;
 }
 

@@ -11,11 +11,9 @@
 #include <cmath>
 #include <new>
 
-#include "driver/nomemory.h"
-#include "driver/sim.h"
+#include "common/guard.h"
 #include "helix/knot.h"
 #include "macro/energy.h"
-#include "report/trace.h"
 
 namespace tolvane {
 
@@ -25,16 +23,16 @@ namespace {
 // the most recent open candidate of its helix. Returns 0, -1 (more openings
 // than hypohelices, or an entry that names no helix) or -2 (a closing entry
 // without an open hypohelix of its helix).
-int buildcandidates(Sim& s, const Macrostate& m) {
+int buildcandidates(MacroContext& s, const Macrostate& m) {
   ResolveWork& w = s.work;
   const int maxc = m.hypohelices < kMaxHypo ? m.hypohelices : kMaxHypo;
   const int count = s.helices.count() < s.rel.n ? s.helices.count() : s.rel.n;
   for (int P = 0; P < m.nbrackets; ++P) {
     const int v = m.brackets[static_cast<size_t>(P)];
     const int h = v < 0 ? -v : v;
-    if (h == 0 || h > count) return -1;
+    if (h == 0 || h > count) return kBadList;
     if (v < 0) {
-      if (w.ncands >= maxc) return -1;
+      if (w.ncands >= maxc) return kBadList;
       const int k = w.ncands++;
       Candidate& x = w.cands[static_cast<size_t>(k)];
       const Helix& hx = s.helices[h];
@@ -67,7 +65,7 @@ int buildcandidates(Sim& s, const Macrostate& m) {
       while (k >= 0 && !(w.cands[static_cast<size_t>(k)].helix == v &&
                          w.cands[static_cast<size_t>(k)].close < 0))
         --k;
-      if (k < 0) return -2;
+      if (k < 0) return kUnmatched;
       w.cands[static_cast<size_t>(k)].close = P;
       w.cand[static_cast<size_t>(P)] = k;
     }
@@ -75,14 +73,14 @@ int buildcandidates(Sim& s, const Macrostate& m) {
   // A balanced list closes every hypohelix; anything else is as broken as a
   // closing entry without its opening.
   for (int k = 0; k < w.ncands; ++k)
-    if (w.cands[static_cast<size_t>(k)].close < 0) return -2;
+    if (w.cands[static_cast<size_t>(k)].close < 0) return kUnmatched;
   return 0;
 }
 
 // Sets lomin, lomax, himin, himax of every arm from the window and the
 // quadruples of neighbouring entries. Returns 1 when every quadruple needed
 // is present, 0 for a miss.
-int armbounds(Sim& s, const Macrostate& m) {
+int armbounds(MacroContext& s, const Macrostate& m) {
   ResolveWork& w = s.work;
   const int HH = s.p.HH;
   const int nb = m.nbrackets;
@@ -128,7 +126,7 @@ int armbounds(Sim& s, const Macrostate& m) {
 // Pairs every bound of a 5' arm with the bound of its 3' arm that holds its
 // partner; of each pair the one nearer to the innermost pair (b, c) wins and
 // the other becomes its partner.
-void reconcile(Sim& s, const Macrostate& m) {
+void reconcile(MacroContext& s, const Macrostate& m) {
   ResolveWork& w = s.work;
   for (int P = 0; P + 1 < m.nbrackets; ++P) {
     if (m.brackets[static_cast<size_t>(P)] >= 0) continue;
@@ -196,16 +194,12 @@ size_t findslot(const ResolveWork& w, uint64_t key) {
   return i;
 }
 
-void growseen(Sim& s, bool knots) {
+void growseen(MacroContext& s, bool knots) {
   ResolveWork& w = s.work;
   const size_t cap = w.seen.empty() ? 64 : 2 * w.seen.size();
   std::vector<ResolveWork::Seen> old;
   old.swap(w.seen);
-  try {
-    w.seen.assign(cap, ResolveWork::Seen{});
-  } catch (const std::bad_alloc&) {
-    nomemory(s, knots ? "RESOLVE #7" : "RESOLVE #3");
-  }
+  guarded(knots ? "RESOLVE #7" : "RESOLVE #3", [&] { w.seen.assign(cap, ResolveWork::Seen{}); });
   const size_t mask = cap - 1;
   for (const auto& e : old) {
     if (e.stamp != w.stamp) continue;
@@ -217,7 +211,7 @@ void growseen(Sim& s, bool knots) {
 
 }  // namespace
 
-int addmicro(Sim& s, Macrostate& m) {
+int addmicro(MacroContext& s, Macrostate& m) {
   ResolveWork& w = s.work;
   const bool knots = m.pseudoknots > 0;
 
@@ -244,29 +238,23 @@ int addmicro(Sim& s, Macrostate& m) {
       const int stem = w.cands[static_cast<size_t>(k)].stem;
       if (stem == 0) continue;
       const int t = stem < 0 ? -stem : stem;
-      if (t > m.pseudoknots) return stem < 0 ? -30 : -31;
+      if (t > m.pseudoknots) return stem < 0 ? kFirstStem : kSecondStem;
       const KnotSlot& ks = w.knottable[static_cast<size_t>(t)];
-      if (stem < 0 && ks.first != k) return -30;
-      if (stem > 0 && ks.second != k) return -31;
+      if (stem < 0 && ks.first != k) return kFirstStem;
+      if (stem > 0 && ks.second != k) return kSecondStem;
     }
     for (int t = 1; t <= m.pseudoknots; ++t) {
       const KnotSlot& ks = w.knottable[static_cast<size_t>(t)];
-      if (ks.first < 0 || ks.first >= w.ncands) return -30;
-      if (ks.second < 0 || ks.second >= w.ncands) return -31;
+      if (ks.first < 0 || ks.first >= w.ncands) return kFirstStem;
+      if (ks.second < 0 || ks.second >= w.ncands) return kSecondStem;
     }
   }
 
-  try {
-    m.microstates.emplace_front();
-  } catch (const std::bad_alloc&) {
-    nomemory(s, knots ? "RESOLVE #8" : "RESOLVE #4");
-  }
+  guarded(knots ? "RESOLVE #8" : "RESOLVE #4", [&] { m.microstates.emplace_front(); });
   Microstate& q = m.microstates.front();
-  try {
-    q.hypos.resize(static_cast<size_t>(w.ncands));
-  } catch (const std::bad_alloc&) {
-    nomemory(s, knots ? "RESOLVE #7" : "RESOLVE #3");
-  }
+  guarded(knots ? "RESOLVE #7" : "RESOLVE #3",
+          [&] { q.hypos.resize(static_cast<size_t>(w.ncands)); });
+  const EnergyModel model{s.p, s.seq, s.helices};
   for (int k = 0; k < w.ncands; ++k) {
     const Candidate& x = w.cands[static_cast<size_t>(k)];
     Hypohelix& y = q.hypos[static_cast<size_t>(k)];
@@ -274,14 +262,10 @@ int addmicro(Sim& s, Macrostate& m) {
     y.start = x.i1;
     y.len = x.len;
     y.link = nullptr;
-    y.gstack = hypohelixenergy(s, x.i1, x.j1, x.len);
+    y.gstack = hypohelixenergy(model, x.i1, x.j1, x.len);
   }
   if (knots) {
-    try {
-      q.links.resize(static_cast<size_t>(m.pseudoknots));
-    } catch (const std::bad_alloc&) {
-      nomemory(s, "RESOLVE#9");
-    }
+    guarded("RESOLVE#9", [&] { q.links.resize(static_cast<size_t>(m.pseudoknots)); });
     for (int t = 1; t <= m.pseudoknots; ++t) {
       const KnotSlot& ks = w.knottable[static_cast<size_t>(t)];
       KnotLink& l = q.links[static_cast<size_t>(t - 1)];
@@ -304,7 +288,7 @@ int addmicro(Sim& s, Macrostate& m) {
 
   w.seen[slot] = ResolveWork::Seen{key, &q, w.stamp};
   w.nseen += 1;
-  microstateenergy(s, q, m);
+  microstateenergy(model, q, m);
   m.nmicro += 1;
   return 0;
 }
@@ -334,17 +318,13 @@ void weigh(Macrostate& m) {
   m.G = G;
 }
 
-int resolve(Sim& s, Macrostate& m) {
+int resolve(MacroContext& s, Macrostate& m) {
   if (m.status != kNew) return m.nmicro;
   m.microstates.clear();
   m.nmicro = 0;
 
   if (m.hypohelices == 0) {
-    try {
-      m.microstates.emplace_front();
-    } catch (const std::bad_alloc&) {
-      nomemory(s, "RESOLVE #1");
-    }
+    guarded("RESOLVE #1", [&] { m.microstates.emplace_front(); });
     m.microstates.front().weight = 1.0;
     s.store.microcount += 1;
     m.nmicro = 1;
@@ -353,16 +333,16 @@ int resolve(Sim& s, Macrostate& m) {
   }
 
   ResolveWork& w = s.work;
-  if (m.nbrackets < 0 || m.nbrackets > kMaxBrackets) return -1;
+  if (m.nbrackets < 0 || m.nbrackets > kMaxBrackets) return kBadList;
   for (int P = 0; P < m.nbrackets; ++P) w.knotmark[static_cast<size_t>(P)] = 0;
-  m.pseudoknots = knotcount(s, m.brackets, &w.knotmark);
+  m.pseudoknots = knotcount(s.p.knot, m.brackets, &w.knotmark);
   if (m.pseudoknots < 0 || (m.pseudoknots > 0 && s.p.knot < 1e-8)) {
     m.pseudoknots = 0;
-    return -1;
+    return kBadList;
   }
   if (m.pseudoknots > kMaxKnots) {
     m.pseudoknots = 0;
-    return -1;
+    return kBadList;
   }
 
   // Clear the work area (each candidate is cleared as it is made); nothing
@@ -396,8 +376,7 @@ int resolve(Sim& s, Macrostate& m) {
   weigh(m);
   s.store.microcount += m.nmicro;
   m.status = kResolved;
-  const int out = s.p.out;
-  if (out != 0 && !(out & 1) && m.nmicro > 0) macrotrace(s, out & 24, m);
+  if (m.nmicro > 0) s.observer->resolved(m);
   if (m.nmicro > 0)
     s.counters.resolvehits += 1;
   else

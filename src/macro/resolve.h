@@ -1,17 +1,25 @@
 // Resolution of a macrostate into its microstates.
 #pragma once
+#include "macro/context.h"
+#include "macro/macrostate.h"
 
 namespace tolvane {
 
-struct Sim;
-struct Macrostate;
+// The internal errors of resolution (printed with their numbers).
+enum ResolveError : int {
+  kBadList = -1,       // an entry names no helix, or the list does not reduce
+  kUnmatched = -2,     // a closing entry without its opening
+  kBadNesting = -3,    // the nested enumeration met a malformed nesting
+  kFirstStem = -30,    // a pseudoknot's first stem is not where its slot says
+  kSecondStem = -31,   // a pseudoknot's second stem is not where its slot says
+};
 
 // Returns nmicro (>= 1), 0 when m has no microstate (a miss), or a negative
 // internal error (-1, -2, -3, -30, -31).
-int resolve(Sim& s, Macrostate& m);
+[[nodiscard]] int resolve(MacroContext& s, Macrostate& m);
 // Records the configuration in s.work's candidates (and knottable) as a new
 // microstate of m unless it duplicates one. Returns 0, -30 or -31.
-int addmicro(Sim& s, Macrostate& m);
+[[nodiscard]] int addmicro(MacroContext& s, Macrostate& m);
 // Boltzmann weights of m's microstates and its energy G.
 void weigh(Macrostate& m);
 
@@ -19,13 +27,13 @@ void weigh(Macrostate& m);
 // Return 0 normally, or what resolve must return at once: 0-with-miss is
 // reported as kEnumMiss, internal errors as their negative number.
 inline constexpr int kEnumMiss = 1;
-int enumeratenested(Sim& s, Macrostate& m);
+[[nodiscard]] int enumeratenested(MacroContext& s, Macrostate& m);
 // The same enumeration trying every combination of splits in turn, as the
 // pruned one must behave (the reference its tests compare with).
-int enumeratenestedfull(Sim& s, Macrostate& m);
-int enumerateknots(Sim& s, Macrostate& m);
+[[nodiscard]] int enumeratenestedfull(MacroContext& s, Macrostate& m);
+[[nodiscard]] int enumerateknots(MacroContext& s, Macrostate& m);
 // The same enumeration trying every configuration that passes the cheap
 // tests, the reference for the pruned one.
-int enumerateknotsfull(Sim& s, Macrostate& m);
+[[nodiscard]] int enumerateknotsfull(MacroContext& s, Macrostate& m);
 
 }  // namespace tolvane

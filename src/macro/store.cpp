@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/nomemory.h"
-#include "driver/sim.h"
+#include "common/guard.h"
 
 namespace tolvane {
 
@@ -25,47 +24,42 @@ size_t BracketsHash::operator()(const Brackets& b) const noexcept {
 namespace {
 
 // Makes m the store's only macrostate, with a fresh directory.
-void restart(Sim& s, std::unique_ptr<Macrostate> m) {
-  freemacros(s);
-  MacrostateStore& st = s.store;
+void restart(MacrostateStore& st, std::unique_ptr<Macrostate> m) {
+  freemacros(st);
   st.head = m.get();
   m->next = nullptr;
   st.owned.push_back(std::move(m));
   st.directory.clear();
   st.hasdirectory = false;
-  intodlist(s, st.head);
+  intodlist(st, st.head);
 }
 
-bool inwindow(const Sim& s, int h) {
-  return std::binary_search(s.win.tlist.begin(), s.win.tlist.end(), h);
+bool inwindow(const Window& win, int h) {
+  return std::binary_search(win.tlist.begin(), win.tlist.end(), h);
 }
 
 }  // namespace
 
-Macrostate* startmacro(Sim& s, const Macrostate* prev) {
+Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrostate* prev) {
   if (!prev) {
-    freemacros(s);
-    auto m = allocate<Macrostate>(s, "STARTMACRO #2");
-    try {
-      m->microstates.emplace_front();
-    } catch (const std::bad_alloc&) {
-      nomemory(s, "STARTMACRO #3");
-    }
+    freemacros(store);
+    auto m = allocate<Macrostate>("STARTMACRO #2");
+    guarded("STARTMACRO #3", [&] { m->microstates.emplace_front(); });
     m->microstates.front().weight = 1.0;
     m->nmicro = 1;
     m->status = kResolved;
-    s.store.macrocount = 1;
-    s.store.microcount = 1;
-    restart(s, std::move(m));
-    return s.store.head;
+    store.macrocount = 1;
+    store.microcount = 1;
+    restart(store, std::move(m));
+    return store.head;
   }
 
-  auto m = allocate<Macrostate>(s, "STARTMACRO #1");
+  auto m = allocate<Macrostate>("STARTMACRO #1");
   Brackets& br = m->brackets;
   int n = 0;
   for (int k = 0; k < prev->nbrackets; ++k) {
     int v = prev->brackets[static_cast<size_t>(k)];
-    if (inwindow(s, v < 0 ? -v : v)) br[static_cast<size_t>(n++)] = static_cast<int16_t>(v);
+    if (inwindow(win, v < 0 ? -v : v)) br[static_cast<size_t>(n++)] = static_cast<int16_t>(v);
   }
   int hypo = n / 2;
 
@@ -97,50 +91,40 @@ Macrostate* startmacro(Sim& s, const Macrostate* prev) {
   std::fill(br.begin() + n, br.end(), int16_t{0});
   m->nbrackets = n;
   m->hypohelices = hypo;
-  s.store.macrocount = 1;
-  s.store.microcount = 0;
-  restart(s, std::move(m));
-  return s.store.head;
+  store.macrocount = 1;
+  store.microcount = 0;
+  restart(store, std::move(m));
+  return store.head;
 }
 
-void intodlist(Sim& s, Macrostate* m) {
-  MacrostateStore& st = s.store;
+void intodlist(MacrostateStore& st, Macrostate* m) {
   if (!st.hasdirectory) {
     st.directory.clear();
     st.hasdirectory = true;
     st.macrocount = 1;
   }
-  try {
-    st.directory[m->brackets] = m;
-  } catch (const std::bad_alloc&) {
-    nomemory(s, st.directory.size() < 500 ? "INTODLIST#1" : "INTODLIST#2");
-  }
+  guarded(st.directory.size() < 500 ? "INTODLIST#1" : "INTODLIST#2",
+          [&] { st.directory[m->brackets] = m; });
 }
 
-Macrostate* findmacro(Sim& s, const Brackets& key) {
-  const MacrostateStore& st = s.store;
+Macrostate* findmacro(const MacrostateStore& st, const Brackets& key) {
   if (!st.hasdirectory || st.macrocount == 0) return nullptr;
   auto it = st.directory.find(key);
   return it == st.directory.end() ? nullptr : it->second;
 }
 
-void freemacros(Sim& s) {
-  s.store.head = nullptr;
-  s.store.owned.clear();
-  s.store.directory.clear();
+void freemacros(MacrostateStore& store) {
+  store.head = nullptr;
+  store.owned.clear();
+  store.directory.clear();
 }
 
-Macrostate* pushmacro(Sim& s, std::unique_ptr<Macrostate> m) {
-  MacrostateStore& st = s.store;
+Macrostate* pushmacro(MacrostateStore& st, std::unique_ptr<Macrostate> m) {
   st.macrocount += 1;
   m->next = st.head;
   st.head = m.get();
-  try {
-    st.owned.push_back(std::move(m));
-  } catch (const std::bad_alloc&) {
-    nomemory(s, "INTODLIST#2");
-  }
-  intodlist(s, st.head);
+  guarded("INTODLIST#2", [&] { st.owned.push_back(std::move(m)); });
+  intodlist(st, st.head);
   return st.head;
 }
 

@@ -11,9 +11,9 @@
 
 #include "macro/macrostate.h"
 
-namespace tolvane {
+#include "helix/window.h"
 
-struct Sim;
+namespace tolvane {
 
 struct BracketsHash {
   size_t operator()(const Brackets& b) const noexcept;
@@ -31,15 +31,16 @@ struct MacrostateStore {
 // Resets the store and returns the first macrostate of a new window: the
 // filtered copy of `prev` (status new), or the empty macrostate (resolved)
 // when prev is null. prev is freed by the reset.
-Macrostate* startmacro(Sim& s, const Macrostate* prev);
+// Only the entries of helices in win's list are kept.
+Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrostate* prev);
 // Enters m into the directory (macrocount already counts it).
-void intodlist(Sim& s, Macrostate* m);
+void intodlist(MacrostateStore& store, Macrostate* m);
 // The stored macrostate with exactly this bracket list, or null.
-Macrostate* findmacro(Sim& s, const Brackets& key);
+Macrostate* findmacro(const MacrostateStore& store, const Brackets& key);
 // Frees every macrostate of the store; head is left for the caller to set.
-void freemacros(Sim& s);
+void freemacros(MacrostateStore& store);
 // Takes a freshly resolved macrostate into the store: macrocount + 1, new
 // head, intodlist. Returns the stored pointer.
-Macrostate* pushmacro(Sim& s, std::unique_ptr<Macrostate> m);
+Macrostate* pushmacro(MacrostateStore& store, std::unique_ptr<Macrostate> m);
 
 }  // namespace tolvane

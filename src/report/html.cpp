@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/sim.h"
-#include "report/format.h"
+#include "common/format.h"
+#include "common/outputbits.h"
+#include "kinetics/sim.h"
 
 namespace tolvane {
 namespace {
@@ -62,6 +63,21 @@ void takeslot(Sim& s, int h) {
 
 }  // namespace
 
+std::string htmlescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
 void htmlhead(Sim& s) {
   outf(s.html,
        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
@@ -78,7 +94,7 @@ void htmlhead(Sim& s) {
 void htmlmacro(Sim& s, int a, const Macrostate& m) {
   const Params& p = s.p;
   const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
-  if (a != 0 && (p.html & 8)) {
+  if (a != 0 && (p.html & htmlbit::fresh)) {
     bool fresh = false;
     for (int i = 0; i < nb && !fresh; ++i) {
       const Helix* h = helixof(s, m.brackets[static_cast<size_t>(i)]);
@@ -86,20 +102,20 @@ void htmlmacro(Sim& s, int a, const Macrostate& m) {
     }
     if (!fresh) return;
   }
-  const bool labelled = p.j != 0 || (p.html & 1);
+  const bool labelled = p.j != 0 || (p.html & htmlbit::labels);
   std::string line;
   if (labelled)
     line += a != 0 ? strf("<span class=A>  %d:", a) : std::string("<span class=A> Fin:");
   if (p.j != 0) line += strf(" p=%5.3f", m.visits / static_cast<double>(p.ji));
   if (labelled) line += strf(" G=%.3f", m.G * p.RT);
-  if ((p.html & 1) && isurun(s, s.win.ywin + p.polylen)) line += strf(" F=%.3f", m.F);
+  if ((p.html & htmlbit::labels) && isurun(s, s.win.ywin + p.polylen)) line += strf(" F=%.3f", m.F);
   for (int i = 0; i < nb; ++i) {
     const int e = m.brackets[static_cast<size_t>(i)];
     Helix* h = helixof(s, e);
     if (!h) continue;
     if (h->color == 0) takeslot(s, std::abs(e));
     h->shown = a;
-    if (p.html & 1) {
+    if (p.html & htmlbit::labels) {
       if (p.j != 0)
         line += strf(" %d", e);
       else
@@ -113,9 +129,9 @@ void htmlmacro(Sim& s, int a, const Macrostate& m) {
   outf(s.html, "%s", line.c_str());
 }
 
-void htmldiagram(Sim& s, const Macrostate& m, int a) {
+void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
   const Params& p = s.p;
-  if (a != 0 && (p.html & 8)) {
+  if (a != 0 && (p.html & htmlbit::fresh)) {
     const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
     bool fresh = false;
     for (int i = 0; i < nb && !fresh; ++i) {
@@ -130,6 +146,8 @@ void htmldiagram(Sim& s, const Macrostate& m, int a) {
   // overlap, and positions between them are written twice.
   const int x = std::clamp(s.win.xwin, 1, n + 1);  // first window position
   const int y = std::min(s.win.ywin, n);           // last window position
+  const bool terminated =
+      outcome == RunEnd::open ? s.win.ywin + p.polylen <= n : outcome == RunEnd::terminated;
   bool first = true;
   for (const Microstate& q : m.microstates) {
     std::string text(s.seq.text + 1, s.seq.text + 1 + n);
@@ -159,8 +177,8 @@ void htmldiagram(Sim& s, const Macrostate& m, int a) {
       pos = end + 1;
     }
     if (y >= 0 && y < n) line += strf("<span class=x>%s</span>", text.c_str() + y);
-    if (p.html & 32)
-      line += strf("&nbsp;<span class=A>%s</span>", s.win.ywin + p.polylen <= n ? "T.." : "..A");
+    if (p.html & htmlbit::finals)
+      line += strf("&nbsp;<span class=A>%s</span>", terminated ? "T.." : "..A");
     else if (p.j != 0)
       line += strf("&nbsp;<span class=A>%.2f</span>", -(q.g * p.RT));
     else if (first)
@@ -168,7 +186,7 @@ void htmldiagram(Sim& s, const Macrostate& m, int a) {
     line += "<br>\n";
     outf(s.html, "%s", line.c_str());
     first = false;
-    if (p.html & 16) break;
+    if (p.html & htmlbit::onemicro) break;
   }
 }
 

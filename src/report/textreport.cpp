@@ -10,17 +10,13 @@
 #include <cctype>
 #include <string>
 
-#include "driver/sim.h"
-#include "report/format.h"
+#include "common/format.h"
+#include "common/outputbits.h"
+#include "kinetics/sim.h"
+#include "report/html.h"
 
 namespace tolvane {
 namespace {
-
-// After a window line: the report is flushed, unless it is a file of its
-// own (Sim::reportalone), where the line leaves with the next result line.
-void flushwindow(Sim& s) {
-  if (s.report && !s.reportalone) std::fflush(s.report);
-}
 
 // The three-letter name of amino acid k (offset 4k of the name list).
 const char* aaname(int k) {
@@ -40,13 +36,14 @@ std::string urunline(const Sim& s) {
 }
 
 // ---------------------------------------------------------------------------
-// The header: four lines of parameters. `nl` ends each line ("\n" in the
+// The header: four lines of parameters, the first after the input `name`
+// (escaped for the HTML form). `nl` ends each line ("\n" in the
 // report, "<br>\n" in the HTML file); `last` ends the fourth.
 
-std::string headerlines(const Sim& s, const char* nl, const char* last) {
+std::string headerlines(const Sim& s, const std::string& name, const char* nl, const char* last) {
   const Params& p = s.p;
   std::string t;
-  t += strf("%s%s", nl, p.infile.c_str());
+  t += strf("%s%s", nl, name.c_str());
   t += strf("  c=%g  c0=%g", p.conc, p.conc0);
   t += strf("  aacid=%.3s", aaname(p.aacid));
   if (p.aacid2 >= 0) t += strf(",%.3s", aaname(p.aacid2));
@@ -90,13 +87,14 @@ std::string headerlines(const Sim& s, const char* nl, const char* last) {
 }
 
 void header(Sim& s) {
-  outf(s.report, "%s", headerlines(s, "\n", "\n\n").c_str());
-  if (s.p.out & 1)
+  outf(s.report, "%s", headerlines(s, s.p.infile, "\n", "\n\n").c_str());
+  if (s.p.out & outbit::digest)
     outf(s.report, "  X    Y   L Tlst Macro Micro Diag Knot  Iter  Peak   Time      Tmod\n");
   if (s.report) std::fflush(s.report);
   if (s.p.html == 0) return;
-  outf(s.html, "<span class=A>%s", s.p.infile.c_str());
-  outf(s.html, "%s", headerlines(s, "<br>\n", "<br>\n").c_str());
+  const std::string name = htmlescape(s.p.infile);
+  outf(s.html, "<span class=A>%s", name.c_str());
+  outf(s.html, "%s", headerlines(s, name, "<br>\n", "<br>\n").c_str());
   outf(s.html, "%s<br></span>\n", urunline(s).c_str());
 }
 
@@ -233,7 +231,7 @@ void windowstats(Sim& s) {
   outf(s.report, "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n", w.xwin, w.ywin, w.wlen,
        w.count(), s.store.macrocount, s.store.microcount, r.diag, knots, r.changes, peak,
        r.walltime, r.simtime);
-  flushwindow(s);
+  if (s.report) std::fflush(s.report);
   if (s.p.z <= 1)
     outf(s.console, "x=%3d y=%4d l=%4d #h=%3d M=%5d m=%5d d=%2d kn=%2d #i=%5d q=%5d t=%.0f/%.1f\n",
          w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag, knots,
@@ -256,15 +254,13 @@ void windowhelices(Sim& s) {
 }  // namespace
 
 void writereport(Sim& s, int mode) {
-  if (mode == 777) {
+  if (mode == kReportHeader) {
     header(s);
-  } else if (mode & 1) {
+  } else if (mode & outbit::digest) {
     windowstats(s);
-    flushwindow(s);
-    return;
   } else {
-    if (mode & 2) helixsection(s);
-    if (mode & 4) windowhelices(s);
+    if (mode & outbit::helices) helixsection(s);
+    if (mode & outbit::windowlist) windowhelices(s);
   }
   if (s.report) std::fflush(s.report);
 }

@@ -1,12 +1,17 @@
 // The text report's sections.
 #pragma once
+#include "common/outputbits.h"
 
 namespace tolvane {
 
 struct Sim;
 
-// 777: parameter header (and its HTML variant); bit 1: window statistics
-// line; bit 2: helix list (+ index, relations); bit 4: window helix list.
+// The mode of the parameter header (and its HTML variant).
+inline constexpr int kReportHeader = 777;
+
+// kReportHeader, or the -O bits: outbit::digest the window statistics line
+// (alone), outbit::helices the helix list (+ index, relations),
+// outbit::windowlist the window's helix list.
 void writereport(Sim& s, int mode);
 
 }  // namespace tolvane

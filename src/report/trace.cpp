@@ -10,8 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "driver/sim.h"
-#include "report/format.h"
+#include "common/format.h"
+#include "common/outputbits.h"
+#include "kinetics/sim.h"
 
 namespace tolvane {
 namespace {
@@ -24,15 +25,15 @@ int diagonal(const Sim& s, int h) {
 
 }  // namespace
 
-void macrotrace(Sim& s, int flags, const Macrostate& m) {
-  if (flags & 8) {
+void macrotrace(const Sim& s, int flags, const Macrostate& m) {
+  if (flags & outbit::macro) {
     const auto count = std::distance(m.microstates.begin(), m.microstates.end());
     std::string line = strf("   Hypohelices: %3d  {", m.hypohelices);
     for (int i = 0; i < m.nbrackets && i < kMaxBrackets; ++i)
       line += strf(" %d", m.brackets[static_cast<size_t>(i)]);
     line += strf(" }  Microstates: %d\n", static_cast<int>(count));
     outf(s.report, "%s", line.c_str());
-    if (flags & 16) {
+    if (flags & outbit::micro) {
       const double rt = s.p.RT;
       for (const Microstate& q : m.microstates) {
         line = strf("     %+7.3e %+7.3e %+7.3e ", q.gstack * rt, q.gloop * rt, q.g * rt);
@@ -49,7 +50,7 @@ void macrotrace(Sim& s, int flags, const Macrostate& m) {
   if (s.report) std::fflush(s.report);
 }
 
-void tracediagram(Sim& s, const Macrostate& m) {
+void tracediagram(const Sim& s, const Macrostate& m) {
   const int n = s.seq.N;
   for (const Microstate& q : m.microstates) {
     std::string text(s.seq.text + 1, s.seq.text + 1 + n);

@@ -1,13 +1,18 @@
 #include "support/macrofixture.h"
 
+#include "macro/store.h"
+
 namespace tolvane::test {
 
-int addhelix(Sim& s, int a, int b, int c, int d) {
+int addhelix(Sim& s, int a, int b, int c, int d, double gstack, double gloop) {
   Helix h;
   h.a = a;
   h.b = b;
   h.c = c;
   h.d = d;
+  h.gstack = gstack;
+  h.gloop = gloop;
+  h.g = gstack + gloop;
   s.helices.slot.push_back(h);
   return s.helices.count();
 }
@@ -58,7 +63,11 @@ std::unique_ptr<Macrostate> macro(const std::vector<int>& entries) {
   return m;
 }
 
-Microstate& addmicro(Macrostate& m, const std::vector<HyDef>& hs, double weight) {
+Macrostate& addmacro(Sim& s, const std::vector<int>& entries) {
+  return *pushmacro(s.store, macro(entries));
+}
+
+Microstate& addmicro(Macrostate& m, const std::vector<HyDef>& hs, MicroValues v) {
   Microstate& ms = m.microstates.emplace_front();
   for (const HyDef& h : hs) {
     Hypohelix y;
@@ -67,9 +76,10 @@ Microstate& addmicro(Macrostate& m, const std::vector<HyDef>& hs, double weight)
     y.len = h.len;
     ms.hypos.push_back(y);
   }
-  ms.weight = weight;
-  m.hypohelices = static_cast<int>(hs.size());
-  m.nbrackets = 2 * m.hypohelices;
+  ms.weight = v.weight;
+  ms.gstack = v.gstack;
+  ms.gloop = v.gloop;
+  ms.g = v.gstack + v.gloop;
   ++m.nmicro;
   return ms;
 }

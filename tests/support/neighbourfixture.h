@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "macro/macrostate.h"
 #include "macro/store.h"
 
@@ -122,7 +122,7 @@ inline std::unique_ptr<Macrostate> resolvedmacro(const std::vector<int>& key,
 // The same, pushed into the store; returns the stored pointer.
 inline Macrostate* storemacro(Sim& s, const std::vector<int>& key,
                               const std::vector<Micro>& micro = {Micro{}}) {
-  return pushmacro(s, resolvedmacro(key, micro));
+  return pushmacro(s.store, resolvedmacro(key, micro));
 }
 
 }  // namespace tolvane::test

@@ -1,15 +1,16 @@
 #include "support/runfixture.h"
 
+#include "driver/pipeline.h"
 #include "driver/program.h"
+#include <gtest/gtest.h>
+
 #include "kinetics/rng.h"
 
 namespace tolvane::test {
 
 void seedwith(Sim& s, int32_t seed) {
   s.p.seed = seed;
-  s.rng.etastate = -seed;
-  s.rng.xistate = -seed;
-  ansiseed(s.rng, static_cast<uint32_t>(seed));
+  seedstreams(s.rng, seed);
 }
 
 int runon(TestSim& ts, const std::string& dir, const std::string& letters,
@@ -19,7 +20,39 @@ int runon(TestSim& ts, const std::string& dir, const std::string& letters,
   std::vector<const char*> argv{"tolvane"};
   for (const auto& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
-  return runprogram(*ts, static_cast<int>(args.size() + 1), argv.data());
+  return runprogram(static_cast<int>(args.size() + 1), argv.data(),
+                    ProgramIO{ts.console.file(), ts.errout.file(), ts->now});
+}
+
+Outcome buildmodel(TestSim& ts, const std::string& letters) {
+  const Params p = ts->p;
+  Sequence seq;
+  std::string message;
+  if (!encodesequence(letters, seq, message)) ADD_FAILURE() << "buildmodel: " << message;
+  Sinks sinks;
+  sinks.console = ts->console;
+  sinks.errout = ts->errout;
+  sinks.report = ts->report;
+  sinks.html = ts->html;
+  sinks.now = ts->now;
+  setup(*ts, p, seq, sinks);
+  return tolvane::buildmodel(*ts);
+}
+
+int runstaged(TestSim& ts, OutputFiles& files, const std::vector<std::string>& args,
+              RunOutcome* out) {
+  const ProgramIO io{ts.console.file(), ts.errout.file(), ts->now};
+  Params p;
+  const int r = parseoptions(p, args, io.console, io.now);
+  if (r != 0) return exitstatus(r);
+  Sequence seq;
+  if (!readsequence(p.infile, seq, io.console).ok()) return exitstatus(-1);
+  if (!openfiles(p, files, io.console).ok()) return exitstatus(-1);
+  const Sinks sinks = programsinks(p, files, io);
+  setup(*ts, p, seq, sinks);
+  RunOutcome local;
+  const Outcome done = runstages(*ts, sinks, out ? *out : local);
+  return exitcodeof(*ts, done);
 }
 
 }  // namespace tolvane::test

@@ -11,6 +11,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "kinetics/rng.h"
+
 namespace tolvane::test {
 
 Capture::Capture() { f_ = open_memstream(&buf_, &size_); }
@@ -32,31 +36,21 @@ void Capture::clear() {
 
 TestSim::TestSim() {
   sim->console = console.file();
+  sim->errout = errout.file();
   sim->report = report.file();
   sim->html = html.file();
+  reporter = std::make_unique<Reporter>(*sim);
 }
 
 void setsequence(Sim& s, const std::string& letters) {
-  s.seq = Sequence{};
-  s.seq.text[0] = '*';
-  int n = 0;
-  for (char ch : letters) {
-    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (c == 'u') c = 't';
-    ++n;
-    s.seq.text[n] = c;
-    const char* at = std::strchr("actg", c);
-    s.seq.codes[n] = static_cast<int8_t>(at ? at - "actg" : 0);
-  }
-  s.seq.text[n + 1] = '\0';
-  s.seq.N = n;
+  std::string message;
+  if (!encodesequence(letters, s.seq, message)) ADD_FAILURE() << "setsequence: " << message;
 }
 
 int parse(Sim& s, const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"tolvane"};
-  for (const auto& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  return parseargs(s, static_cast<int>(args.size() + 1), argv.data());
+  const int r = parseoptions(s.p, args, s.console, s.now);
+  seedstreams(s.rng, s.p.seed);
+  return r;
 }
 
 Run runtolvane(const std::string& dir, const std::vector<std::string>& args) {
@@ -85,11 +79,30 @@ Run runtolvane(const std::string& dir, const std::vector<std::string>& args) {
   return r;
 }
 
-std::string tempdir(const std::string& name) {
+namespace {
+
+// The folder of this test process's temporary folders.
+std::string temproot() {
   const char* base = std::getenv("TMPDIR");
-  std::string root = std::string(base && *base ? base : "/tmp") + "/tolvane-tests-" +
-                     std::to_string(getpid());
-  std::string dir = root + "/" + name;
+  return std::string(base && *base ? base : "/tmp") + "/tolvane-tests-" + std::to_string(getpid());
+}
+
+// Removes the process's temporary folders when its tests are done.
+class TempCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(temproot(), ec);
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kTempCleanup =
+    ::testing::AddGlobalTestEnvironment(new TempCleanup);
+
+}  // namespace
+
+std::string tempdir(const std::string& name) {
+  std::string dir = temproot() + "/" + name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

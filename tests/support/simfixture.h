@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/sim.h"
+#include "driver/simulation.h"
+#include "kinetics/sim.h"
+#include "report/reporter.h"
 
 namespace tolvane::test {
 
@@ -27,18 +29,22 @@ class Capture {
   FILE* f_ = nullptr;
 };
 
-// A defaulted Sim with console, report (and html) captured.
+// A defaulted Sim with console, report (and html) captured, observed by
+// the report as the program observes it.
 struct TestSim {
   std::unique_ptr<Sim> sim = std::make_unique<Sim>();
-  Capture console, report, html;
+  Capture console, errout, report, html;
+  std::unique_ptr<Reporter> reporter;
   TestSim();
   Sim& operator*() { return *sim; }
   Sim* operator->() { return sim.get(); }
 };
 
-// Fills s.seq from letters (lower-cased, u as t, codes of "actg").
+// Fills s.seq from letters through the sequence encoder (the letters must
+// be valid).
 void setsequence(Sim& s, const std::string& letters);
-// parseargs with argv = {"tolvane", args...}.
+// The command line {"tolvane", args...} into s.p (parseoptions, messages on
+// s.console, clock s.now), then the random streams seeded from its seed.
 int parse(Sim& s, const std::vector<std::string>& args);
 
 // The result of running the tolvane binary.
@@ -49,7 +55,8 @@ struct Run {
 };
 // Runs the binary with args in folder dir (created if missing).
 Run runtolvane(const std::string& dir, const std::vector<std::string>& args);
-// A fresh empty folder under the test's temporary directory.
+// A fresh empty folder under the test process's temporary directory
+// (removed with everything in it when the process's tests are done).
 std::string tempdir(const std::string& name);
 std::string readfile(const std::string& path);
 void writefile(const std::string& path, const std::string& text);

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/params.h"
+#include "common/params.h"
+#include "driver/commandline.h"
 #include "support/simfixture.h"
+#include "driver/program.h"
+#include "support/runfixture.h"
 
 namespace tolvane {
 namespace {
@@ -20,7 +23,7 @@ time_t lateclock() { return static_cast<time_t>(0x180000005LL); }  // beyond 32 
 
 std::string helptext() {
   TestSim ts;
-  printhelp(*ts);
+  printhelp(ts.console.file());
   return ts.console.text();
 }
 
@@ -41,7 +44,7 @@ TEST(Help, ShowsTheBuiltInDefaultsNotTheCurrentValues) {
   ts->p.H = 9;
   ts->p.K = 5;
   ts->p.aacid = 0;
-  printhelp(*ts);
+  printhelp(ts.console.file());
   std::string t = ts.console.text();
   EXPECT_NE(t.find(" -Hn      min length of helix (3 default)\n"), std::string::npos);
   EXPECT_NE(t.find(" -Kn      constant of slow closure (1.000e+003 default)\n"), std::string::npos);
@@ -134,6 +137,12 @@ TEST(Options, GoodValuesAreStored) {
       {{"-R7"}, [](const Params& p) { return p.sort == 7; }, "-R"},
       {{"-SP1", "-SR1"}, [](const Params& p) { return p.polstart == 1 && p.ribstart == 1; },
        "-SP -SR"},
+      {{"-SP10000", "-SR10000", "-LPOL10000", "-LRIB10000"},
+       [](const Params& p) {
+         return p.polstart == 10000 && p.ribstart == 10000 && p.polylen == 10000 &&
+                p.ribolen == 10000;
+       },
+       "start positions and machine lengths up to 10000"},
       {{"-T100"}, [](const Params& p) { return p.T == 100 && p.RT == 100 * 0.001986; },
        "-T100 and RT"},
       {{"-T400"}, [](const Params& p) { return p.T == 400; }, "-T400"},
@@ -167,7 +176,9 @@ TEST(Options, RefusedValuesCountOneErrorEach) {
     const Params d{};
     return p.T == d.T && p.rng == d.rng && p.ef == d.ef && p.H == d.H && p.minloop == d.minloop &&
            p.r0 == d.r0 && p.maxiter == d.maxiter && p.aacid == d.aacid &&
-           p.aacid2 == d.aacid2 && p.lapo == d.lapo && p.qf == d.qf && p.conc == d.conc;
+           p.aacid2 == d.aacid2 && p.lapo == d.lapo && p.qf == d.qf && p.conc == d.conc &&
+           p.polstart == d.polstart && p.ribstart == d.ribstart && p.polylen == d.polylen &&
+           p.ribolen == d.ribolen;
   };
   const std::vector<Bad> cases = {
       {{"-N4"}, 1, unchanged},      {{"-N6"}, 1, unchanged},       {{"-N-1"}, 1, unchanged},
@@ -195,6 +206,10 @@ TEST(Options, RefusedValuesCountOneErrorEach) {
       {{"-W"}, 1, unchanged},       {{"-Y"}, 1, unchanged},        {{"-"}, 1, unchanged},
       {{"/"}, 1, unchanged},        {{"-1"}, 1, unchanged},        {{"-?"}, 1, unchanged},
       {{"/seq"}, 1, unchanged},
+      // Beyond 10000 the window sums would leave an int.
+      {{"-SP10001"}, 1, unchanged}, {{"-SR10001"}, 1, unchanged},
+      {{"-LPOL10001"}, 1, unchanged}, {{"-LRIB10001"}, 1, unchanged},
+      {{"-SP2147483647", "-SR2147483647", "-LPOL2147483647", "-LRIB2147483647"}, 4, unchanged},
       {{"-C0", "-CZ0"}, 1, [](const Params& p) { return p.conc == 0 && p.conc0 == 0; }},
       {{"-Z-3"}, 1, [](const Params& p) { return p.z == -3; }},
       {{"-V", "-W", "-Y"}, 3, unchanged},
@@ -371,25 +386,51 @@ TEST(Seeding, GivenSeedSetsBothStreamsAndTheAnsiGenerator) {
   EXPECT_EQ(low->rng.etastate, INT32_MIN);  // negation wraps
 }
 
-TEST(Defaults, SetdefaultsRestoresStartValues) {
+TEST(Defaults, ParsingStartsFromTheDefaultsAndASimulationFromAFreshRecord) {
   TestSim ts;
-  FILE* console = ts->console;
   ts->p.H = 9;
-  ts->run.mark = 'r';
-  ts->counters.resolvehits = 5;
-  ts->colourslots[3] = 7;
-  ts->helices.slot.resize(4);
-  ts->froots.built = true;
-  setdefaults(*ts);
+  EXPECT_EQ(parse(*ts, {"seq"}), 0);
   EXPECT_EQ(ts->p.H, 3);
-  EXPECT_EQ(ts->p.seed, kNoSeed);
-  EXPECT_EQ(ts->run.mark, 'x');
-  EXPECT_EQ(ts->counters.resolvehits, 0);
-  EXPECT_EQ(ts->colourslots[3], 0);
-  EXPECT_EQ(ts->helices.count(), 0);
-  EXPECT_FALSE(ts->froots.built);
-  EXPECT_EQ(ts->store.head, nullptr);
-  EXPECT_EQ(ts->console, console);  // the sinks belong to the embedding
+  EXPECT_EQ(ts->p.infile, "seq");
+
+  // Every simulation runs on a fresh Sim: each field at its start value,
+  // told to no observer until one is wired.
+  const Sim fresh;
+  EXPECT_EQ(fresh.p.H, 3);
+  EXPECT_EQ(fresh.p.seed, kNoSeed);
+  EXPECT_EQ(fresh.run.mark, 'x');
+  EXPECT_EQ(fresh.counters.resolvehits, 0);
+  EXPECT_EQ(fresh.colourslots[3], 0);
+  EXPECT_EQ(fresh.helices.count(), 0);
+  EXPECT_FALSE(fresh.froots.built);
+  EXPECT_EQ(fresh.store.head, nullptr);
+  EXPECT_EQ(fresh.observer, &fresh.quiet);
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// A refused name keeps its place among the names.
+namespace tolvane {
+namespace {
+
+TEST(Names, ATooLongNameStillTakesItsPlace) {
+  // The refused first name is still the first name: the next one is the
+  // report, and a third one is an extra name.
+  const std::string longname(128, 'n');
+  TestSim ts;
+  EXPECT_EQ(parse(*ts, {longname, "b", "c"}), -2);
+  EXPECT_EQ(ts.console.text(),
+            "Extra name \"c\" in arguments\n\n"
+            "2 error(s) in command arguments\n");
+  EXPECT_EQ(ts->p.infile, "");
+  EXPECT_EQ(ts->p.outfile, "b");
+
+  TestSim second;  // a refused second name leaves the report to be derived
+  EXPECT_EQ(parse(*second, {"a.seq", longname, "c"}), -2);
+  EXPECT_EQ(second->p.infile, "a.seq");
+  EXPECT_EQ(second->p.outfile, "a.out");
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // overrides and U-run marking.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/guard.h"
 #include "driver/nomemory.h"
+#include "driver/pipeline.h"
 #include "driver/program.h"
 #include "support/runfixture.h"
 #include "support/simfixture.h"
@@ -22,6 +26,7 @@ struct Input {
   std::string console;  // expected message, "" when accepted
   std::string letters;  // the stored sequence when accepted
   const char* what;
+  int more = 0;         // the further non-empty lines the warning counts
 };
 
 TEST(ReadSequence, LineEndsLimitsAndLetters) {
@@ -33,7 +38,12 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
       {"acgt", "", "acgt", "no line end"},
       {"acgt\r", "", "acgt", "a lone CR at the end of the file"},
       {"acgt\r\r", "", "acgt", "two CRs at the end of the file"},
-      {"ac\ngu\nxx\n", "", "ac", "only the first line counts"},
+      {"ac\ngu\nxx\n", "", "ac", "only the first line counts", 2},
+      // A further line counts when it holds anything but line-end characters.
+      {"ac\n\n\r\n\r\r\n  \n\tx", "", "ac", "blank and empty lines", 2},
+      {"ac\r\n\r\n\n", "", "ac", "empty lines only"},
+      {"ac\nzz", "", "ac", "a last line without a newline", 1},
+      {std::string("ac\n\0\n", 5), "", "ac", "a NUL byte is a character", 1},
       {"", "", "", "empty file"},
       {"\n", "", "", "empty line"},
       {"\r\n", "", "", "empty CR-LF line"},
@@ -59,13 +69,18 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
     TestSim ts;
     ts->p.infile = dir + "/seq";
     test::writefile(ts->p.infile, c.content);
-    int status = readsequence(*ts);
+    const Outcome status = readsequence(ts->p.infile, ts->seq, ts->console, ts->errout);
     EXPECT_EQ(ts.console.text(), c.console) << c.what;
+    EXPECT_EQ(ts.errout.text(), c.more == 0 ? std::string()
+                                      : "warning: " + ts->p.infile +
+                                            ": only the first line is read (" +
+                                            std::to_string(c.more) + " more lines)\n")
+        << c.what;
     if (!c.console.empty()) {
-      EXPECT_EQ(status, -1) << c.what;
+      EXPECT_EQ(status.status, Status::badinput) << c.what;
       continue;
     }
-    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_TRUE(status.ok()) << c.what;
     EXPECT_EQ(ts->seq.N, static_cast<int>(c.letters.size())) << c.what;
     EXPECT_EQ(ts->seq.text[0], '*') << c.what;
     EXPECT_EQ(std::string(ts->seq.text + 1), c.letters) << c.what;
@@ -76,10 +91,33 @@ TEST(ReadSequence, CodesFollowTheActgAlphabet) {
   TestSim ts;
   ts->p.infile = test::tempdir("codes") + "/seq";
   test::writefile(ts->p.infile, "aCgTu\n");
-  ASSERT_EQ(readsequence(*ts), 0);
+  ASSERT_TRUE(readsequence(ts->p.infile, ts->seq, ts->console).ok());
   const int8_t want[] = {0, 1, 3, 2, 2};  // a c g t u(=t)
   for (int k = 0; k < 5; ++k) EXPECT_EQ(ts->seq.codes[k + 1], want[k]) << k;
   EXPECT_EQ(std::string(ts->seq.text + 1), "acgtt");
+}
+
+TEST(ReadSequence, NoWarningForARefusedLineOrAStreamThatMayNotEnd) {
+  const std::string dir = test::tempdir("nowarning");
+  for (const std::string& content :
+       {std::string("acgx\nacgt\n"), std::string(300, 'a') + "\nacgt\n"}) {
+    TestSim ts;
+    test::writefile(dir + "/seq", content);
+    EXPECT_EQ(readsequence(dir + "/seq", ts->seq, ts->console, ts->errout).status,
+              Status::badinput);
+    EXPECT_EQ(ts.errout.text(), "");
+  }
+  // A pipe is read up to its first line only.
+  int fd[2];
+  ASSERT_EQ(pipe(fd), 0);
+  ASSERT_EQ(write(fd[1], "acgt\nacgt\n", 10), 10);
+  TestSim ts;
+  EXPECT_TRUE(
+      readsequence("/dev/fd/" + std::to_string(fd[0]), ts->seq, ts->console, ts->errout).ok());
+  close(fd[0]);
+  close(fd[1]);
+  EXPECT_EQ(ts->seq.N, 4);
+  EXPECT_EQ(ts.errout.text(), "");
 }
 
 TEST(ReadSequence, UnopenableInputs) {
@@ -88,16 +126,18 @@ TEST(ReadSequence, UnopenableInputs) {
   for (const std::string& name : {dir + "/missing.seq", dir + "/folder.seq", std::string()}) {
     TestSim ts;
     ts->p.infile = name;
-    EXPECT_EQ(readsequence(*ts), -1) << name;
+    const Outcome o = readsequence(name, ts->seq, ts->console);
+    EXPECT_EQ(o.status, Status::badinput) << name;
+    EXPECT_EQ(o.message, "Cannot open input file '" + name + "'");
     EXPECT_EQ(ts.console.text(), "Cannot open input file '" + name + "'\n\n");
   }
 }
 
 TEST(Encode, StoresLowerCaseWithUAsT) {
   TestSim ts;
-  encode(*ts, 1, 'U');
-  encode(*ts, 2, 'G');
-  encode(*ts, 3, 'c');
+  encode(ts->seq, 1, 'U');
+  encode(ts->seq, 2, 'G');
+  encode(ts->seq, 3, 'c');
   EXPECT_EQ(ts->seq.text[1], 't');
   EXPECT_EQ(ts->seq.codes[1], 2);
   EXPECT_EQ(ts->seq.text[2], 'g');
@@ -106,123 +146,92 @@ TEST(Encode, StoresLowerCaseWithUAsT) {
   EXPECT_EQ(ts->seq.codes[3], 1);
 }
 
+// The stages up to the helix model, on letters with the given options.
+Outcome model(TestSim& ts, const std::string& letters, const std::vector<std::string>& args) {
+  Params p;
+  std::vector<std::string> words = args;
+  words.push_back("seq");
+  EXPECT_EQ(parseoptions(p, words, nullptr), 0);
+  Sequence q;
+  std::string message;
+  EXPECT_TRUE(encodesequence(letters, q, message)) << message;
+  Sinks sinks;
+  sinks.console = ts.console.file();
+  setup(*ts, p, q, sinks);
+  return buildmodel(*ts);
+}
+
 // Runs the program in-process on a sequence in a fresh folder.
-int run(TestSim& ts, const std::string& name, const std::string& letters,
+int run(TestSim& ts, const std::string& dir, const std::string& letters,
         std::vector<std::string> args) {
-  return test::runon(ts, test::tempdir(name), letters, std::move(args));
+  return test::runon(ts, dir, letters, std::move(args));
 }
 
 TEST(Driver, EquilibriumModeOverridesBeforeTheHelixSearch) {
-  // Poly-A forms no helix, so the program stops right after the overrides.
+  // Poly-A forms no helix, so the stages stop right after the overrides.
   TestSim ts;
-  EXPECT_EQ(run(ts, "eq", std::string(40, 'a'), {"-J5", "-Z4", "-LRIB3", "-LPOL2", "-OH0"}), -1);
+  const Outcome o = model(ts, std::string(40, 'a'), {"-J5", "-Z4", "-LRIB3", "-LPOL2", "-OH0"});
+  EXPECT_EQ(o.status, Status::nohelices);
+  EXPECT_EQ(o.message, "No helices found");
   EXPECT_EQ(ts.console.text(), "No helices found\n");
   EXPECT_EQ(ts->p.ribolen, 0);
   EXPECT_EQ(ts->p.polylen, 0);
   EXPECT_EQ(ts->p.polstart, 40);
   EXPECT_EQ(ts->p.z, 0);
   EXPECT_EQ(ts->p.html, 3);
-  EXPECT_NE(ts->html, nullptr);  // the HTML file is open without -OH
 
   TestSim kept;
-  EXPECT_EQ(run(kept, "eqsp", std::string(60, 'a'), {"-J5", "-SP40"}), -1);
+  (void)model(kept, std::string(60, 'a'), {"-J5", "-SP40"});
   EXPECT_EQ(kept->p.polstart, 40);
+
+  // The program opens the HTML file in EQ mode even without -OH.
+  TestSim prog;
+  const std::string dir = test::tempdir("eq");
+  EXPECT_EQ(run(prog, dir, std::string(40, 'a'), {"-J5", "-OH0"}), 255);
+  EXPECT_EQ(prog.console.text(), "No helices found\n");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/seq.html"));
 }
 
 TEST(Driver, UrunsAreMarkedOnlyInKineticMode) {
   // Poly-T pairs with nothing but is one long U-run.
   const std::string t20(20, 't');
   TestSim kinetic;
-  EXPECT_EQ(run(kinetic, "urun", t20, {}), -1);
+  EXPECT_EQ(model(kinetic, t20, {}).status, Status::nohelices);
   EXPECT_EQ(kinetic->urun[20], 1);
-  EXPECT_EQ(kinetic->html, nullptr);
 
   TestSim eq;
-  EXPECT_EQ(run(eq, "urun-eq", t20, {"-J2"}), -1);
+  EXPECT_EQ(model(eq, t20, {"-J2"}).status, Status::nohelices);
   for (int k = 0; k < 300; ++k) EXPECT_EQ(eq->urun[static_cast<size_t>(k)], 0) << k;
+
+  // Without -J or -OH the program writes no HTML file.
+  TestSim prog;
+  const std::string dir = test::tempdir("urun");
+  EXPECT_EQ(run(prog, dir, t20, {}), 255);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/seq.html"));
 }
 
-TEST(Driver, WindowLinesWaitOnlyInAReportOfItsOwn) {
-  // Poly-A stops the program after the files are opened. Only a regular
-  // file written from its start, shared with no other stream, may keep its
-  // window lines buffered until the next result line.
-  const std::string a40(40, 'a');
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;  // the report's name is appended ("" = none)
-    std::string report;
-    bool shareconsole;
-    bool alone;
-  };
-  const std::string dir = test::tempdir("alone");
-  const std::vector<Case> cases = {
-      {"a file of its own", {}, dir + "/r.out", false, true},
-      {"appending: other writers may share it", {"-A"}, dir + "/r.out", false, false},
-      {"a device", {}, "/dev/null", false, false},
-      {"the HTML file's name", {"-OH1"}, dir + "/seq.html", false, false},
-      {"the console's file", {}, dir + "/r.out", true, false},
-  };
-  for (const Case& c : cases) {
-    TestSim ts;
-    FILE* console = nullptr;
-    if (c.shareconsole) {
-      test::writefile(c.report, "");
-      console = std::fopen(c.report.c_str(), "a");
-      ts->console = console;
-    }
-    test::writefile(dir + "/seq", a40 + "\n");
-    std::vector<const char*> argv{"tolvane"};
-    for (const auto& a : c.args) argv.push_back(a.c_str());
-    const std::string seq = dir + "/seq";
-    argv.push_back(seq.c_str());
-    argv.push_back(c.report.c_str());
-    EXPECT_EQ(runprogram(*ts, static_cast<int>(argv.size()), argv.data()), -1) << c.what;
-    EXPECT_EQ(ts->reportalone, c.alone) << c.what;
-    if (console) {
-      ts->console = stdout;
-      std::fclose(console);
-    }
+TEST(NoMemory, AllocationFailureCarriesItsLabelToTheReportOnConsoleAndReport) {
+  try {
+    guarded("MAIN #1", [] { throw std::bad_alloc(); });
+    ADD_FAILURE() << "no NoMemory";
+  } catch (const NoMemory& e) {
+    EXPECT_STREQ(e.label, "MAIN #1");
   }
-}
-
-TEST(Driver, BufferedWindowLinesLeaveTheSameReport) {
-  // The same run into a report of its own and into one opened for
-  // appending (flushed after every window line) writes the same bytes.
-  const std::string dir = test::tempdir("alonebytes");
-  test::writefile(dir + "/trp", test::trpl() + "\n");
-  std::string text[2];
-  for (int k = 0; k < 2; ++k) {
-    TestSim ts;
-    ts->now = [] { return static_cast<time_t>(1000000000); };
-    const std::string out = dir + (k == 0 ? "/w.out" : "/a.out");
-    const std::string seq = dir + "/trp";
-    std::vector<const char*> argv{"tolvane", "-Z3", "-SV5", "-O5"};
-    if (k == 1) argv.push_back("-A");
-    argv.push_back(seq.c_str());
-    argv.push_back(out.c_str());
-    ASSERT_EQ(runprogram(*ts, static_cast<int>(argv.size()), argv.data()), 0);
-    EXPECT_EQ(ts->reportalone, k == 0);
-    ts.sim.reset();  // closes the report
-    text[k] = test::readfile(out);
-  }
-  EXPECT_GT(test::lines(text[0]).size(), 100u);
-  EXPECT_EQ(text[0], text[1]);
-}
-
-TEST(NoMemoryDeathTest, ReportsOnConsoleAndReportAndExitsWithOne) {
-  const std::string dir = test::tempdir("nomemory");
-  TestSim ts;
-  FILE* console = std::fopen((dir + "/console").c_str(), "w");
-  FILE* report = std::fopen((dir + "/report").c_str(), "w");
-  ASSERT_TRUE(console && report);
-  ts->console = console;
-  ts->report = report;
-  EXPECT_EXIT(nomemory(*ts, "MAIN #1"), testing::ExitedWithCode(1), "");
-  std::fclose(console);
-  std::fclose(report);
+  test::Capture console, report;
+  nomemory(console.file(), report.file(), "MAIN #1");
   const std::string msg = "***** No memory at the point MAIN #1 *****\n\n";
-  EXPECT_EQ(test::readfile(dir + "/console"), msg);
-  EXPECT_EQ(test::readfile(dir + "/report"), msg);
+  EXPECT_EQ(console.text(), msg);
+  EXPECT_EQ(report.text(), msg);
+
+  // The stages end with status nomemory and the exit status 1, also when
+  // the HTML post-processing ran out ("Cannot allocate memory for
+  // trajectory"); an output that could not be written ends with 255.
+  TestSim ts;
+  ts->failcode = 1;
+  EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "x")), 1);
+  ts->failcode = 0;
+  EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "Cannot allocate memory for trajectory")), 1);
+  EXPECT_EQ(exitcodeof(*ts, failure(Status::io, "I/O error")), 255);
 }
 
 }  // namespace

@@ -1,18 +1,21 @@
 // Golden cases: each folder under tests/golden holds `args` (one argument a
-// line), its input files, and expected/ with `status`, `console` and every
+// line), its input files, and expected/ with `status`, `console` (standard
+// output), `stderr` when the program writes to standard error, and every
 // file the program writes. The program runs in-process in a fresh folder
 // with a frozen clock, so every byte is comparable.
 //
-// TOLVANE_UPDATE_GOLDEN=1 rewrites expected/ from the actual output (review
-// the change with git diff before committing it).
+// A difference is shown as a unified diff; the actual output is written
+// beside the expected file as NAME.new (removed again once the case
+// matches). TOLVANE_UPDATE_GOLDEN=1 rewrites expected/ from the actual
+// output (check the change line by line with git diff before committing it).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,15 +31,26 @@ time_t frozen() { return 1000000000; }
 
 using test::lines;
 
-// First differing line, for the failure message.
-std::string firstdiff(const std::string& want, const std::string& got) {
-  auto a = lines(want), b = lines(got);
-  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-    std::string x = i < a.size() ? a[i] : "<missing>";
-    std::string y = i < b.size() ? b[i] : "<missing>";
-    if (x != y) return "line " + std::to_string(i + 1) + "\n  want: " + x + "\n  got:  " + y;
+std::string quoted(const std::string& path) {
+  std::string q = "'";
+  for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// The unified diff of the expected file against the actual output.
+std::string unifieddiff(const fs::path& want, const fs::path& got, const std::string& label) {
+  const std::string cmd = "diff -u --label " + quoted("expected/" + label) + " --label " +
+                          quoted("actual/" + label) + " " + quoted(want.string()) + " " +
+                          quoted(got.string()) + " 2>&1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
   }
-  return "(line ends differ)";
+  constexpr size_t kShown = 6000;
+  if (out.size() > kShown) out = out.substr(0, kShown) + "\n[... diff cut]\n";
+  return out;
 }
 
 class Golden : public ::testing::TestWithParam<std::string> {};
@@ -54,23 +68,22 @@ TEST_P(Golden, OutputMatches) {
   test::Capture console, errout;
   int status;
   {
-    auto sim = std::make_unique<Sim>();
-    sim->console = console.file();
-    sim->errout = errout.file();
-    sim->now = frozen;
     std::vector<const char*> argv{"tolvane"};
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    status = runprogram(*sim, static_cast<int>(args.size() + 1), argv.data());
+    status = runprogram(static_cast<int>(args.size() + 1), argv.data(),
+                        ProgramIO{console.file(), errout.file(), frozen});
   }
   ASSERT_EQ(chdir(cwd.c_str()), 0);
 
-  std::vector<std::pair<std::string, std::string>> actual = {
-      {"status", std::to_string(status) + "\n"}, {"console", console.text()}};
+  // Standard error counts as written only when something was written.
+  std::map<std::string, std::string> actual = {{"status", std::to_string(status) + "\n"},
+                                               {"console", console.text()}};
+  if (!errout.text().empty()) actual["stderr"] = errout.text();
   for (const auto& e : fs::directory_iterator(dir)) {
     std::string name = e.path().filename().string();
-    if (fs::exists(cs / name) || name == "status" || name == "console") continue;
-    actual.emplace_back(name, test::readfile(e.path().string()));
+    if (fs::exists(cs / name) || actual.count(name)) continue;
+    actual[name] = test::readfile(e.path().string());
   }
   const fs::path exp = cs / "expected";
   if (std::getenv("TOLVANE_UPDATE_GOLDEN")) {
@@ -81,21 +94,29 @@ TEST_P(Golden, OutputMatches) {
   }
   ASSERT_TRUE(fs::exists(exp)) << "no expected/ folder in " << cs;
   for (const auto& e : fs::directory_iterator(exp)) {
-    std::string name = e.path().filename().string();
-    auto it = std::find_if(actual.begin(), actual.end(), [&](auto& p) { return p.first == name; });
-    std::string want = test::readfile(e.path().string());
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() == ".new") continue;
+    const fs::path fresh = exp / (name + ".new");
+    auto it = actual.find(name);
     if (it == actual.end()) {
       ADD_FAILURE() << GetParam() << ": the program wrote no " << name;
       continue;
     }
-    if (it->second != want) {
-      test::writefile(dir + "/" + name + ".new", it->second);
-      ADD_FAILURE() << GetParam() << "/" << name << " differs at " << firstdiff(want, it->second)
-                    << "\n  (actual output kept in " << dir << "/" << name << ".new)";
+    if (it->second != test::readfile(e.path().string())) {
+      test::writefile(fresh.string(), it->second);
+      ADD_FAILURE() << GetParam() << "/" << name << " differs (actual output in " << fresh.string()
+                    << "):\n"
+                    << unifieddiff(e.path(), fresh, name);
+    } else {
+      fs::remove(fresh);
     }
   }
-  for (const auto& [name, text] : actual)
-    if (!fs::exists(exp / name)) ADD_FAILURE() << GetParam() << ": unexpected output file " << name;
+  for (const auto& [name, text] : actual) {
+    if (fs::exists(exp / name)) continue;
+    test::writefile((exp / (name + ".new")).string(), text);
+    ADD_FAILURE() << GetParam() << ": unexpected output " << name << " (written to expected/"
+                  << name << ".new)";
+  }
 }
 
 std::vector<std::string> cases() {

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "helix/findhelices.h"
 #include "support/simfixture.h"
+#include "helix/helixrelation.h"
+#include "support/macrofixture.h"
 
 namespace tolvane {
 namespace {
@@ -74,7 +77,7 @@ TEST(HelixEnergy, HandWorkedHelices) {
     Sim& s = *ts;
     test::setsequence(s, c.seq);
     Helix h = c.h;
-    helixenergy(s, h);
+    helixenergy(s.p, s.seq, h);
     const double gstack = c.s / kRT - 0.0 * c.n / (c.n / 10.0 + 1);
     const double gloop = 1.77 * std::log(c.n + 1) + 6.5 + 5.0 / (c.n + 1);
     EXPECT_EQ(h.gstack, gstack) << c.seq;
@@ -94,7 +97,7 @@ TEST(HelixEnergy, LoopAndLengthOptions) {
   s.p.T = 350.0;
   s.p.RT = 350.0 * 0.001986;
   Helix h = helix(2, 4, 9, 11);
-  helixenergy(s, h);
+  helixenergy(s.p, s.seq, h);
   // -8.8 kcal/mol over RT = 0.6951, less 0.5 * 4 / 1.5.
   EXPECT_EQ(h.gstack, (((-3.30 + -3.30) + -1.10) + -1.10) / (350.0 * 0.001986) - 0.5 * 4 / (4 / 8.0 + 1));
   EXPECT_NEAR(h.gstack, -12.660049 - 1.333333, 1e-6);
@@ -134,7 +137,7 @@ TEST(FindHelices, SearchBounds) {
     Sim& s = *ts;
     test::setsequence(s, c.seq);
     s.p.maxloop = c.maxloop;
-    EXPECT_EQ(findhelices(s, 0), 0) << c.name;
+    EXPECT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok()) << c.name;
     EXPECT_EQ(show(table(s)), show(c.want)) << c.name;
   }
 }
@@ -143,7 +146,7 @@ TEST(FindHelices, EnergiesFilledWhileSearching) {
   test::TestSim ts;
   Sim& s = *ts;
   test::setsequence(s, "cgggaaaacccc");
-  ASSERT_EQ(findhelices(s, 0), 0);
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   ASSERT_EQ(s.helices.count(), 1);
   EXPECT_EQ(s.helices[1].gstack, (((-3.30 + -3.30) + -1.10) + -1.10) / kRT);
   EXPECT_EQ(s.helices[1].g, s.helices[1].gloop + s.helices[1].gstack);
@@ -185,7 +188,7 @@ TEST(FindHelices, ExcludedSegments) {
       s.p.exstart[k] = c.segments[k].first;
       s.p.exend[k] = c.segments[k].second;
     }
-    EXPECT_EQ(findhelices(s, c.flag), 0) << c.name;
+    EXPECT_TRUE(findhelices(s.p, s.seq, s.helices, c.flag == 1 ? Excluded::honoured : Excluded::ignored).ok()) << c.name;
     EXPECT_EQ(show(table(s)), show(c.want)) << c.name;
   }
 }
@@ -202,9 +205,11 @@ TEST(FindHelices, MoreThan500HelicesIsAnInternalError) {
   test::setsequence(s, seq);
   s.p.H = 1;
   s.p.maxloop = 298;
-  EXPECT_EQ(findhelices(s, 0), -1);
+  const Outcome o = findhelices(s.p, s.seq, s.helices, Excluded::ignored);
+  EXPECT_EQ(o.status, Status::toomanyhelices);
+  EXPECT_EQ(o.message, "Internal error - too many helices");
   EXPECT_EQ(s.helices.count(), 500);
-  EXPECT_EQ(ts.console.text(), "Internal error - too many helices\n");
+  EXPECT_EQ(ts.console.text(), "");  // the driver prints the message
 }
 
 TEST(CompareHelices, Orders) {
@@ -252,22 +257,74 @@ TEST(SortHelices, SortsSlotsOneToCount) {
   test::TestSim ts;
   Sim& s = *ts;
   test::setsequence(s, "agggggaccccca");
-  ASSERT_EQ(findhelices(s, 0), 0);
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   const std::vector<Abcd> search = table(s);
   s.p.sort = 0;
-  sorthelices(s);
+  sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show(search));  // sort 0 is the search order
 
   // Five helices with two energies: the least stable first, ties by b, c.
   const double g[] = {0, -1.0, -2.0, -1.0, -2.0, -1.0};
   for (int k = 1; k <= 5; ++k) s.helices[k].g = g[k];
   s.p.sort = 4;
-  sorthelices(s);
+  sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show({search[0], search[2], search[4], search[1], search[3]}));
 
   s.p.sort = 1;
-  sorthelices(s);
+  sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show(search));  // a, b, c, d ascending here
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// Cases worked out by hand from the tables and formulas.
+namespace tolvane {
+namespace {
+
+
+std::string show(const Sim& s) {
+  std::string t;
+  for (int k = 1; k <= s.helices.count(); ++k) {
+    const Helix& h = s.helices[k];
+    t += "(" + std::to_string(h.a) + "," + std::to_string(h.b) + "," + std::to_string(h.c) + "," +
+         std::to_string(h.d) + ")";
+  }
+  return t;
+}
+
+// A stem of three pairs whose strands still read ggtc (the fourth pair would
+// leave a loop of two, below minloop): b - p is 2, so no tandem bonus.
+TEST(HelixEnergy, TandemLettersWithoutFourPairsGiveNoBonus) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  //                    123456789012
+  test::setsequence(s, "aggtcaaggtca");
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
+  ASSERT_EQ(show(s), "(2,4,9,11)");
+  const double RT = 310.0 * 0.001986;
+  // GT inside GC -1.50, TG inside GT +1.30; hairpin TG with c g (CG) -0.20;
+  // outside (11,2) c g = CG with a a (AA) -1.50.
+  const double sum = ((-1.50 + 1.30) + -0.20) + -1.50;
+  const int n = 4;
+  EXPECT_EQ(s.helices[1].gstack, sum / RT - 0.0 * n / (n / 10.0 + 1));
+  EXPECT_NEAR(s.helices[1].gstack * RT, -1.90, 1e-12);
+}
+
+// An excluded position on the 3' strand next to a pair makes that pair the
+// innermost one, just as one on the 5' strand does: A = (2,9,14,21) loses
+// its pair (5,18) and splits into an outer and an inner part.
+TEST(FindHelices, ExcludedPositionOnTheClosingStrandEndsTheHelix) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  test::setsequence(s, "catttatgcccacgcataaatccctactcaccagtagaatcgcccacaggcgaac");
+  s.p.maxloop = 22;
+  s.p.nex = 1;
+  s.p.exstart[0] = 18;
+  s.p.exend[0] = 18;
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::honoured).ok());
+  EXPECT_EQ(show(s), "(2,4,19,21)(6,9,14,17)(24,28,33,37)(40,44,49,53)");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class KnotCount : public ::testing::Test {
     Brackets b{};
     for (size_t i = 0; i < e.size(); ++i) b[i] = static_cast<int16_t>(e[i]);
     const Brackets before = b;
-    const int r = knotcount(*ts, b, marks);
+    const int r = knotcount(ts->p.knot, b, marks);
     EXPECT_EQ(b, before) << "the list itself is never changed";
     return r;
   }
@@ -89,9 +89,9 @@ TEST_F(KnotCount, ListEndsAtTheFirstZero) {
   ts->p.knot = 1.0;
   Brackets b = brackets({-1, 1});
   b[3] = -5;  // behind the terminating zero: not part of the list
-  EXPECT_EQ(knotcount(*ts, b, nullptr), 0);
+  EXPECT_EQ(knotcount(ts->p.knot, b, nullptr), 0);
   ts->p.knot = 0.0;
-  EXPECT_EQ(knotcount(*ts, b, nullptr), 0);
+  EXPECT_EQ(knotcount(ts->p.knot, b, nullptr), 0);
 }
 
 TEST_F(KnotCount, FullListOfThirtyEntries) {
@@ -109,6 +109,50 @@ TEST_F(KnotCount, FullListOfThirtyEntries) {
   EXPECT_EQ(marks[27], 7);
   EXPECT_EQ(marks[29], 0);
   EXPECT_EQ(count(e, 0.0, nullptr), 1);
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// Pseudoknot reduction: the order in which crossings are numbered when
+// hairpin and crossing passes alternate, and closings that come first.
+namespace tolvane {
+namespace {
+
+int count(test::TestSim& ts, const std::vector<int>& e, double knot, KnotMarks* marks) {
+  ts->p.knot = knot;
+  Brackets b{};
+  for (size_t i = 0; i < e.size(); ++i) b[i] = static_cast<int16_t>(e[i]);
+  return knotcount(ts->p.knot, b, marks);
+}
+
+TEST(KnotReduction, CrossingPassesRepeatBeforeTheHairpinsAreLookedAtAgain) {
+  // Crossing 5/6 holds hairpin 8 in its first loop, and hairpin 8 holds
+  // crossing 11/12; crossing 1/2 to the right holds crossing 3/4.
+  // First crossing pass: 11/12 (1), then, scanning on from the same index,
+  // 3/4 (2). Second crossing pass: 1/2 (3). Only then the hairpin pass takes
+  // hairpin 8, and crossing 5/6 becomes the fourth.
+  test::TestSim ts;
+  const std::vector<int> e = {-5, -8, -11, -12, 11, 12, 8, -6, 5, 6,
+                              -1, -2, -3, -4, 3, 4, 1, 2};
+  KnotMarks marks;
+  marks.fill(99);
+  EXPECT_EQ(count(ts, e, 1.0, &marks), 4);
+  const int want[18] = {-4, 0, -1, -1, 1, 1, 0, -4, 4, 4,
+                        -3, -3, -2, -2, 2, 2, 3, 3};
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(marks[i], want[i]) << "entry " << i;
+  for (int i = 18; i < 30; ++i) EXPECT_EQ(marks[i], 0) << "entry " << i;
+  EXPECT_EQ(count(ts, e, 0.0, nullptr), 1);
+}
+
+TEST(KnotReduction, ClosingBeforeAnyOpeningNeverReduces) {
+  test::TestSim ts;
+  EXPECT_EQ(count(ts, {1, -1}, 0.0, nullptr), 1);
+  EXPECT_EQ(count(ts, {1, -1}, 1.0, nullptr), -1);
+  // A list of one closing or one opening entry.
+  EXPECT_EQ(count(ts, {3}, 0.0, nullptr), 1);
+  EXPECT_EQ(count(ts, {-3}, 1.0, nullptr), -1);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "helix/helixrelation.h"
 #include "support/macrofixture.h"
 #include "support/simfixture.h"
+#include "helix/findhelices.h"
 
 namespace tolvane {
 namespace {
@@ -124,7 +126,7 @@ TEST(HelixRelation, TwoHelixMatrices) {
     s.p.knot = c.knot;
     s.p.HH = c.hh;
     sethelices(s, c.helices);
-    helixrelation(s);
+    helixrelation(s.p, s.helices, s.rel);
     ASSERT_EQ(s.rel.n, static_cast<int>(c.helices.size())) << c.name;
     for (const Expect& e : c.cells) EXPECT_EQ(cell(s, e.k, e.l), e.cell) << c.name << " [" << e.k << "][" << e.l << "]";
     EXPECT_EQ(cell(s, 0, 0), "- - - -") << c.name;
@@ -136,7 +138,7 @@ TEST(HelixRelation, NegativeBoundStaysSigned) {
   Sim& s = *ts;
   s.p.HH = 20;
   sethelices(s, {{1, 5, 10, 14}});
-  helixrelation(s);
+  helixrelation(s.p, s.helices, s.rel);
   const Quad& x = s.rel.at(1, 1).X;  // (a+h-1, b, c, d-h+1)
   EXPECT_EQ(x.e1, 20);
   EXPECT_EQ(x.s2, -5);
@@ -150,7 +152,7 @@ TEST(HelixRelation, KnotModeThreshold) {
     Sim& s = *ts;
     s.p.knot = knot;
     sethelices(s, {{1, 6, 20, 25}});
-    helixrelation(s);
+    helixrelation(s.p, s.helices, s.rel);
     EXPECT_EQ(s.rel.at(1, 1).L.present(), knot < 1e-8) << knot;
   }
 }
@@ -159,9 +161,9 @@ TEST(HelixRelation, RebuildReplacesTheMatrix) {
   test::TestSim ts;
   Sim& s = *ts;
   sethelices(s, {{1, 5, 10, 14}, {20, 24, 30, 34}});
-  helixrelation(s);
+  helixrelation(s.p, s.helices, s.rel);
   sethelices(s, {{20, 24, 30, 34}});
-  helixrelation(s);
+  helixrelation(s.p, s.helices, s.rel);
   EXPECT_EQ(s.rel.n, 1);
   EXPECT_EQ(s.rel.cells.size(), 4u);
   EXPECT_EQ(cell(s, 1, 1), "- - (22,24,30,32) -");
@@ -172,7 +174,7 @@ TEST(Involvement, ListsPerPosition) {
   Sim& s = *ts;
   test::setsequence(s, "aaaaaaaaaaaaaaaaaaaa");  // only N matters here
   sethelices(s, {{2, 4, 10, 12}, {3, 5, 11, 13}, {11, 12, 17, 18}});
-  involvement(s);
+  involvement(s.seq, s.helices, s.inv);
   auto lists = [&](int p) {
     std::string t;
     for (int k : s.inv.pos[static_cast<size_t>(p)].list5) t += std::to_string(k) + " ";
@@ -194,9 +196,56 @@ TEST(Involvement, ListsPerPosition) {
 
   // A rebuild starts from empty lists.
   sethelices(s, {{3, 5, 11, 13}});
-  involvement(s);
+  involvement(s.seq, s.helices, s.inv);
   EXPECT_EQ(lists(3), "1 |");
   EXPECT_EQ(lists(11), "| 1");
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// Rows of every step of the relation tables, worked out by hand.
+namespace tolvane {
+namespace {
+
+using test::Abcd;
+using test::cell;
+using test::sethelices;
+
+// Rows of the relation tables whose results no other fixture shows (h = 3).
+TEST(HelixRelation, RowsOfEveryStepOfTheTables) {
+  struct Row {
+    const char* name;
+    double knot;
+    Abcd k, l;
+    const char* kl;  // [1][2] as "L R X Y"
+    const char* lk;  // [2][1]
+  };
+  const Row cases[] = {
+      // k's closing strand runs into l's opening strand: P = max(13, 12),
+      // Q = min(17, 14).
+      {"X of overlapping strands", 0.0, {1, 5, 10, 14}, {12, 20, 30, 38}, "- - (12,14,13,15) -", "- - - -"},
+      // Step 3 on diagonals 30 >= 28; step 5 fails (c2 + 4 = d1), so
+      // [2][1].L keeps (a2+2, 28-max(25,23), 30-min(29,24), b1-2).
+      {"step 3, k on the higher diagonal", 1.0, {1, 10, 20, 29}, {1, 3, 25, 27}, "- (22,24,25,25) - -",
+       "(3,3,6,8) - - -"},
+      // Step 4 on diagonals 30 >= 28; step 5 fails (a2 + 4 = b1), so
+      // [2][1].R keeps (c2+2, 28-max(6,4), 30-min(10,5), d1-2).
+      {"step 4, k on the higher diagonal", 1.0, {1, 10, 20, 29}, {6, 8, 20, 22}, "(3,5,6,6) - - -",
+       "- (22,22,25,27) - -"},
+      // Step 1: l's closing strand lies before k's b.
+      {"step 1", 1.0, {20, 30, 40, 50}, {1, 5, 10, 14}, "- - - -", "- - (12,14,20,28) -"},
+  };
+  for (const Row& c : cases) {
+    test::TestSim ts;
+    Sim& s = *ts;
+    s.p.knot = c.knot;
+    sethelices(s, {c.k, c.l});
+    helixrelation(s.p, s.helices, s.rel);
+    EXPECT_EQ(cell(s, 1, 2), c.kl) << c.name;
+    EXPECT_EQ(cell(s, 2, 1), c.lk) << c.name;
+  }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(Uruns, Rules) {
     s.p.ugap = c.ugap;
     s.p.maxurun = c.maxurun;
     s.urun.fill(1);  // the whole mask is cleared first
-    uruns(s);
+    uruns(s.p, s.seq, s.urun);
     EXPECT_EQ(mask(s), c.want) << c.name;
     EXPECT_EQ(s.urun[0], 0) << c.name;
     EXPECT_EQ(s.urun[static_cast<size_t>(s.seq.N) + 1], 0) << c.name;

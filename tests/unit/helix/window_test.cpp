@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "helix/findhelices.h"
+#include "kinetics/runstep.h"
 #include "helix/helixrelation.h"
 #include "helix/window.h"
 #include "macro/macrostate.h"
@@ -43,7 +44,7 @@ TEST(SelectWindow, InnermostPairsMustLieInside) {
     s.win.tlist = {7, 8, 9};  // refilled, not appended to
     s.win.xwin = c.xwin;
     s.win.ywin = c.ywin;
-    EXPECT_EQ(selectwindow(s), static_cast<int>(c.want.size())) << c.hh << " " << c.xwin << " " << c.ywin;
+    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.HH), static_cast<int>(c.want.size())) << c.hh << " " << c.xwin << " " << c.ywin;
     EXPECT_EQ(s.win.tlist, c.want) << c.hh << " " << c.xwin << " " << c.ywin;
   }
 }
@@ -55,10 +56,10 @@ const char* const kThree = "catttatgcccacgcataaatccctactcaccagtagaatcgcccacaggcg
 void start(Sim& s, const std::vector<std::pair<int, int>>& segments) {
   test::setsequence(s, kThree);
   s.p.maxloop = 22;
-  ASSERT_EQ(findhelices(s, 0), 0);
+  ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   ASSERT_EQ(s.helices.count(), 3);
-  involvement(s);
-  helixrelation(s);
+  involvement(s.seq, s.helices, s.inv);
+  helixrelation(s.p, s.helices, s.rel);
   s.p.nex = static_cast<int>(segments.size());
   for (size_t k = 0; k < segments.size(); ++k) {
     s.p.exstart[k] = segments[k].first;
@@ -78,6 +79,14 @@ std::vector<int> brackets(const Macrostate& m) { return std::vector<int>(m.brack
 std::vector<int> padded(std::vector<int> v) {
   v.resize(kMaxBrackets, 0);
   return v;
+}
+
+// The run loop's re-establishment with m as the run's macrostate.
+int reestablishwith(Sim& s, Macrostate* m) {
+  s.run.current = m;
+  const int r = reestablish(s);
+  s.run.current = nullptr;
+  return r;
 }
 
 TEST(Reestablish, RenumbersAndDropsBracketEntries) {
@@ -102,7 +111,7 @@ TEST(Reestablish, RenumbersAndDropsBracketEntries) {
     start(s, c.segments);
     Macrostate m;
     setbrackets(m, c.before);
-    ASSERT_EQ(reestablish(s, &m), 0) << c.name;
+    ASSERT_EQ(reestablishwith(s, &m), 0) << c.name;
     EXPECT_EQ(s.helices.count(), c.helices) << c.name;
     EXPECT_EQ(brackets(m), padded(c.after)) << c.name;
     EXPECT_EQ(m.nbrackets, static_cast<int>(c.after.size())) << c.name;
@@ -115,7 +124,7 @@ TEST(Reestablish, RebuildsIndexAndRelations) {
   test::TestSim ts;
   Sim& s = *ts;
   start(s, {{2, 9}});
-  ASSERT_EQ(reestablish(s, nullptr), 0);  // nothing to renumber
+  ASSERT_EQ(reestablishwith(s, nullptr), 0);  // nothing to renumber
   ASSERT_EQ(s.helices.count(), 2);
   EXPECT_EQ(s.helices[1].a, 24);
   EXPECT_EQ(s.rel.n, 2);
@@ -137,10 +146,10 @@ TEST(Reestablish, SameResultEveryTime) {
   start(s, {{5, 5}});
   Macrostate m;
   setbrackets(m, {-1, 1, -2, 2, -3, 3});
-  ASSERT_EQ(reestablish(s, &m), 0);
+  ASSERT_EQ(reestablishwith(s, &m), 0);
   ASSERT_EQ(m.nbrackets, 4);
   const std::vector<int> first = brackets(m);
-  ASSERT_EQ(reestablish(s, &m), 0);  // each helix finds its identical copy
+  ASSERT_EQ(reestablishwith(s, &m), 0);  // each helix finds its identical copy
   EXPECT_EQ(brackets(m), first);
   EXPECT_EQ(s.helices.count(), 4);
   EXPECT_EQ(m.hypohelices, 2);
@@ -152,7 +161,7 @@ TEST(Reestablish, NoHelicesLeft) {
   start(s, {{1, 55}});
   Macrostate m;
   setbrackets(m, {-1, 1});
-  EXPECT_EQ(reestablish(s, &m), -1);
+  EXPECT_EQ(reestablishwith(s, &m), -1);
   EXPECT_EQ(ts.console.text(), "No helices found\n");
 }
 

@@ -3,6 +3,8 @@
 // with the tie-breaks; equal keys keep the store's order.
 #include <gtest/gtest.h>
 
+#include "report/results.h"
+
 #include <memory>
 
 #include "kinetics/equilibrium.h"
@@ -22,7 +24,7 @@ struct Entry {
 
 // Pushes the macrostates in the order given, so the last one is the head.
 void fill(Sim& s, std::initializer_list<Entry> entries) {
-  startmacro(s, nullptr)->eqvisits = 0;
+  startmacro(s.store, s.win, nullptr)->eqvisits = 0;
   for (const Entry& sp : entries) {
     auto m = std::make_unique<Macrostate>();
     m->brackets[0] = static_cast<int16_t>(-sp.id);
@@ -32,7 +34,7 @@ void fill(Sim& s, std::initializer_list<Entry> entries) {
     m->G = sp.G;
     m->eqvisits = sp.eqvisits;
     m->status = kResolved;
-    pushmacro(s, std::move(m));
+    pushmacro(s.store, std::move(m));
   }
 }
 
@@ -63,7 +65,7 @@ TEST(EqRanking, ByEnergyThenByFrequencyWithStableTies) {
     s.p.ji = 100;
     fill(s, {{1, -3.0, 5}, {2, -5.0, 5}, {3, -1.0, 2}, {4, -9.0, 0}, {5, -1.0, 2}, {6, -5.0, 9},
              {7, -5.0, 9}});
-    EXPECT_EQ(ids(eqranking(s)), c.want) << "jf=" << c.jf;
+    EXPECT_EQ(ids(eqranking(s.p, s.store)), c.want) << "jf=" << c.jf;
   }
 }
 
@@ -76,7 +78,7 @@ TEST(EqRanking, KeysDisagree) {
     s.p.ji = 100;
     fill(s, {{1, -8.0, 1}, {2, -2.0, 30}, {3, -4.0, 10}});
     const std::vector<int> want = jf == 0 ? std::vector<int>{1, 3, 2} : std::vector<int>{2, 3, 1};
-    EXPECT_EQ(ids(eqranking(s)), want);
+    EXPECT_EQ(ids(eqranking(s.p, s.store)), want);
   }
 }
 
@@ -86,7 +88,7 @@ TEST(EqRanking, TakesAtMostJiVisitedMacrostatesFromTheNewest) {
   s.p.ji = 2;
   fill(s, {{1, -9.0, 1}, {2, -1.0, 1}, {3, -2.0, 0}, {4, -3.0, 1}});
   // Newest first: 4, 3 (skipped, unvisited), 2; then the room of 2 is full.
-  EXPECT_EQ(ids(eqranking(s)), (std::vector<int>{4, 2}));
+  EXPECT_EQ(ids(eqranking(s.p, s.store)), (std::vector<int>{4, 2}));
 }
 
 TEST(EqListing, ListsTheBestJInTheHtmlFile) {

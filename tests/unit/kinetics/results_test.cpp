@@ -1,8 +1,11 @@
 // Run results: the result lines with their running fraction, the counters
-// Y N O I R S X, the summary, the resolve statistics, and the HTML lines.
+// Y N O I R S X, the summary, the resolve statistics, the HTML lines, and
+// the record of a run with its structure in dot-bracket.
 #include <gtest/gtest.h>
 
-#include "kinetics/results.h"
+#include "report/results.h"
+#include "kinetics/runloop.h"
+#include "kinetics/runrecord.h"
 #include "macro/store.h"
 #include "support/simfixture.h"
 
@@ -40,6 +43,7 @@ TEST_F(ResultsTest, SingleRunLinesCarryRunZeroAndTheRunningFraction) {
   t.start = 1000;
   finish(s, 13, 16, 'r', 42, 3, 2, 1.3);  // 16 + 5 > 20: ran off the end
   t.knots = 2;  // the run loop's sum over all runs
+  tallyrun(s, t, false);
   runresult(s, t, 0, false);
   EXPECT_EQ(ts.report.text(),
             "   0: Anti-terminated at position x= 13(r) y= 16 after     42 iterations "
@@ -66,6 +70,7 @@ TEST_F(ResultsTest, SingleRunLinesCarryRunZeroAndTheRunningFraction) {
 TEST_F(ResultsTest, DisengagementCountsAsAStep) {
   RunTotals t;
   finish(s, 28, 10, 's', 9, 0, 0, 0.24);
+  tallyrun(s, t, true);
   runresult(s, t, 0, true);
   EXPECT_EQ(ts.report.text(),
             "   0:      Terminated at position x= 28(s) y= 10 after     10 iterations "
@@ -86,6 +91,7 @@ TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
   const char marks[3] = {'r', 's', 'x'};
   for (int r = 0; r < 10; ++r) {
     finish(s, 13, term[r] ? 12 : 16, marks[r % 3], 10 + r, r % 2, 0, 0.5);
+    tallyrun(s, t, term[r]);
     runresult(s, t, r, term[r]);
   }
   const std::string rep = ts.report.text();
@@ -131,6 +137,7 @@ TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
   RunTotals t;
   t.start = 1000;
   finish(s, 13, 16, 'x', 7, 0, 1, 2.0);
+  tallyrun(s, t, false);
   runresult(s, t, 2, false);
   EXPECT_EQ(ts.html.text(),
             "<a name=\"3\"></a>\n<br>\n<span class=A>Anti-terminated at position x=13(x) y=16 "
@@ -150,6 +157,7 @@ TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
   RunTotals t;
   t.start = 1000;
   finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
+  tallyrun(s, t, false);
   runresult(s, t, 0, false);
   summary(s, t);
   EXPECT_EQ(ts.html.text(),
@@ -162,8 +170,9 @@ TEST_F(ResultsTest, FinalMacrostateLineSeesTheWindowOneShorter) {
   s.p.z = 0;
   s.p.html = 8 | 2;
   RunTotals t;
-  s.run.current = startmacro(s, nullptr);
+  s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
+  tallyrun(s, t, false);
   runresult(s, t, 0, false);
   EXPECT_EQ(s.win.ywin, 16);  // restored after the final line
   // The final diagram is numbered 0 and drawn with ywin 15: positions 16..20
@@ -172,13 +181,42 @@ TEST_F(ResultsTest, FinalMacrostateLineSeesTheWindowOneShorter) {
   EXPECT_NE(html.find("<span class=x>aaacc</span>"), std::string::npos) << html;
 }
 
+TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
+  // N = 20, polylen 5: ywin 16 is the anti-terminated end (16 + 5 > 20),
+  // ywin 15 and 14 are terminated ends; the lowered window of the final
+  // line would call every one of them terminated.
+  struct Case {
+    int ywin;
+    bool terminated;
+    const char* marker;
+  };
+  for (const Case c : {Case{16, false, "..A"}, Case{15, true, "T.."}, Case{14, true, "T.."}}) {
+    TestSim ts;
+    Sim& s = *ts;
+    test::setsequence(s, "atgaaacccgggtttaaacc");
+    s.p.polylen = 5;
+    s.now = at1007;
+    s.p.z = 1;
+    s.p.html = 2 | 8 | 32;
+    RunTotals t;
+    s.run.current = startmacro(s.store, s.win, nullptr);
+    finish(s, 13, c.ywin, 'x', 7, 0, 0, 2.0);
+    runresult(s, t, 0, c.terminated);
+    const std::string html = ts.html.text();
+    const std::string tail = std::string("&nbsp;<span class=A>") + c.marker + "</span><br>\n";
+    ASSERT_GE(html.size(), tail.size());
+    EXPECT_EQ(html.substr(html.size() - tail.size()), tail) << c.ywin << "\n" << html;
+  }
+}
+
 TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
   s.p.j = 3;
   s.p.html = 3;
   s.p.ji = 10;
   RunTotals t;
-  s.run.current = startmacro(s, nullptr);
+  s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 1, 20, 'x', 10, 1, 0, 4.5);
+  tallyrun(s, t, false);
   runresult(s, t, 0, false);
   EXPECT_EQ(ts.report.text(), "");
   EXPECT_EQ(t.N + t.Y + t.R + t.S + t.X + t.I + t.O, 0);
@@ -188,6 +226,70 @@ TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
             "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n"
             "===================================================================\n\n");
   EXPECT_EQ(ts.console.text(), "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n");
+}
+
+// Two helices crossing as a pseudoknot: helix 1 pairs 2-12 .. 4-10,
+// helix 2 pairs 7-16 .. 8-15 (its 5' arm inside helix 1's loop).
+struct KnotRecord : ::testing::Test {
+  TestSim ts;
+  Sim& s = *ts;
+  Macrostate m;
+  void SetUp() override {
+    test::setsequence(s, "aggcaacgcgcaaagcaa");  // N = 18; letters do not matter here
+    s.helices.slot.resize(3);
+    s.helices[1] = Helix{2, 4, 10, 12};
+    s.helices[2] = Helix{7, 8, 15, 16};
+  }
+  // Adds a microstate (newest first) with hypohelices (helix, start, len).
+  void micro(double weight, std::initializer_list<std::array<int, 3>> hypos) {
+    Microstate& q = m.microstates.emplace_front();
+    for (const auto& h : hypos) q.hypos.push_back(Hypohelix{h[0], h[1], h[2]});
+    q.weight = weight;
+    ++m.nmicro;
+  }
+  void brackets(std::initializer_list<int16_t> list) {
+    int k = 0;
+    for (int16_t v : list) m.brackets[static_cast<size_t>(k++)] = v;
+    m.nbrackets = k;
+    m.hypohelices = k / 2;
+  }
+};
+
+TEST_F(KnotRecord, SecondStemOfACrossingIsWrittenWithSquareBrackets) {
+  s.p.knot = 1;
+  brackets({-1, -2, 1, 2});
+  micro(0.7, {{1, 2, 3}, {2, 7, 2}});
+  micro(0.3, {{1, 3, 2}, {2, 7, 1}});  // newer but less probable
+  EXPECT_EQ(dotbracket(s, m), ".(((..[[.)))..]]..");
+}
+
+TEST_F(KnotRecord, NestedHelicesAndTheFirstOfEqualWeights) {
+  s.helices[2] = Helix{5, 5, 8, 8};  // pairs 5-8 inside helix 1
+  brackets({-1, -2, 2, 1});
+  micro(0.5, {{1, 2, 2}});            // older: 2-12, 3-11
+  micro(0.5, {{1, 2, 3}, {2, 5, 1}});  // newest first, equal weight: taken
+  EXPECT_EQ(dotbracket(s, m), ".((((..).)))......");
+  Macrostate empty;
+  EXPECT_EQ(dotbracket(s, empty), std::string(18, '.'));
+}
+
+TEST_F(KnotRecord, RecordTakesTheResultLineValues) {
+  brackets({-1, 1});
+  micro(1, {{1, 2, 3}});
+  s.run.current = &m;
+  finish(s, 13, 16, 's', 40, 2, 1, 0.25);
+  const RunRecord r = runrecord(s, true);
+  EXPECT_TRUE(r.terminated);
+  EXPECT_EQ(r.mark, 's');
+  EXPECT_EQ(r.xwin, 13);
+  EXPECT_EQ(r.ywin, 16);
+  EXPECT_EQ(r.iterations, 41);  // the disengagement counts as a step
+  EXPECT_EQ(r.overruns, 2);
+  EXPECT_EQ(r.knots, 1);
+  EXPECT_EQ(r.simtime, 0.25);
+  EXPECT_EQ(r.structure, ".(((.....)))......");
+  EXPECT_EQ(runrecord(s, false).iterations, 40);
+  s.run.current = nullptr;
 }
 
 }  // namespace

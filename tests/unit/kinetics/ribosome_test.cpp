@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "kinetics/ribosome.h"
 #include "support/simfixture.h"
 
@@ -32,7 +32,7 @@ TEST(Checkcodon, EveryCodonOfTheStandardCode) {
     test::setsequence(s, "a" + codon + "a");
     for (int aa = 0; aa < 20; ++aa) {
       s.p.aacid = aa;
-      int got = checkcodon(s, 2);
+      int got = checkcodon(s.p, s.seq, s.run, 2);
       if (kAas[k] == '*') {
         EXPECT_EQ(got, -1) << codon;
         EXPECT_EQ(s.run.mark, 's') << codon;
@@ -54,30 +54,30 @@ TEST(Checkcodon, RegulatingRateAndSecondThirdAminoAcids) {
   Sim& s = *ts;
   test::setsequence(s, "tgggccaaa");
   // Defaults: TRP regulates at 15 * 0.5 / 1.5 = 5.
-  EXPECT_EQ(checkcodon(s, 1), 1);
+  EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 1), 1);
   EXPECT_EQ(s.run.mark, 'r');
   EXPECT_DOUBLE_EQ(s.run.ribrate, 5.0);
   // LEU does not code tgg.
   s.p.aacid = 10;
-  EXPECT_EQ(checkcodon(s, 1), 0);
+  EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 1), 0);
   EXPECT_EQ(s.run.mark, 'x');
   EXPECT_EQ(s.run.ribrate, 15.0);
   // -DLEU -D2ALA: gcc regulates; so does -D3ALA alone behind two others.
-  EXPECT_EQ(checkcodon(s, 4), 0);
+  EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 4), 0);
   s.p.aacid2 = 0;
-  EXPECT_EQ(checkcodon(s, 4), 1);
+  EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 4), 1);
   s.p.aacid2 = 11;  // LYS
   s.p.aacid3 = 0;
-  EXPECT_EQ(checkcodon(s, 4), 1);
-  EXPECT_EQ(checkcodon(s, 7), 1);  // aaa: LYS as the second one
+  EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 4), 1);
+  EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 7), 1);  // aaa: LYS as the second one
   // conc equal to conc0 halves lari; conc 0 stalls.
   s.p.conc = 2.0;
   s.p.conc0 = 2.0;
   s.p.lari = 7.0;
-  checkcodon(s, 4);
+  checkcodon(s.p, s.seq, s.run, 4);
   EXPECT_EQ(s.run.ribrate, 3.5);
   s.p.conc = 0;
-  checkcodon(s, 4);
+  checkcodon(s.p, s.seq, s.run, 4);
   EXPECT_EQ(s.run.ribrate, 0.0);
   EXPECT_EQ(s.run.mark, 'r');
 }
@@ -87,18 +87,18 @@ TEST(Checkcodon, CodonsAtTheSequenceEnd) {
   Sim& s = *ts;
   test::setsequence(s, "aatga");
   // A stop codon that ends on the last base counts.
-  EXPECT_EQ(checkcodon(s, 3), -1);
+  EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 3), -1);
   EXPECT_EQ(s.run.mark, 's');
   // One reaching past the end is free, whatever its visible letters.
   for (int p : {4, 5, 6, 40, 0}) {
     s.run.mark = 's';
     s.run.ribrate = 0;
-    EXPECT_EQ(checkcodon(s, p), 0) << p;
+    EXPECT_EQ(checkcodon(s.p, s.seq, s.run, p), 0) << p;
     EXPECT_EQ(s.run.mark, 'x') << p;
     EXPECT_EQ(s.run.ribrate, 15.0) << p;
   }
   test::setsequence(s, "tg");
-  EXPECT_EQ(checkcodon(s, 1), 0);
+  EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 1), 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sim.h"
+#include "kinetics/sim.h"
 #include "kinetics/solution.h"
 #include "macro/macrostate.h"
 #include "support/macrofixture.h"
@@ -40,14 +40,14 @@ TEST(Solution, CellsLieWithinTheBisectionWidthOfTheRoot) {
   Sim& s = *ts;
   struct Cell { int n, l; };
   for (Cell c : {Cell{3, 3}, Cell{5, 6}, Cell{8, 13}, Cell{64, 256}, Cell{3, 256}, Cell{64, 3}}) {
-    double v = solution(s, c.n, c.l);
+    double v = solution(s.fmodel, c.n, c.l);
     long double root = newtonroot(c.n, c.l);
     EXPECT_LT(std::fabs(static_cast<long double>(v) - root), 5.0e-9L) << c.n << "," << c.l;
     EXPECT_GT(v, 0.0);
     EXPECT_LT(v, std::numbers::pi / 2 / c.n);
   }
   // Hand value for (3, 3): tan(3x) * 3x = 2 at x = 0.358957995...
-  EXPECT_NEAR(solution(s, 3, 3), 0.3589579954, 5e-9);
+  EXPECT_NEAR(solution(s.fmodel, 3, 3), 0.3589579954, 5e-9);
   EXPECT_TRUE(s.froots.built);
   ASSERT_EQ(s.froots.rows.size(), 62u);        // n = 3..64
   EXPECT_EQ(s.froots.rows[0].size(), 254u);    // l = 3..256
@@ -63,12 +63,12 @@ TEST(Solution, CellsWorkedOutOnDemandMatchInAnyOrder) {
   const int ls[] = {3, 4, 9, 40, 100, 256};
   std::vector<double> forward, backward;
   for (int n : ns)
-    for (int l : ls) forward.push_back(solution(*a, n, l));
+    for (int l : ls) forward.push_back(solution(a->fmodel, n, l));
   (*b).p.beta = 1.0;
-  solution(*b, 5, 5);
+  solution(b->fmodel, 5, 5);
   (*b).p.beta = 3.0;  // after the table exists
   for (int i = 5; i >= 0; --i)
-    for (int j = 5; j >= 0; --j) backward.push_back(solution(*b, ns[i], ls[j]));
+    for (int j = 5; j >= 0; --j) backward.push_back(solution(b->fmodel, ns[i], ls[j]));
   std::reverse(backward.begin(), backward.end());
   EXPECT_EQ(forward, backward);
 }
@@ -77,19 +77,19 @@ TEST(Solution, BetaScalesTheEquation) {
   // With beta 2 the cell (n, l) solves the beta-1 equation of (n, 2l).
   test::TestSim a, b;
   (*a).p.beta = 2.0;
-  EXPECT_NEAR(solution(*a, 4, 10), solution(*b, 4, 20), 1e-8);
+  EXPECT_NEAR(solution(a->fmodel, 4, 10), solution(b->fmodel, 4, 20), 1e-8);
 }
 
 TEST(Solution, TinyBetaGivesTheQuarterWaveWithoutTable) {
   test::TestSim ts;
   Sim& s = *ts;
   s.p.beta = 5e-9;
-  EXPECT_EQ(solution(s, 5, 6), std::numbers::pi / 2 / 5);
+  EXPECT_EQ(solution(s.fmodel, 5, 6), std::numbers::pi / 2 / 5);
   s.p.beta = -5e-9;
-  EXPECT_EQ(solution(s, 7, 100), std::numbers::pi / 2 / 7);
+  EXPECT_EQ(solution(s.fmodel, 7, 100), std::numbers::pi / 2 / 7);
   EXPECT_FALSE(s.froots.built);
   // Bounds are checked first even so.
-  EXPECT_EQ(solution(s, 65, 6), 0.0);
+  EXPECT_EQ(solution(s.fmodel, 65, 6), 0.0);
   EXPECT_EQ(ts.console.text(), "Internal error 20061954: bad cell (65,6) of solution table\n");
 }
 
@@ -101,7 +101,7 @@ TEST(Solution, BadCells) {
   for (Cell c : {Cell{65, 3, "(65,3)"}, Cell{2, 3, "(2,3)"}, Cell{3, 2, "(3,2)"},
                  Cell{3, 257, "(3,257)"}, Cell{-1, 0, "(-1,0)"}}) {
     ts.console.clear();
-    EXPECT_EQ(solution(s, c.n, c.l), 0.0);
+    EXPECT_EQ(solution(s.fmodel, c.n, c.l), 0.0);
     EXPECT_EQ(ts.console.text(),
               std::string("Internal error 77: bad cell ") + c.msg + " of solution table\n");
   }
@@ -109,7 +109,7 @@ TEST(Solution, BadCells) {
   // The seed prints unsigned.
   ts.console.clear();
   s.p.seed = -1;
-  solution(s, 99, 3);
+  solution(s.fmodel, 99, 3);
   EXPECT_EQ(ts.console.text(), "Internal error 4294967295: bad cell (99,3) of solution table\n");
 }
 
@@ -117,11 +117,11 @@ TEST(Solution, MinimumsAbove64Or256BuildNothing) {
   test::TestSim ts;
   Sim& s = *ts;
   s.p.HH = 65;
-  EXPECT_EQ(solution(s, 65, 3), 0.0);
-  EXPECT_EQ(solution(s, 70, 10), 0.0);
+  EXPECT_EQ(solution(s.fmodel, 65, 3), 0.0);
+  EXPECT_EQ(solution(s.fmodel, 70, 10), 0.0);
   s.p.HH = 3;
   s.p.minloop = 257;
-  EXPECT_EQ(solution(s, 3, 257), 0.0);
+  EXPECT_EQ(solution(s.fmodel, 3, 257), 0.0);
   EXPECT_FALSE(s.froots.built);
   EXPECT_EQ(ts.console.text(),
             "Internal error 20061954: bad cell (65,3) of solution table\n"
@@ -146,9 +146,9 @@ TEST(Fvalue, EmptyMacrostateIsZero) {
   Sim& s = *ts;
   s.p.out = 32;
   Macrostate m;
-  addmicro(m, {}, 1.0);
+  addmicro(m, {}, {.weight = 1.0});
   s.win.ywin = 13;
-  EXPECT_EQ(fvalue(s, m), 0.0);
+  EXPECT_EQ(fvalue(s.fmodel, m, s.observer->ftrace()), 0.0);
   EXPECT_EQ(ts.report.text(), "F={()=0.000*1.000 }=0.000 ");
 }
 
@@ -165,34 +165,36 @@ struct FvalueHairpin : ::testing::Test {
 };
 
 TEST_F(FvalueHairpin, SingleSegmentTermAndTrace) {
-  addmicro(m, {{1, 1, 5}}, 1.0);
+  addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
+  m.hypohelices = 1;
   s.p.out = 33;
-  double F = fvalue(s, m);
+  double F = fvalue(s.fmodel, m, s.observer->ftrace());
   // x(5, 6) = 0.2042227787; fk = 30 e^-2 / (1 + ((x - 0.1826) * 27.1)^2).
   EXPECT_NEAR(F, 3.0222949095, 1e-9);
   EXPECT_EQ(ts.report.text(), "F={(fk=3.022,p=0.204,pb=0.204,r=2 )=3.022*1.000 }=3.022 ");
   // Simplified and full formula agree exactly for one segment.
   s.p.fa = 1;
-  EXPECT_EQ(fvalue(s, m), F);
+  EXPECT_EQ(fvalue(s.fmodel, m, s.observer->ftrace()), F);
   EXPECT_EQ(m.F, 0.0);  // fvalue leaves the macrostate alone
 }
 
 TEST_F(FvalueHairpin, MicrostatesWeighInListOrder) {
-  addmicro(m, {{1, 1, 5}}, 0.75);
-  addmicro(m, {}, 0.25);  // newest first: the empty one comes first
+  addmicro(m, {{1, 1, 5}}, {.weight = 0.75});
+  addmicro(m, {}, {.weight = 0.25});  // newest first: the empty one comes first
   m.hypohelices = 1;
   s.p.out = 32;
-  EXPECT_NEAR(fvalue(s, m), 0.75 * 3.0222949095, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.75 * 3.0222949095, 1e-9);
   EXPECT_EQ(ts.report.text(),
             "F={()=0.000*0.250 (fk=3.022,p=0.204,pb=0.204,r=2 )=3.022*0.750 }=2.267 ");
 }
 
 TEST_F(FvalueHairpin, NegativeDistanceIsReportedAndUsed) {
-  addmicro(m, {{1, 1, 5}}, 1.0);
-  double F2 = fvalue(s, m);
+  addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
+  m.hypohelices = 1;
+  double F2 = fvalue(s.fmodel, m, s.observer->ftrace());
   s.win.ywin = 14;  // e = 16
   s.p.seed = 9;
-  double Fm2 = fvalue(s, m);
+  double Fm2 = fvalue(s.fmodel, m, s.observer->ftrace());
   EXPECT_NEAR(Fm2 / F2, std::exp(4.0), 1e-9);
   EXPECT_EQ(ts.report.text(), "Internal error 9: negative distance -2\n");
   EXPECT_EQ(ts.console.text(), "Internal error 9: negative distance -2\n");
@@ -201,8 +203,9 @@ TEST_F(FvalueHairpin, NegativeDistanceIsReportedAndUsed) {
 TEST_F(FvalueHairpin, StemOutsideTheTableGivesZeroRoot) {
   s.p.HH = 6;  // the 5-pair stem is below the table
   s.p.seed = 3;
-  addmicro(m, {{1, 1, 5}}, 1.0);
-  EXPECT_NEAR(fvalue(s, m), term(0.0, 2), 1e-12);
+  addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
+  m.hypohelices = 1;
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), term(0.0, 2), 1e-12);
   EXPECT_EQ(ts.console.text(), "Internal error 3: bad cell (5,6) of solution table\n");
 }
 
@@ -216,15 +219,16 @@ TEST(Fvalue, TwoHairpinsMaxAndSumModes) {
   addhelix(s, 15, 18, 24, 27);
   s.win.ywin = 30;
   Macrostate m;
-  addmicro(m, {{1, 1, 4}, {2, 15, 4}}, 1.0);
+  addmicro(m, {{1, 1, 4}, {2, 15, 4}}, {.weight = 1.0});
+  m.hypohelices = 2;
   s.p.out = 32;
-  EXPECT_NEAR(fvalue(s, m), 0.3284162338, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284162338, 1e-9);
   std::string t = ts.report.text();
   EXPECT_NE(t.find("fk=0.016,p=0.252,pb=0.252,r=6 fk=0.328,p=0.252,pb=0.252,r=3 )=0.328"),
             std::string::npos) << t;
   ts.report.clear();
   s.p.fmode = 1;
-  EXPECT_NEAR(fvalue(s, m), 0.3284165069, 1e-9);  // r = 17 and r = 3, added
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284165069, 1e-9);  // r = 17 and r = 3, added
   t = ts.report.text();
   EXPECT_NE(t.find("r=17 fk=0.328"), std::string::npos) << t;
 }
@@ -239,7 +243,8 @@ struct FvalueBulged : ::testing::Test {
     addhelix(s, 1, 4, 27, 30);
     addhelix(s, 6, 9, 23, 26);
     s.win.ywin = 32;
-    addmicro(m, {{1, 1, 4}, {2, 6, 4}}, 1.0);
+    addmicro(m, {{1, 1, 4}, {2, 6, 4}}, {.weight = 1.0});
+    m.hypohelices = 2;
     s.p.out = 32;
   }
   int groups() {
@@ -254,10 +259,10 @@ struct FvalueBulged : ::testing::Test {
 TEST_F(FvalueBulged, BulgeEntersTheFullFormula) {
   // One group: n = 8, l = 13, pb = x(8, 13) = 0.1157316453; with S =
   // 1 * sin(4 pb)^2, p = pb (1 - S / (13 sin(8 pb)^2 + 16)) = 0.1147819451.
-  EXPECT_NEAR(fvalue(s, m), 0.9274275514, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.9274275514, 1e-9);
   EXPECT_EQ(groups(), 1);
   s.p.fa = 1;
-  EXPECT_NEAR(fvalue(s, m), 0.9477650364, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.9477650364, 1e-9);
   EXPECT_EQ(groups(), 1);
 }
 
@@ -271,7 +276,7 @@ TEST_F(FvalueBulged, BulgeLimitsEndTheStem) {
       s.p.maxbulge = c.maxbulge;
       s.p.maxinternal = c.maxinternal;
       s.p.fmode = fmode;
-      EXPECT_NEAR(fvalue(s, m), c.F, 1e-9) << c.maxbulge << " " << c.maxinternal;
+      EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), c.F, 1e-9) << c.maxbulge << " " << c.maxinternal;
       EXPECT_EQ(groups(), 1);
     }
   }
@@ -290,28 +295,158 @@ TEST(Fvalue, PseudoknotStemTakesItsEndFromTheNextHypohelixBeyond) {
   s.p.knot = 1.0;
   s.p.out = 32;
   Macrostate m;
-  Microstate& ms = addmicro(m, {{1, 1, 5}, {2, 8, 4}, {3, 31, 4}}, 1.0);
+  Microstate& ms = addmicro(m, {{1, 1, 5}, {2, 8, 4}, {3, 31, 4}}, {.weight = 1.0});
+  m.hypohelices = 3;
   ms.links.resize(1);
   ms.links[0].first = &ms.hypos[0];
   ms.links[0].second = &ms.hypos[1];
   ms.hypos[0].link = &ms.links[0];
   ms.hypos[1].link = &ms.links[0];
   m.pseudoknots = 1;
-  EXPECT_NEAR(fvalue(s, m), 2.2695918050, 1e-9);
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 2.2695918050, 1e-9);
   std::string t = ts.report.text();
   EXPECT_EQ(t.find("r=2 )"), t.rfind("r=")) << t;  // one group only
 
   // Without a hypohelix beyond the knot the microstate adds nothing.
   ts.report.clear();
   Macrostate k;
-  Microstate& ks = addmicro(k, {{1, 1, 5}, {2, 8, 4}}, 1.0);
+  Microstate& ks = addmicro(k, {{1, 1, 5}, {2, 8, 4}}, {.weight = 1.0});
+  k.hypohelices = 2;
   ks.links.resize(1);
   ks.links[0].first = &ks.hypos[0];
   ks.links[0].second = &ks.hypos[1];
   ks.hypos[0].link = &ks.links[0];
   ks.hypos[1].link = &ks.links[0];
-  EXPECT_EQ(fvalue(s, k), 0.0);
+  EXPECT_EQ(fvalue(s.fmodel, k, s.observer->ftrace()), 0.0);
   EXPECT_EQ(ts.report.text(), "F={()=0.000*1.000 }=0.000 ");
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// The table of roots is built once with the settings of its first look-up,
+// and F follows the stem-group rules over several segments, nested branches
+// and pseudoknot stems. Expected values were worked out separately from the
+// roots and the F formula.
+namespace tolvane {
+namespace {
+
+TEST(Solution, BuiltOnceWithTheSettingsOfTheFirstLookUp) {
+  test::TestSim a, b;
+  Sim& s = *a;
+  s.p.HH = 4;
+  s.p.minloop = 5;
+  const double x = solution(s.fmodel, 6, 20);
+  ASSERT_TRUE(s.froots.built);
+  EXPECT_EQ(s.froots.rows.size(), 61u);      // n = 4..64
+  EXPECT_EQ(s.froots.rows[0].size(), 252u);  // l = 5..256
+  EXPECT_EQ(x, solution(b->fmodel, 6, 20));         // the same bisection as a default table
+  // A later beta does not rebuild the table...
+  s.p.beta = 2.0;
+  EXPECT_EQ(solution(s.fmodel, 6, 20), x);
+  // ...but a beta near 0 bypasses it.
+  s.p.beta = 0.0;
+  EXPECT_EQ(solution(s.fmodel, 6, 20), std::numbers::pi / 2 / 6);
+  EXPECT_EQ(a.console.text(), "");
+}
+
+using test::addhelix;
+using test::addmicro;
+using test::HyDef;
+
+TEST(Fvalue, ThreeSegmentsSumTheirGapsOverThePairsBefore) {
+  // (1,40)..(4,37), then (6,35)..(8,33) with one base on each side, then
+  // (10,32)..(14,28) with one base on the 5' side only: n = 12, loop 13,
+  // gaps 2 and 1 after L_1 = 4 and L_2 = 4 + 3 pairs. pb = x(12, 13) =
+  // 0.0877171571, S = 2 sin(4 pb)^2 + sin(7 pb)^2, p = 0.0862429476.
+  test::TestSim ts;
+  Sim& s = *ts;
+  addhelix(s, 1, 4, 37, 40);
+  addhelix(s, 6, 8, 33, 35);
+  addhelix(s, 10, 14, 28, 32);
+  s.win.ywin = 42;
+  Macrostate m;
+  addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 10, 5}}, {.weight = 1.0});
+  m.hypohelices = 3;
+  s.p.out = 32;
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5192712084, 1e-9);
+  EXPECT_EQ(ts.report.text(), "F={(fk=0.519,p=0.086,pb=0.088,r=2 )=0.519*1.000 }=0.519 ");
+  s.p.fa = 1;
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5333961984, 1e-9);
+}
+
+TEST(Fvalue, GroupEndsBeyondTheInnermostSegmentNotTheOutermost) {
+  // Outer stem (1,60)..(4,57) continued by (6,40)..(8,38) across gaps of 1
+  // and 16 (limits raised to 20); hairpin (42,54)..(44,52) lies inside the
+  // outer stem but beyond the inner segment, so it starts a group of its
+  // own. Group 1: n = 7, loop 29, S = 17 sin(4 pb)^2, r = 2; group 2:
+  // n = 3, loop 7, r = 62 - 54 = 8.
+  test::TestSim ts;
+  Sim& s = *ts;
+  addhelix(s, 1, 4, 57, 60);
+  addhelix(s, 6, 8, 38, 40);
+  addhelix(s, 42, 44, 52, 54);
+  s.win.ywin = 62;
+  s.p.maxbulge = 20;
+  s.p.maxinternal = 20;
+  s.p.out = 32;
+  Macrostate m;
+  addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 42, 3}}, {.weight = 1.0});
+  m.hypohelices = 3;
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.4959036934, 1e-9);
+  EXPECT_EQ(ts.report.text(),
+            "F={(fk=0.496,p=0.084,pb=0.092,r=2 fk=0.002,p=0.271,pb=0.271,r=8 )=0.496*1.000 }=0.496 ");
+  s.p.fmode = 1;
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.4974040699, 1e-9);
+}
+
+TEST(Fvalue, MaxModeCorrectionReachesOverAWholePseudoknot) {
+  // Hairpin (1,12)..(4,9); pseudoknot of (15,30)..(18,27) and
+  // (21,36)..(24,33); hairpin (40,52)..(43,49); polymerase at 55.
+  // Group 1: r = 55 - 12 = 43, less 21 - 1 for the knot (15 up to the
+  // second stem's 36) and 12 - 1 for the last hairpin: r = 12. Group 2, the
+  // knot's first stem: e = 52 from the last hairpin, r = 3, n = 4, loop 5.
+  test::TestSim ts;
+  Sim& s = *ts;
+  addhelix(s, 1, 4, 9, 12);
+  addhelix(s, 15, 18, 27, 30);
+  addhelix(s, 21, 24, 33, 36);
+  addhelix(s, 40, 43, 49, 52);
+  s.win.ywin = 55;
+  s.p.knot = 1.0;
+  s.p.out = 32;
+  Macrostate m;
+  Microstate& ms = addmicro(m, {{1, 1, 4}, {2, 15, 4}, {3, 21, 4}, {4, 40, 4}}, {.weight = 1.0});
+  m.hypohelices = 4;
+  ms.links.resize(1);
+  ms.links[0].first = &ms.hypos[1];
+  ms.links[0].second = &ms.hypos[2];
+  ms.hypos[1].link = &ms.links[0];
+  ms.hypos[2].link = &ms.links[0];
+  m.pseudoknots = 1;
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284162338, 1e-9);
+  EXPECT_EQ(ts.report.text(),
+            "F={(fk=0.000,p=0.269,pb=0.269,r=12 fk=0.328,p=0.252,pb=0.252,r=3 )=0.328*1.000 }=0.328 ");
+}
+
+TEST(Fvalue, NegativeDistanceMessageComesBeforeItsGroupInTheTrace) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  addhelix(s, 1, 5, 12, 16);
+  s.win.ywin = 15;
+  s.p.seed = 4;
+  s.p.out = 32;
+  Macrostate m;
+  addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
+  m.hypohelices = 1;
+  // x(5, 6) = 0.2042227787 at r = -1.
+  const double d = (0.2042227787 - 0.1826) * 27.1;
+  EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 30 * std::exp(1.0) / (1 + d * d), 1e-7);
+  EXPECT_EQ(ts.report.text(),
+            "F={(Internal error 4: negative distance -1\n"
+            "fk=60.704,p=0.204,pb=0.204,r=-1 )=60.704*1.000 }=60.704 ");
+  EXPECT_EQ(ts.console.text(), "Internal error 4: negative distance -1\n");
 }
 
 }  // namespace

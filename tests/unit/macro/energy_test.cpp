@@ -35,7 +35,7 @@ void build(const Sim& s, Microstate& q, const std::vector<Hypo>& hs) {
     y.start = h.start;
     y.len = h.len;
     const Helix& hx = s.helices[h.helix];
-    y.gstack = hypohelixenergy(s, h.start, hx.b + hx.c - h.start, h.len);
+    y.gstack = hypohelixenergy(s.energy(), h.start, hx.b + hx.c - h.start, h.len);
     q.hypos.push_back(y);
   }
 }
@@ -43,7 +43,7 @@ void build(const Sim& s, Microstate& q, const std::vector<Hypo>& hs) {
 void energy(const Sim& s, Microstate& q) {
   Macrostate m;
   m.hypohelices = static_cast<int>(q.hypos.size());
-  microstateenergy(s, q, m);
+  microstateenergy(s.energy(), q, m);
 }
 
 TEST(HypohelixEnergy, SumsTheStacksOfItsPairs) {
@@ -69,7 +69,7 @@ TEST(HypohelixEnergy, SumsTheStacksOfItsPairs) {
   for (const Case& c : cases) {
     test::TestSim ts;
     test::setsequence(*ts, c.seq);
-    EXPECT_NEAR(hypohelixenergy(*ts, c.s, c.o, c.n) * kRT, c.kcal, 1e-12) << c.seq << " " << c.s;
+    EXPECT_NEAR(hypohelixenergy(ts->energy(), c.s, c.o, c.n) * kRT, c.kcal, 1e-12) << c.seq << " " << c.s;
   }
 }
 
@@ -78,7 +78,7 @@ TEST(HypohelixEnergy, AlphaTermGrowsWithTheEnclosedBases) {
   test::setsequence(*ts, "cggacgaaagtcca");
   ts->p.alpha = 0.5;
   // L = 13 - 2 + 1 - 8 = 4 enclosed bases: 0.5 * 4 / (4 / 10 + 1)
-  EXPECT_NEAR(hypohelixenergy(*ts, 2, 13, 4), (-3.30 - 2.40 - 2.20) / kRT - 2.0 / 1.4, 1e-12);
+  EXPECT_NEAR(hypohelixenergy(ts->energy(), 2, 13, 4), (-3.30 - 2.40 - 2.20) / kRT - 2.0 / 1.4, 1e-12);
 }
 
 // One hairpin: the helix 2..5 / 10..13 of cggacgaaagtcca and its variants.
@@ -241,7 +241,7 @@ TEST(KnotEntropy, FollowsTheStemDistanceFormula) {
   k.l2 = 4;
   k.l3 = 5;
   // D = 48, R(5) = 4.56522, R(4) = 4.06751, p = 5.27334e-9
-  EXPECT_NEAR(knotentropy(*ts, k), 28.59090280725747, 1e-11);
+  EXPECT_NEAR(knotentropy(ts->p.knot, k), 28.59090280725747, 1e-11);
 }
 
 TEST(MicrostateEnergy, PseudoknotStemsAndAHairpinInLoopTwo) {

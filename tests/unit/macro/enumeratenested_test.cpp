@@ -84,7 +84,7 @@ TEST(EnumerateNested, FirstArmGrowsOutwardPassByPass) {
     ts->win.ywin = c.ywin;
     auto m = test::macro({-1, 1});
     prepare(*ts, *m, {{4, 4, 7, 7}, {12, 12, 15, 15}});
-    EXPECT_EQ(enumeratenested(*ts, *m), 0) << c.ywin;
+    EXPECT_EQ(enumeratenested(ts->macro, *m), 0) << c.ywin;
     EXPECT_EQ(test::shapes(*m), c.want) << c.ywin;
   }
 }
@@ -95,7 +95,7 @@ TEST(EnumerateNested, HairpinGrowsInwardToItsInnermostPair) {
   auto m = test::macro({-1, 1});
   // completed as 2..5 / 14..17
   prepare(*ts, *m, {{2, 2, 5, 5}, {14, 14, 17, 17}});
-  EXPECT_EQ(enumeratenested(*ts, *m), 0);
+  EXPECT_EQ(enumeratenested(ts->macro, *m), 0);
   EXPECT_EQ(test::shapes(*m), (Shapes{{{2, 6}}}));
 }
 
@@ -106,7 +106,7 @@ TEST(EnumerateNested, NeighboursGrowUntilTheirArmsTouch) {
   // completed as 5..7 / 12..14 and 18..20 / 25..27: both grow outward
   // into the free stretch 15..17, the first arm first in every pass
   prepare(*ts, *m, {{2, 5, 7, 7}, {12, 12, 14, 14}, {18, 18, 20, 20}, {25, 25, 27, 30}});
-  EXPECT_EQ(enumeratenested(*ts, *m), 0);
+  EXPECT_EQ(enumeratenested(ts->macro, *m), 0);
   EXPECT_EQ(test::shapes(*m), (Shapes{{{3, 5}, {17, 4}}}));
 }
 
@@ -122,7 +122,7 @@ TEST(EnumerateNested, EnclosedHelixAndItsHostGrowTowardsEachOther) {
   // inward, the enclosed helix outward from its hairpin, then the host
   // again from the 3' side, until the 5' arms touch
   prepare(*ts, *m, {{2, 2, 4, 4}, {8, 8, 11, 11}, {27, 27, 30, 30}, {36, 36, 38, 38}});
-  EXPECT_EQ(enumeratenested(*ts, *m), 0);
+  EXPECT_EQ(enumeratenested(ts->macro, *m), 0);
   EXPECT_EQ(test::shapes(*m), (Shapes{{{2, 5}, {7, 5}}}));
 }
 
@@ -134,7 +134,7 @@ TEST(EnumerateNested, InfeasibleGapAndSplitHairpin) {
     // the first arm ends at 16 at the earliest, the second starts at 15 at
     // the latest
     prepare(*ts, *m, {{2, 5, 7, 7}, {12, 12, 16, 17}, {15, 15, 20, 20}, {25, 25, 27, 30}});
-    EXPECT_EQ(enumeratenested(*ts, *m), kEnumMiss);
+    EXPECT_EQ(enumeratenested(ts->macro, *m), kEnumMiss);
     EXPECT_TRUE(m->microstates.empty());
   }
   {
@@ -143,7 +143,7 @@ TEST(EnumerateNested, InfeasibleGapAndSplitHairpin) {
     auto m = test::macro({-1, 1});
     // a hairpin whose two arms compete cannot be split
     prepare(*ts, *m, {{2, 2, 5, 12}, {10, 12, 17, 17}});
-    EXPECT_EQ(enumeratenested(*ts, *m), -3);
+    EXPECT_EQ(enumeratenested(ts->macro, *m), -3);
   }
 }
 

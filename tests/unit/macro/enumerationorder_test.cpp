@@ -31,25 +31,26 @@ bool prepare(Sim& s, const Source& src) {
   args.push_back("x.seq");  // named, never read
   if (test::parse(s, args) != 0) return false;
   test::setsequence(s, src.letters);
-  if (findhelices(s, 0) != 0 || s.helices.count() == 0) return false;
-  involvement(s);
-  helixrelation(s);
+  if (!findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok() || s.helices.count() == 0)
+    return false;
+  involvement(s.seq, s.helices, s.inv);
+  helixrelation(s.p, s.helices, s.rel);
   s.win.xwin = 1;
   s.win.ywin = s.seq.N;
   s.win.wlen = s.seq.N;
-  return selectwindow(s) > 0;
+  return selectwindow(s.win, s.helices, s.p.HH) > 0;
 }
 
 // The bracket lists of the macrostates met breadth-first from the empty one
 // (until `limit` are queued) and on walks along plus neighbours picked at
 // random (fixed seed), which reach the larger macrostates.
 std::vector<Brackets> macrostates(Sim& s, int limit, int walks, int depth) {
-  Macrostate* empty = startmacro(s, nullptr);
+  Macrostate* empty = startmacro(s.store, s.win, nullptr);
   std::vector<Macrostate*> queue{empty};
   for (size_t i = 0; i < queue.size() && static_cast<int>(queue.size()) < limit; ++i) {
     Macrostate* m = queue[i];
     if (m->status == kExpanded) continue;
-    if (neighborhood(s, *m) != 0) break;
+    if (neighborhood(s.macro, *m) != 0) break;
     for (Macrostate* p : m->plus)
       if (p->status != kExpanded) queue.push_back(p);
   }
@@ -57,7 +58,7 @@ std::vector<Brackets> macrostates(Sim& s, int limit, int walks, int depth) {
   for (int walk = 0; walk < walks; ++walk) {
     Macrostate* m = empty;
     for (int d = 0; d < depth; ++d) {
-      if (neighborhood(s, *m) != 0 || m->plus.empty()) break;
+      if (neighborhood(s.macro, *m) != 0 || m->plus.empty()) break;
       m = m->plus[pick() % m->plus.size()];
     }
   }
@@ -97,7 +98,7 @@ TEST(EnumerationOrder, PrunedNestedSearchRecordsWhatEveryCombinationRecords) {
     const std::vector<Brackets> lists = macrostates(s, 400, 40, 4);
     for (const Brackets& b : lists) {
       auto m = fresh(b);
-      const int r = resolve(s, *m);
+      const int r = resolve(s.macro, *m);
       ASSERT_GE(r, 0);
       // Only lists that reached a search over contested gaps leave a split
       // at 0 or above; the others never prune.
@@ -123,12 +124,12 @@ TEST(EnumerationOrder, PrunedNestedSearchRecordsWhatEveryCombinationRecords) {
         w.stamp = 1;
       }
       auto all = fresh(b);
-      ASSERT_EQ(enumeratenestedfull(s, *all), 0);
+      ASSERT_EQ(enumeratenestedfull(s.macro, *all), 0);
       EXPECT_EQ(test::shapes(*m), test::shapes(*all)) << src.letters;
       EXPECT_EQ(energies(*m), energies(*all)) << src.letters;
       recorded += all->nmicro;
     }
-    freemacros(s);
+    freemacros(s.store);
     s.store.head = nullptr;
   }
   // The sources must exercise the search, and not only with empty results.
@@ -158,7 +159,7 @@ TEST(EnumerationOrder, PrunedPseudoknotSearchRecordsWhatTheSteppingRecords) {
       // the mark shows that it never ran.
       constexpr int kMark = -12345;
       w.armlo.fill(kMark);
-      const int r = resolve(s, *m);
+      const int r = resolve(s.macro, *m);
       ASSERT_GE(r, 0);
       if (m->pseudoknots == 0 || w.armlo[0] == kMark) continue;
       ++searched;
@@ -179,12 +180,12 @@ TEST(EnumerationOrder, PrunedPseudoknotSearchRecordsWhatTheSteppingRecords) {
       }
       auto all = fresh(b);
       all->pseudoknots = m->pseudoknots;
-      ASSERT_EQ(enumerateknotsfull(s, *all), 0);
+      ASSERT_EQ(enumerateknotsfull(s.macro, *all), 0);
       EXPECT_EQ(test::shapes(*m), test::shapes(*all)) << src.letters;
       EXPECT_EQ(energies(*m), energies(*all)) << src.letters;
       recorded += all->nmicro;
     }
-    freemacros(s);
+    freemacros(s.store);
     s.store.head = nullptr;
   }
   // The sources must exercise the search, and not only with empty results.

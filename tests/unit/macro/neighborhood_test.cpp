@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include <cmath>
 
 #include "driver/program.h"
 #include "helix/findhelices.h"
@@ -14,6 +15,7 @@
 #include "macro/neighborgen.h"
 #include "macro/neighborhood.h"
 #include "support/neighbourfixture.h"
+#include "support/runfixture.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -37,7 +39,7 @@ std::vector<Cand> collect(const Sim& s, const Macrostate& m) {
     o.push_back(Cand{cs, v});
     return 0;
   };
-  EXPECT_EQ(pluscandidates(s, m, num, PlusSink{fn, &out}), 0);
+  EXPECT_EQ(pluscandidates(s.macro, m, num, PlusSink{fn, &out}), 0);
   return out;
 }
 
@@ -68,7 +70,7 @@ TEST(Neighborhood, EmptyMacrostateTriesEveryWindowHelixInListOrder) {
     s.p.knot = knot;
     test::setrelations(s, 9);
     s.win.tlist = {5, 2, 9};
-    Macrostate* m = startmacro(s, nullptr);
+    Macrostate* m = startmacro(s.store, s.win, nullptr);
     const int cs = knot < 1e-8 ? 1 : 13;
     EXPECT_EQ(collect(s, *m),
               (std::vector<Cand>{{cs, {-5, 5}}, {cs, {-2, 2}}, {cs, {-9, 9}}}));
@@ -76,7 +78,7 @@ TEST(Neighborhood, EmptyMacrostateTriesEveryWindowHelixInListOrder) {
     Macrostate* n9 = storemacro(s, {-9, 9});
     Macrostate* n2 = storemacro(s, {-2, 2});
     Macrostate* n5 = storemacro(s, {-5, 5});
-    ASSERT_EQ(neighborhood(s, *m), 0);
+    ASSERT_EQ(neighborhood(s.macro, *m), 0);
     EXPECT_EQ(m->status, kExpanded);
     EXPECT_TRUE(m->minus.empty());
     EXPECT_EQ(m->plus, (std::vector<Macrostate*>{n5, n2, n9}));
@@ -100,13 +102,13 @@ TEST(Neighborhood, SingleHypohelixTriesCases2457InOrder) {
   Macrostate* none = storemacro(s, {});
   std::vector<Macrostate*> plus;
   for (const Cand& c : want) plus.push_back(storemacro(s, c.key));
-  ASSERT_EQ(neighborhood(s, *m), 0);
+  ASSERT_EQ(neighborhood(s.macro, *m), 0);
   EXPECT_EQ(m->minus, (std::vector<Macrostate*>{none}));
   EXPECT_EQ(m->plus, plus);
   EXPECT_EQ(m->status, kExpanded);
 
   // Expanded once: a second call changes nothing.
-  ASSERT_EQ(neighborhood(s, *m), 0);
+  ASSERT_EQ(neighborhood(s.macro, *m), 0);
   EXPECT_EQ(m->plus.size(), 4u);
 }
 
@@ -305,7 +307,7 @@ TEST(Neighborhood, FifteenHypohelicesGetMinusNeighboursOnly) {
     storemacro(s, less);
   }
   Macrostate* m = storemacro(s, full);
-  ASSERT_EQ(neighborhood(s, *m), 0);
+  ASSERT_EQ(neighborhood(s.macro, *m), 0);
   EXPECT_EQ(m->nminus(), 15);
   EXPECT_EQ(m->nplus(), 0);
   EXPECT_EQ(m->status, kExpanded);
@@ -314,7 +316,7 @@ TEST(Neighborhood, FifteenHypohelicesGetMinusNeighboursOnly) {
 TEST(Neighborhood, UnresolvedMacrostateIsRefused) {
   test::TestSim ts;
   Macrostate m;
-  EXPECT_EQ(neighborhood(*ts, m), -99);
+  EXPECT_EQ(neighborhood(ts->macro, m), -99);
   EXPECT_EQ(m.status, kNew);
   EXPECT_EQ(ts.console.text(), "");
 }
@@ -334,7 +336,7 @@ TEST(Neighborhood, The501stPlusNeighbourStopsWithItsCaseMessage) {
     storemacro(s, {-W, -1, 1, W});
     storemacro(s, {-1, 1, -W, W});
   }
-  EXPECT_EQ(neighborhood(s, *m), -2);
+  EXPECT_EQ(neighborhood(s.macro, *m), -2);
   EXPECT_EQ(ts.console.text(), "Error -2 in TRYPLUS#5\n");
   EXPECT_EQ(m->nminus(), 1);
   ASSERT_EQ(m->nplus(), 500);
@@ -350,7 +352,7 @@ TEST(Neighborhood, FullMinusArrayStopsWithTryminusMessage) {
   Macrostate* m = storemacro(s, {-1, 1});
   m->minus.assign(15, none);
   m->minusrate.assign(15, 0.0);
-  EXPECT_EQ(neighborhood(s, *m), -2);
+  EXPECT_EQ(neighborhood(s.macro, *m), -2);
   EXPECT_EQ(ts.console.text(), "Error -2 in TRYMINUS\n");
   EXPECT_EQ(m->status, kResolved);
 }
@@ -364,11 +366,11 @@ TEST(Neighborhood, ResolutionErrorOfAMinusCandidateIsReportedTwice) {
   Macrostate* first = storemacro(s, {-2, 2, -3, 3});
   Macrostate* second = storemacro(s, {-1, 1, -3, 3});
   Macrostate* m = storemacro(s, {-1, -2, 1, 2, -3, 3});
-  EXPECT_EQ(neighborhood(s, *m), -1);
+  EXPECT_EQ(neighborhood(s.macro, *m), -1);
   EXPECT_EQ(ts.console.text(), "Error -1 RESOLVE/TRYMINUS\nError -1 in TRYMINUS\n");
   EXPECT_EQ(m->minus, (std::vector<Macrostate*>{first, second}));
   EXPECT_EQ(m->status, kResolved);
-  EXPECT_EQ(findmacro(s, test::brackets({-1, -2, 1, 2})), nullptr);
+  EXPECT_EQ(findmacro(s.store, test::brackets({-1, -2, 1, 2})), nullptr);
   EXPECT_EQ(s.store.macrocount, 3);
 }
 
@@ -380,29 +382,25 @@ TEST(Neighborhood, RealWindowNeighboursAreConsistent) {
     test::TestSim ts;
     Sim& s = *ts;
     s.p.knot = knot;
-    s.p.infile = test::sourcedir() + "/examples/trpL.seq";
-    ASSERT_EQ(readsequence(s), 0);
-    ASSERT_EQ(findhelices(s, 0), 0);
-    involvement(s);
-    helixrelation(s);
+    ASSERT_TRUE(test::buildmodel(ts, test::trpl()).ok());
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;
-    ASSERT_GT(selectwindow(s), 0);
+    ASSERT_GT(selectwindow(s.win, s.helices, s.p.HH), 0);
 
-    Macrostate* m = startmacro(s, nullptr);
-    ASSERT_EQ(neighborhood(s, *m), 0);
+    Macrostate* m = startmacro(s.store, s.win, nullptr);
+    ASSERT_EQ(neighborhood(s.macro, *m), 0);
     ASSERT_GT(m->nplus(), 0);
     // Expand a two-level neighbourhood.
     std::vector<Macrostate*> level(m->plus.begin(), m->plus.end());
-    for (Macrostate* q : level) ASSERT_EQ(neighborhood(s, *q), 0);
+    for (Macrostate* q : level) ASSERT_EQ(neighborhood(s.macro, *q), 0);
     for (Macrostate* q : level) {
       for (size_t i = 0; i < q->plus.size(); ++i) {
         const Macrostate* n = q->plus[i];
         EXPECT_GT(q->plusrate[i], 0.0);
         EXPECT_EQ(n->nbrackets, q->nbrackets + 2);
         EXPECT_EQ(n->hypohelices, q->hypohelices + 1);
-        EXPECT_EQ(knotcount(s, n->brackets, nullptr) > 0, n->pseudoknots > 0);
+        EXPECT_EQ(knotcount(s.p.knot, n->brackets, nullptr) > 0, n->pseudoknots > 0);
         if (knot < 1e-8) {
           EXPECT_EQ(n->pseudoknots, 0);
         }
@@ -423,6 +421,401 @@ TEST(Neighborhood, RealWindowNeighboursAreConsistent) {
       }
       for (double r : q->minusrate) EXPECT_GT(r, 0.0);
       EXPECT_EQ(q->minus, (std::vector<Macrostate*>{m}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// The neighbourhood and the rates in detail: which helix each case
+// tests in which argument order, the finer exclusions of the pseudoknot
+// generator, the loop ranges of the enclosures, the merge of doubled
+// hypohelices, the neighbour limits after a new macrostate is stored, the
+// error lines of a failing plus candidate and the summation order of a rate.
+namespace tolvane {
+namespace {
+
+using test::brackets;
+using test::Cand;
+using test::current;
+using test::entries;
+using test::only;
+using test::Micro;
+using test::storemacro;
+
+// Every plus candidate of m with its case, in the generator's order.
+std::vector<Cand> collectcases(const Sim& s, const Macrostate& m) {
+  HypoNumbers num;
+  numberhypohelices(m.brackets, m.nbrackets, num);
+  std::vector<Cand> out;
+  auto fn = [](void* ctx, Brackets& key, int cs) {
+    static_cast<std::vector<Cand>*>(ctx)->push_back(Cand{cs, entries(key)});
+    return 0;
+  };
+  EXPECT_EQ(pluscandidates(s.macro, m, num, PlusSink{fn, &out}), 0);
+  return out;
+}
+
+bool contains(const std::vector<Cand>& all, const Cand& c) {
+  for (const Cand& d : all) {
+    if (d == c) return true;
+  }
+  return false;
+}
+
+enum Rel { kL, kR, kX, kY };
+struct Set {
+  Rel rel;
+  int a, b;  // row, column
+};
+
+Quad& quad(Sim& s, const Set& p) {
+  RelationCell& c = s.rel.at(p.a, p.b);
+  return p.rel == kL ? c.L : p.rel == kR ? c.R : p.rel == kX ? c.X : c.Y;
+}
+
+// Each row: a bracket list, the window helix 2, exactly the relations that
+// one candidate of the given case needs, and that candidate. With only those
+// relations present the candidate is made; without any single one of them
+// it is not. This pins which helix each test reads in which argument order.
+struct CaseRow {
+  int cs;
+  std::vector<int> key;
+  std::vector<Set> need;
+  std::vector<int> cand;
+};
+
+void checkcases(double knot, const std::vector<CaseRow>& rows) {
+  for (const CaseRow& r : rows) {
+    for (int drop = -1; drop < static_cast<int>(r.need.size()); ++drop) {
+      test::TestSim ts;
+      Sim& s = *ts;
+      s.p.knot = knot;
+      test::setrelations(s, 4);
+      s.win.tlist = {2};
+      for (int i = 0; i < static_cast<int>(r.need.size()); ++i) {
+        if (i != drop) quad(s, r.need[static_cast<size_t>(i)]) = test::kPresent;
+      }
+      const bool made = contains(collectcases(s, current(r.key)), Cand{r.cs, r.cand});
+      EXPECT_EQ(made, drop < 0) << "case " << r.cs << " of [" << ::testing::PrintToString(r.key)
+                                << "], relation " << drop << " left out";
+    }
+  }
+}
+
+TEST(NeighborhoodCases, NestedCasesReadTheirRelationsInOrder) {
+  checkcases(0.0, {
+      {2, {-1, 1, -3, 3}, {{kX, 2, 1}}, {-2, 2, -1, 1, -3, 3}},
+      {3, {-1, 1, -3, 3}, {{kL, 2, 1}, {kR, 1, 2}, {kX, 2, 3}}, {-2, -1, 1, 2, -3, 3}},
+      {4, {-1, 1, -3, 3}, {{kL, 2, 1}, {kR, 3, 2}}, {-2, -1, 1, -3, 3, 2}},
+      {5, {-1, 1, -3, 3}, {{kX, 3, 2}}, {-1, 1, -3, 3, -2, 2}},
+      {6, {-1, 1, -3, 3}, {{kR, 3, 2}, {kL, 2, 3}, {kX, 1, 2}}, {-1, 1, -2, -3, 3, 2}},
+      {7, {-1, -3, 3, 1}, {{kL, 3, 2}, {kR, 2, 3}}, {-1, -3, -2, 2, 3, 1}},
+      {8, {-1, -3, 3, 1}, {{kL, 1, 2}, {kX, 2, 3}}, {-1, -2, 2, -3, 3, 1}},
+      {9, {-1, -3, 3, 1},
+       {{kL, 1, 2}, {kL, 2, 3}, {kR, 3, 2}, {kR, 2, 1}}, {-1, -2, -3, 3, 2, 1}},
+      {9, {-1, -3, 3, -4, 4, 1},
+       {{kL, 1, 2}, {kL, 2, 3}, {kR, 3, 2}, {kX, 2, 4}}, {-1, -2, -3, 3, 2, -4, 4, 1}},
+      {10, {-3, -1, 1, 3}, {{kX, 1, 2}, {kR, 2, 3}}, {-3, -1, 1, -2, 2, 3}},
+      {11, {-1, 1, -3, 3}, {{kX, 1, 2}, {kX, 2, 3}}, {-1, 1, -2, 2, -3, 3}},
+      {12, {-1, 1, -3, 3, -4, 4},
+       {{kX, 1, 2}, {kL, 2, 3}, {kR, 3, 2}, {kX, 2, 4}}, {-1, 1, -2, -3, 3, 2, -4, 4}},
+  });
+}
+
+TEST(NeighborhoodCases, PseudoknotCasesReadTheirRelationsInOrder) {
+  checkcases(1e-8, {
+      {14, {-1, 1, -3, 3}, {{kX, 2, 1}}, {-2, 2, -1, 1, -3, 3}},
+      // 15: the run ends on an opening entry (crossing) or a closing one.
+      {15, {-1, 1, -3, 3}, {{kL, 2, 1}, {kY, 1, 2}, {kR, 2, 1}}, {-2, -1, 2, 1, -3, 3}},
+      {15, {-1, 1, -3, 3}, {{kL, 2, 1}, {kR, 1, 2}, {kX, 2, 3}}, {-2, -1, 1, 2, -3, 3}},
+      {16, {-1, 1, -3, 3}, {{kL, 2, 1}, {kR, 3, 2}}, {-2, -1, 1, -3, 3, 2}},
+      {17, {-1, 1, -3, 3}, {{kX, 3, 2}}, {-1, 1, -3, 3, -2, 2}},
+      // 18: the run starts on a closing entry (crossing) or an opening one,
+      // behind an opening or a closing entry.
+      {18, {-1, 1, -3, 3}, {{kR, 3, 2}, {kY, 2, 3}, {kL, 3, 2}}, {-1, 1, -3, -2, 3, 2}},
+      {18, {-1, -3, 1, 3}, {{kR, 3, 2}, {kY, 2, 3}, {kX, 1, 2}}, {-1, -3, 1, -2, 3, 2}},
+      {18, {-1, 1, -3, 3}, {{kR, 3, 2}, {kL, 2, 3}, {kX, 1, 2}}, {-1, 1, -2, -3, 3, 2}},
+      {18, {-1, -3, 3, 1}, {{kR, 1, 2}, {kL, 2, 3}, {kL, 1, 2}}, {-1, -2, -3, 3, 1, 2}},
+      {19, {-1, -3, 1, 3}, {{kL, 3, 2}, {kR, 2, 1}}, {-1, -3, -2, 2, 1, 3}},
+      {20, {-1, -3, 3, 1}, {{kL, 1, 2}, {kX, 2, 3}}, {-1, -2, 2, -3, 3, 1}},
+      {21, {-1, -3, 3, 1},
+       {{kL, 1, 2}, {kL, 2, 3}, {kY, 3, 2}, {kR, 2, 3}}, {-1, -2, -3, 2, 3, 1}},
+      {21, {-1, -3, 3, 1},
+       {{kL, 1, 2}, {kL, 2, 3}, {kR, 3, 2}, {kR, 2, 1}}, {-1, -2, -3, 3, 2, 1}},
+      {22, {-3, -1, 1, 3}, {{kX, 1, 2}, {kR, 2, 3}}, {-3, -1, 1, -2, 2, 3}},
+      {23, {-1, 1, -3, 3}, {{kX, 1, 2}, {kX, 2, 3}}, {-1, 1, -2, 2, -3, 3}},
+      {24, {-1, 1, -3, 3},
+       {{kX, 1, 2}, {kL, 2, 3}, {kY, 3, 2}, {kR, 2, 3}}, {-1, 1, -2, -3, 2, 3}},
+      {24, {-1, 1, -3, 3, -4, 4},
+       {{kX, 1, 2}, {kL, 2, 3}, {kR, 3, 2}, {kX, 2, 4}}, {-1, 1, -2, -3, 3, 2, -4, 4}},
+  });
+}
+
+// Every relation present: what is left is decided by the exclusions of a
+// window helix that is itself in the list.
+TEST(NeighborhoodCases, PseudoknotExclusionsOfHelicesInTheList) {
+  struct Row {
+    std::vector<int> key;
+    std::vector<int> tlist;
+    int lo, hi;
+    std::vector<Cand> want;
+  };
+  const Row rows[] = {
+      {{-1, 1, -2, 2},
+       {1, 2},
+       13,
+       24,
+       {{15, {-1, -1, 1, -2, 1, 2}},
+        {16, {-1, -1, 1, -2, 2, 1}},
+        {14, {-2, 2, -1, 1, -2, 2}},
+        {15, {-2, -1, 2, 1, -2, 2}},
+        {16, {-2, -1, 1, -2, 2, 2}},
+        {17, {-1, 1, -2, 2, -1, 1}},
+        {18, {-1, 1, -2, -1, 2, 1}},
+        {18, {-1, -2, 1, -2, 2, 2}},
+        {19, {-1, -2, 2, 1, -2, 2}},
+        {19, {-1, 1, -2, -1, 1, 2}}}},
+      {{-1, -2, 1, 2},
+       {1, 2},
+       13,
+       24,
+       {{15, {-1, -1, -2, 1, 1, 2}},
+        {16, {-1, -1, -2, 1, 2, 1}},
+        {14, {-2, 2, -1, -2, 1, 2}},
+        {15, {-2, -1, -2, 1, 2, 2}},
+        {16, {-2, -1, -2, 1, 2, 2}},
+        {17, {-1, -2, 1, 2, -1, 1}},
+        {18, {-1, -1, -2, 1, 2, 1}},
+        {20, {-1, -1, 1, -2, 1, 2}},
+        {19, {-1, -2, -1, 1, 1, 2}},
+        {19, {-1, -2, -2, 2, 1, 2}},
+        {22, {-1, -2, 1, -2, 2, 2}}}},
+      {{-1, -2, 2, -3, 3, 1},
+       {1, 2},
+       19,
+       24,
+       {{20, {-1, -1, 1, -2, 2, -3, 3, 1}},
+        {21, {-1, -1, -2, 1, 2, -3, 3, 1}},
+        {21, {-1, -1, -2, 2, 1, -3, 3, 1}},
+        {21, {-1, -1, -2, 2, -3, 1, 3, 1}},
+        {21, {-1, -2, -2, 2, -3, 2, 3, 1}},
+        {21, {-1, -2, -2, 2, -3, 3, 2, 1}},
+        {19, {-1, -2, -1, 1, 2, -3, 3, 1}},
+        {23, {-1, -2, 2, -1, 1, -3, 3, 1}},
+        {24, {-1, -2, 2, -1, -3, 1, 3, 1}},
+        {24, {-1, -2, 2, -1, -3, 3, 1, 1}},
+        {19, {-1, -2, 2, -3, -1, 1, 3, 1}},
+        {19, {-1, -2, 2, -3, -2, 2, 3, 1}},
+        {22, {-1, -2, 2, -3, 3, -1, 1, 1}},
+        {22, {-1, -2, 2, -3, 3, -2, 2, 1}}}},
+      {{-1, 1, -2, -3, 3, 2},
+       {2},
+       22,
+       24,
+       {{24, {-1, 1, -2, -2, -3, 2, 3, 2}}, {22, {-1, 1, -2, -3, 3, -2, 2, 2}}}},
+      // W = h0 may not enclose a run that W's own closing entry follows.
+      {{-1, -2, 2, 1}, {1}, 15, 15, {{15, {-1, -1, -2, 1, 2, 1}}}},
+      // W = hl may not open directly behind its own opening entry.
+      {{-1, -2, 2, 1}, {1}, 18, 18, {{18, {-1, -2, -1, 2, 1, 1}}}},
+      // +W may not close a run that ends on the closing entry of W itself.
+      {{-1, 1, -2, 2, -3, 3}, {2}, 24, 24, {{24, {-1, 1, -2, -2, 2, -3, 2, 3}}}},
+  };
+  for (const Row& r : rows) {
+    test::TestSim ts;
+    Sim& s = *ts;
+    s.p.knot = 1e-8;
+    test::setrelations(s, 3);
+    test::allpresent(s, true);
+    s.win.tlist = r.tlist;
+    EXPECT_EQ(only(collectcases(s, current(r.key)), r.lo, r.hi), r.want)
+        << ::testing::PrintToString(r.key);
+  }
+}
+
+TEST(NeighborhoodCases, NestedInnerPassSkipsHelicesOfBothNeighbours) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  test::setrelations(s, 3);
+  test::allpresent(s, false);
+  s.win.tlist = {1, 2, 3};
+  EXPECT_EQ(only(collectcases(s, current({-1, -2, 2, 1})), 7, 12),
+            (std::vector<Cand>{{8, {-1, -3, 3, -2, 2, 1}},
+                               {9, {-1, -3, -2, 2, 3, 1}},
+                               {7, {-1, -2, -1, 1, 2, 1}},
+                               {7, {-1, -2, -3, 3, 2, 1}},
+                               {10, {-1, -2, 2, -3, 3, 1}}}));
+}
+
+// Case 9's run starts with the whole hypohelix opened at j+1 (U from its
+// closing entry on), and case 6's run starts no later than the opening
+// entry of the last hypohelix.
+TEST(NeighborhoodCases, NestedEnclosureRanges) {
+  struct Row {
+    std::vector<int> key;
+    int cs;
+    std::vector<Cand> want;
+  };
+  const Row rows[] = {
+      {{-1, -2, -3, 3, 2, 1},
+       9,
+       {{9, {-1, -4, -2, -3, 3, 2, 4, 1}},
+        {9, {-1, -2, -4, -3, 3, 4, 2, 1}},
+        {9, {-1, -2, -4, -3, 3, 2, 4, 1}}}},
+      {{-1, 1, -2, -3, 3, -4, 4, 2}, 6, {{6, {-1, 1, -5, -2, -3, 3, -4, 4, 2, 5}}}},
+  };
+  for (const Row& r : rows) {
+    test::TestSim ts;
+    Sim& s = *ts;
+    test::setrelations(s, 5);
+    test::allpresent(s, false);
+    s.win.tlist = {r.cs == 9 ? 4 : 5};
+    EXPECT_EQ(only(collectcases(s, current(r.key)), r.cs, r.cs), r.want);
+  }
+}
+
+TEST(Tryminus, MergesRepeatedlyAndOnlyDirectlyEnclosedCopies) {
+  struct Row {
+    std::vector<int> m;    // the current macrostate
+    std::vector<int> key;  // one hypohelix left out
+    std::vector<int> want;
+  };
+  const Row rows[] = {
+      // Three copies: the same j is examined again after the first merge.
+      {{-7, -7, -7, -12, 12, 7, 7, 7}, {-7, -7, -7, 7, 7, 7}, {-7, 7}},
+      {{-3, -7, -12, -7, 7, 12, 7, 3}, {-3, -7, -7, 7, 7, 3}, {-3, -7, 7, 3}},
+      {{-7, -7, -12, 12, -3, 3, 7, 7}, {-7, -7, -3, 3, 7, 7}, {-7, -3, 3, 7}},
+      // The inner copy closes before another hypohelix: no merge.
+      {{-7, -7, 7, -12, 12, -3, 3, 7}, {-7, -7, 7, -3, 3, 7}, {-7, -7, 7, -3, 3, 7}},
+  };
+  for (const Row& r : rows) {
+    test::TestSim ts;
+    Sim& s = *ts;
+    test::setrelations(s, 12);
+    Macrostate* want = storemacro(s, r.want);
+    Macrostate* m = storemacro(s, r.m);
+    Brackets key = brackets(r.key);
+    ASSERT_EQ(tryminus(s.macro, *m, key), 0);
+    EXPECT_EQ(key, brackets(r.want));
+    EXPECT_EQ(m->minus, (std::vector<Macrostate*>{want}));
+  }
+}
+
+// The full neighbour arrays are tested only after a new neighbour has been
+// created, resolved and stored.
+TEST(TryNeighbour, FullArraysRefuseAfterTheNewNeighbourIsStored) {
+  {
+    test::TestSim ts;
+    Sim& s = *ts;
+    test::setrelations(s, 1);
+    Macrostate* m = storemacro(s, {-1, 1});
+    m->minus.assign(15, m);
+    m->minusrate.assign(15, 0.0);
+    Brackets key{};
+    EXPECT_EQ(tryminus(s.macro, *m, key), -2);
+    Macrostate* n = findmacro(s.store, key);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->status, kResolved);
+    EXPECT_EQ(s.store.macrocount, 2);
+    EXPECT_EQ(s.store.head, n);
+    EXPECT_EQ(m->nminus(), 15);
+  }
+
+  // A real helix: the first plus neighbour of the empty macrostate of the
+  // trp leader, taken from a first expansion.
+  Brackets key{};
+  for (int pass = 0; pass < 2; ++pass) {
+    test::TestSim ts;
+    Sim& s = *ts;
+    ASSERT_TRUE(test::buildmodel(ts, test::trpl()).ok());
+    s.win.xwin = 1;
+    s.win.ywin = s.seq.N;
+    s.win.wlen = s.seq.N;
+    ASSERT_GT(selectwindow(s.win, s.helices, s.p.HH), 0);
+    Macrostate* m = startmacro(s.store, s.win, nullptr);
+    if (pass == 0) {
+      ASSERT_EQ(neighborhood(s.macro, *m), 0);
+      ASSERT_GT(m->nplus(), 0);
+      key = m->plus[0]->brackets;
+      continue;
+    }
+    m->plus.assign(500, m);
+    m->plusrate.assign(500, 0.0);
+    Brackets k = key;
+    EXPECT_EQ(tryplus(s.macro, k, *m), -2);
+    Macrostate* n = findmacro(s.store, key);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->status, kResolved);
+    EXPECT_EQ(n->nbrackets, 2);
+    EXPECT_EQ(n->hypohelices, 1);
+    EXPECT_EQ(s.store.macrocount, 2);
+    EXPECT_EQ(m->nplus(), 500);
+    EXPECT_EQ(ts.console.text(), "");
+  }
+}
+
+// A candidate whose resolution fails: its own line, then the line of its
+// case, and nothing of it in the store. (The current macrostate here claims
+// one hypohelix fewer than it has, so its candidates hold more openings than
+// they say.)
+TEST(TryNeighbour, ResolutionErrorOfAPlusCandidateIsReportedWithItsCase) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  test::setrelations(s, 3);
+  test::allpresent(s, false);
+  s.win.tlist = {2};
+  Macrostate* less = storemacro(s, {-3, 3});
+  Macrostate* m = storemacro(s, {-1, 1, -3, 3});
+  m->hypohelices = 1;
+  EXPECT_EQ(neighborhood(s.macro, *m), -1);
+  EXPECT_EQ(ts.console.text(), "Error -1 RESOLVE/TRYPLUS\nError -1 in TRYPLUS#2\n");
+  EXPECT_EQ(findmacro(s.store, brackets({-2, 2, -1, 1, -3, 3})), nullptr);
+  EXPECT_EQ(s.store.macrocount, 2);
+  EXPECT_EQ(m->status, kResolved);
+  EXPECT_EQ(m->minus, (std::vector<Macrostate*>{less}));
+  EXPECT_TRUE(m->plus.empty());
+}
+
+// The rate's terms are added in one fixed order: the neighbour's
+// microstates outer, the current macrostate's inner, both in list order,
+// each term K * weight * B * Q multiplied left to right. The fixture is
+// chosen so that another order gives other bits.
+TEST(Rates, TermsAreSummedNeighbourOuterCurrentInner) {
+  const std::vector<Micro> cur = {{-3.1, 1.7, 0.3}, {-2.9, 0.45, 0.7}};
+  const std::vector<Micro> nb = {{-6.3, 2.05, 0.55}, {-5.7, 1.35, 0.3}, {-4.9, 0.95, 0.15}};
+  for (int ef = 0; ef <= 3; ++ef) {
+    test::TestSim ts;
+    Sim& s = *ts;
+    s.p.ef = ef;
+    s.p.K = 1000.0;
+    s.p.qf = 100.0;
+    test::setrelations(s, 2);
+    Macrostate* m = storemacro(s, {-1, 1}, cur);
+    Macrostate* n = storemacro(s, {-1, -2, 2, 1}, nb);
+    n->visits = 2;
+    m->visits = 7;
+    Brackets key = brackets({-1, -2, 2, 1});
+    ASSERT_EQ(tryplus(s.macro, key, *m), 0);
+    ASSERT_EQ(m->plusrate.size(), 1u);
+
+    const double Q = (ef & 2) ? 100.0 / (std::log(3.0) + 100.0) : 1.0;
+    auto term = [&](const Micro& sm, const Micro& rm) {
+      const double B = (ef & 1) ? std::exp(((sm.gstack + sm.gloop) - (rm.gstack + rm.gloop)) * 0.5)
+                                : std::exp(sm.gloop - rm.gloop);
+      return 1000.0 * sm.weight * B * Q;
+    };
+    double want = 0.0, other = 0.0;
+    for (const Micro& r : nb) {
+      for (const Micro& c : cur) want += term(c, r);
+    }
+    for (const Micro& c : cur) {
+      for (const Micro& r : nb) other += term(c, r);
+    }
+    EXPECT_EQ(m->plusrate[0], want) << "ef " << ef;
+    if (ef == 0) {
+      EXPECT_NE(want, other) << "the fixture no longer tells the orders apart";
     }
   }
 }

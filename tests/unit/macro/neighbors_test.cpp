@@ -24,7 +24,7 @@ TEST(Tryminus, MergesTheOuterAndInnerCopyOfAHelix) {
   Macrostate* merged = storemacro(s, {-7, 7});
   Macrostate* m = storemacro(s, {-7, -12, -7, 7, 12, 7});
   Brackets key = brackets({-7, -7, 7, 7});  // the middle hypohelix removed
-  ASSERT_EQ(tryminus(s, *m, key), 0);
+  ASSERT_EQ(tryminus(s.macro, *m, key), 0);
   EXPECT_EQ(key, brackets({-7, 7}));
   EXPECT_EQ(m->minus, (std::vector<Macrostate*>{merged}));
   EXPECT_EQ(merged->hypohelices, 1);
@@ -41,7 +41,7 @@ TEST(Tryminus, TwoCandidatesMergingAlikeGiveTheNeighbourTwice) {
   Macrostate* both = storemacro(s, {-7, -12, 12, 7});
   Macrostate* b = storemacro(s, {-7, -12, -7, 7, 12, 7});
   Macrostate* m = storemacro(s, {-7, -12, -7, -12, 12, 7, 12, 7});
-  ASSERT_EQ(neighborhood(s, *m), 0);
+  ASSERT_EQ(neighborhood(s.macro, *m), 0);
   EXPECT_EQ(m->minus, (std::vector<Macrostate*>{a, both, both, b}));
   ASSERT_EQ(m->minusrate.size(), 4u);
   EXPECT_EQ(m->minusrate[1], m->minusrate[2]);
@@ -68,7 +68,7 @@ TEST(Tryplus, PseudoknotsAreKeptOnlyWhenAllowed) {
     Macrostate* n = storemacro(s, r.key);
     Macrostate* m = storemacro(s, {-1, 1});
     Brackets key = brackets(r.key);
-    EXPECT_EQ(tryplus(s, key, *m), 0);
+    EXPECT_EQ(tryplus(s.macro, key, *m), 0);
     EXPECT_EQ(m->plus, r.kept ? std::vector<Macrostate*>{n} : std::vector<Macrostate*>{});
     EXPECT_EQ(ts.console.text(), "");
   }
@@ -82,7 +82,7 @@ TEST(Tryplus, NestedEnclosureCuttingAHypohelixIsDropped) {
   storemacro(s, cut);
   Macrostate* m = storemacro(s, {-1, 1, -2, -3, 3, -4, 4, 2});
   Brackets key = brackets(cut);
-  EXPECT_EQ(tryplus(s, key, *m), 0);
+  EXPECT_EQ(tryplus(s.macro, key, *m), 0);
   EXPECT_TRUE(m->plus.empty());
 }
 
@@ -90,12 +90,12 @@ TEST(Tryplus, CandidateWithoutMicrostatesLeavesNoTrace) {
   test::TestSim ts;
   Sim& s = *ts;
   test::setrelations(s, 1);  // [1][1].X absent: -1, 1 cannot be resolved
-  Macrostate* m = startmacro(s, nullptr);
+  Macrostate* m = startmacro(s.store, s.win, nullptr);
   Brackets key = brackets({-1, 1});
-  EXPECT_EQ(tryplus(s, key, *m), 0);
+  EXPECT_EQ(tryplus(s.macro, key, *m), 0);
   EXPECT_TRUE(m->plus.empty());
   EXPECT_EQ(s.store.macrocount, 1);
-  EXPECT_EQ(findmacro(s, key), nullptr);
+  EXPECT_EQ(findmacro(s.store, key), nullptr);
   EXPECT_EQ(ts.console.text(), "");
 }
 
@@ -103,14 +103,14 @@ TEST(Tryplus, The501stPlusNeighbourIsRefused) {
   test::TestSim ts;
   Sim& s = *ts;
   test::setrelations(s, 1);
-  Macrostate* m = startmacro(s, nullptr);
+  Macrostate* m = startmacro(s.store, s.win, nullptr);
   Macrostate* n = storemacro(s, {-1, 1});
   for (int i = 0; i < 500; ++i) {
     Brackets key = brackets({-1, 1});
-    ASSERT_EQ(tryplus(s, key, *m), 0);
+    ASSERT_EQ(tryplus(s.macro, key, *m), 0);
   }
   Brackets key = brackets({-1, 1});
-  EXPECT_EQ(tryplus(s, key, *m), -2);
+  EXPECT_EQ(tryplus(s.macro, key, *m), -2);
   EXPECT_EQ(m->nplus(), 500);
   EXPECT_EQ(m->plus.back(), n);
   EXPECT_EQ(m->plusrate.size(), 500u);
@@ -125,10 +125,10 @@ TEST(Tryminus, The16thMinusNeighbourIsRefused) {
   Macrostate* m = storemacro(s, {-1, 1});
   for (int i = 0; i < 15; ++i) {
     Brackets key{};
-    ASSERT_EQ(tryminus(s, *m, key), 0);
+    ASSERT_EQ(tryminus(s.macro, *m, key), 0);
   }
   Brackets key{};
-  EXPECT_EQ(tryminus(s, *m, key), -2);
+  EXPECT_EQ(tryminus(s.macro, *m, key), -2);
   EXPECT_EQ(m->minus, std::vector<Macrostate*>(15, none));
   EXPECT_EQ(ts.console.text(), "");
 }
@@ -138,10 +138,10 @@ TEST(Rates, EmptyMacrostateToAHairpinIsKTimesExpMinusGloop) {
   Sim& s = *ts;
   s.p.ef = 0;
   test::setrelations(s, 1);
-  Macrostate* m = startmacro(s, nullptr);
+  Macrostate* m = startmacro(s.store, s.win, nullptr);
   storemacro(s, {-1, 1}, {Micro{-4.0, 2.5, 1.0}});
   Brackets key = brackets({-1, 1});
-  ASSERT_EQ(tryplus(s, key, *m), 0);
+  ASSERT_EQ(tryplus(s.macro, key, *m), 0);
   ASSERT_EQ(m->plusrate.size(), 1u);
   EXPECT_NEAR(m->plusrate[0], 82.0849986238988, 1e-10);  // 1000 e^-2.5
 }
@@ -172,9 +172,9 @@ TEST(Rates, EveryFormulaSumsOverBothMacrostatesMicrostates) {
     ma->visits = 3;
     mb->visits = 3;
     Brackets up = brackets({-1, -2, 2, 1});
-    ASSERT_EQ(tryplus(s, up, *ma), 0);
+    ASSERT_EQ(tryplus(s.macro, up, *ma), 0);
     Brackets down = brackets({-1, 1});
-    ASSERT_EQ(tryminus(s, *mb, down), 0);
+    ASSERT_EQ(tryminus(s.macro, *mb, down), 0);
     ASSERT_EQ(ma->plusrate.size(), 1u);
     ASSERT_EQ(mb->minusrate.size(), 1u);
     EXPECT_NEAR(ma->plusrate[0], r.plus, r.plus * 1e-13) << "ef " << r.ef;
@@ -187,13 +187,13 @@ TEST(Rates, QFactorDampsByVisitsOfTheNeighbour) {
   Sim& s = *ts;
   s.p.ef = 2;
   test::setrelations(s, 1);
-  Macrostate* m = startmacro(s, nullptr);
+  Macrostate* m = startmacro(s.store, s.win, nullptr);
   Macrostate* n = storemacro(s, {-1, 1}, {Micro{-4.0, 2.5, 1.0}});
   Brackets key = brackets({-1, 1});
-  ASSERT_EQ(tryplus(s, key, *m), 0);  // never current: Q = 1
+  ASSERT_EQ(tryplus(s.macro, key, *m), 0);  // never current: Q = 1
   n->visits = 3;
   key = brackets({-1, 1});
-  ASSERT_EQ(tryplus(s, key, *m), 0);
+  ASSERT_EQ(tryplus(s.macro, key, *m), 0);
   ASSERT_EQ(m->plusrate.size(), 2u);
   EXPECT_NEAR(m->plusrate[0], 82.0849986238988, 1e-10);
   EXPECT_NEAR(m->plusrate[1] / m->plusrate[0], 0.9863266098257605, 1e-14);

@@ -19,7 +19,7 @@ std::vector<int> entries(const Macrostate& m) {
 
 TEST(Store, EmptyMacrostateHasOneMicrostateOfWeightOne) {
   test::TestSim ts;
-  Macrostate* m = startmacro(*ts, nullptr);
+  Macrostate* m = startmacro(ts->store, ts->win, nullptr);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->nbrackets, 0);
   EXPECT_EQ(m->nmicro, 1);
@@ -27,7 +27,7 @@ TEST(Store, EmptyMacrostateHasOneMicrostateOfWeightOne) {
   EXPECT_EQ(m->microstates.front().weight, 1.0);
   EXPECT_EQ(ts->store.macrocount, 1);
   EXPECT_EQ(ts->store.microcount, 1);
-  EXPECT_EQ(findmacro(*ts, Brackets{}), m);
+  EXPECT_EQ(findmacro(ts->store, Brackets{}), m);
 }
 
 struct FilterCase {
@@ -55,7 +55,7 @@ TEST(Store, StartFiltersByWindowAndMergesDoubledHypohelices) {
     for (size_t i = 0; i < c.prev.size(); ++i) prev.brackets[i] = static_cast<int16_t>(c.prev[i]);
     prev.nbrackets = static_cast<int>(c.prev.size());
     prev.hypohelices = prev.nbrackets / 2;
-    Macrostate* m = startmacro(*ts, &prev);
+    Macrostate* m = startmacro(ts->store, ts->win, &prev);
     EXPECT_EQ(entries(*m), c.want);
     EXPECT_EQ(m->hypohelices, c.hypo);
     EXPECT_EQ(m->status, kNew);
@@ -69,40 +69,40 @@ TEST(Store, StartFiltersByWindowAndMergesDoubledHypohelices) {
 TEST(Store, StartFreesThePreviousWindowsMacrostates) {
   test::TestSim ts;
   ts->win.tlist = {7};
-  Macrostate* first = startmacro(*ts, nullptr);
+  Macrostate* first = startmacro(ts->store, ts->win, nullptr);
   auto extra = std::make_unique<Macrostate>();
   extra->brackets = brackets({-7, 7});
   extra->nbrackets = 2;
   extra->hypohelices = 1;
-  Macrostate* stored = pushmacro(*ts, std::move(extra));
+  Macrostate* stored = pushmacro(ts->store, std::move(extra));
   EXPECT_EQ(ts->store.macrocount, 2);
   EXPECT_EQ(ts->store.head, stored);
   EXPECT_EQ(stored->next, first);
-  Macrostate* next = startmacro(*ts, stored);
+  Macrostate* next = startmacro(ts->store, ts->win, stored);
   EXPECT_EQ(ts->store.macrocount, 1);
   EXPECT_EQ(ts->store.head, next);
   EXPECT_EQ(next->next, nullptr);
-  EXPECT_EQ(findmacro(*ts, brackets({-7, 7})), next);
-  EXPECT_EQ(findmacro(*ts, Brackets{}), nullptr);
+  EXPECT_EQ(findmacro(ts->store, brackets({-7, 7})), next);
+  EXPECT_EQ(findmacro(ts->store, Brackets{}), nullptr);
 }
 
 TEST(Store, FindMatchesTheWholeKey) {
   test::TestSim ts;
-  startmacro(*ts, nullptr);
-  EXPECT_EQ(findmacro(*ts, brackets({-1, 1})), nullptr);
+  startmacro(ts->store, ts->win, nullptr);
+  EXPECT_EQ(findmacro(ts->store, brackets({-1, 1})), nullptr);
   std::vector<Macrostate*> made;
   // well past the first directory's 500 entries
   for (int h = 1; h <= 600; ++h) {
     auto m = std::make_unique<Macrostate>();
     m->brackets = brackets({-h, h, -(h + 1000), h + 1000});
     m->nbrackets = 4;
-    made.push_back(pushmacro(*ts, std::move(m)));
+    made.push_back(pushmacro(ts->store, std::move(m)));
   }
   EXPECT_EQ(ts->store.macrocount, 601);
   for (int h = 1; h <= 600; ++h) {
-    EXPECT_EQ(findmacro(*ts, brackets({-h, h, -(h + 1000), h + 1000})), made[static_cast<size_t>(h - 1)]);
+    EXPECT_EQ(findmacro(ts->store, brackets({-h, h, -(h + 1000), h + 1000})), made[static_cast<size_t>(h - 1)]);
     // a shorter list with its zero tail is another key
-    EXPECT_EQ(findmacro(*ts, brackets({-h, h})), nullptr);
+    EXPECT_EQ(findmacro(ts->store, brackets({-h, h})), nullptr);
   }
   // newest first
   EXPECT_EQ(ts->store.head, made.back());
@@ -113,7 +113,7 @@ TEST(Store, FindMatchesTheWholeKey) {
 
 TEST(Store, FindWithoutDirectoryIsNull) {
   test::TestSim ts;
-  EXPECT_EQ(findmacro(*ts, Brackets{}), nullptr);
+  EXPECT_EQ(findmacro(ts->store, Brackets{}), nullptr);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "report/format.h"
+#include "common/format.h"
 
 namespace tolvane {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/simfixture.h"
-#include "unit/report/reportfixture.h"
+#include "support/macrofixture.h"
 
 namespace tolvane {
 namespace {
@@ -44,6 +44,14 @@ void fixture(Sim& s) {
   s.win.ywin = 22;
   s.p.polylen = 5;
   s.p.html = 3;
+}
+
+TEST(Htmlescape, MarkupCharactersBecomeEntitiesOtherBytesStay) {
+  EXPECT_EQ(htmlescape("x<b>&\"y'.seq"), "x&lt;b&gt;&amp;&quot;y'.seq");
+  EXPECT_EQ(htmlescape("&amp;"), "&amp;amp;");
+  const std::string plain = "../leader \xe9\t.txt";
+  EXPECT_EQ(htmlescape(plain), plain);
+  EXPECT_EQ(htmlescape(""), "");
 }
 
 TEST(Htmlmacro, LabelEnergyFAndEntriesInTheirHelixColours) {
@@ -163,8 +171,8 @@ Macrostate& coloured(Sim& s) {
   s.helices[1].color = 1;
   s.helices[2].color = 2;
   Macrostate& m = addmacro(s, {-1, -2, 2, 1});
-  addmicro(m, {{1, 1, 4}, {2, 6, 3}}, -5.0, 0);
-  addmicro(m, {{2, 6, 3}}, -2.0, 0);
+  addmicro(m, {{2, 6, 3}}, {.gstack = -2.0});
+  addmicro(m, {{1, 1, 4}, {2, 6, 3}}, {.gstack = -5.0});  // newest: drawn first
   return m;
 }
 
@@ -245,6 +253,53 @@ TEST(Htmldiagram, NewBitDrawsOnlyStepsWithAHelixOfThisOrNoStep) {
   EXPECT_EQ(s.helices[1].shown, 3);
   htmldiagram(s, m, 3);  // drawn at this very step by the macrostate line
   EXPECT_NE(ts.html.text(), "");
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// The diagram of a window whose ribosome edge lies beyond the polymerase.
+namespace tolvane {
+namespace {
+
+using test::addmacro;
+using test::addmicro;
+using test::setsequence;
+using test::TestSim;
+
+// Start options can put the ribosome's edge beyond the polymerase
+// (-SR4: xwin 16, ywin 13). The diagram still writes positions 1..xwin-1
+// and then ywin+1..N, so the positions between the two appear twice.
+TEST(Htmldiagram, DiagramWithTheRibosomeBeyondThePolymerase) {
+  struct Case {
+    int xwin, ywin;
+    const char* want;
+  };
+  const Case cases[] = {
+      {7, 4,
+       "<span class=x>acgtac</span><span class=x>acgtac</span>&nbsp;<span "
+       "class=A>0.250</span><br>\n"},
+      {5, 4,
+       "<span class=x>acgt</span><span class=x>acgtac</span>&nbsp;<span "
+       "class=A>0.250</span><br>\n"},
+      {5, 5,
+       "<span class=x>acgt</span><span class=A>a</span><span class=x>cgtac</span>&nbsp;<span "
+       "class=A>0.250</span><br>\n"},
+  };
+  for (const Case& c : cases) {
+    TestSim ts;
+    Sim& s = *ts;
+    setsequence(s, "acgtacgtac");
+    s.p.html = 2;
+    s.win.xwin = c.xwin;
+    s.win.ywin = c.ywin;
+    s.run.simtime = 0.25;
+    Macrostate& m = addmacro(s, {});
+    addmicro(m, {});
+    htmldiagram(s, m, 1);
+    EXPECT_EQ(ts.html.text(), c.want) << c.xwin << " " << c.ywin;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/simfixture.h"
-#include "unit/report/reportfixture.h"
+#include "support/macrofixture.h"
 
 namespace tolvane {
 namespace {
@@ -31,8 +31,8 @@ TEST(Macrotrace, BracketLineAndMicrostatesInListOrder) {
   Sim& s = *ts;
   fixture(s);
   Macrostate& m = addmacro(s, {-1, -2, 2, 1});
-  addmicro(m, {{1, 1, 4}, {2, 6, 3}}, -5.0, 10.0);
-  addmicro(m, {{1, 2, 3}, {2, 7, 2}}, -2.5, 8.0);
+  addmicro(m, {{1, 2, 3}, {2, 7, 2}}, {.gstack = -2.5, .gloop = 8.0});
+  addmicro(m, {{1, 1, 4}, {2, 6, 3}}, {.gstack = -5.0, .gloop = 10.0});  // newest: listed first
   macrotrace(s, 24, m);
   EXPECT_EQ(ts.report.text(),
             "   Hypohelices:   2  { -1 -2 2 1 }  Microstates: 2\n"
@@ -97,6 +97,7 @@ TEST(Tracediagram, MarkIsTheArrayIndexAndEmptyHypohelicesLeaveNone) {
   s.win.xwin = 1;
   s.win.ywin = 24;
   Macrostate& m = addmacro(s, {-2, 2});
+  addmicro(m, {});
   addmicro(m, {{1, 1, 0},
                {1, 1, 0},
                {1, 1, 0},
@@ -108,13 +109,51 @@ TEST(Tracediagram, MarkIsTheArrayIndexAndEmptyHypohelicesLeaveNone) {
                {1, 1, 0},
                {1, 1, 0},
                {2, 6, 1}});
-  addmicro(m, {});
   tracediagram(s, m);
   EXPECT_EQ(ts.report.text(),
             "acgtaCgtacgtacgTacgtacgt\n"
             ".....:.........:........\n"
             "acgtacgtacgtacgtacgtacgt\n"
             "........................\n");
+}
+
+}  // namespace
+}  // namespace tolvane
+
+// -------------------------------------------------------------------------
+// The sequence diagram of the step trace when the window reaches past the
+// sequence or lies beyond it (start positions moved with -SP, -SR, -LRIB):
+// dots only for the part of the window inside the sequence.
+namespace tolvane {
+namespace {
+
+using test::TestSim;
+
+TEST(Tracediagram, WindowClippedToTheSequence) {
+  struct Case {
+    int xwin, ywin;
+    const char* marks;
+  };
+  const Case cases[] = {
+      {1, 200, "0000...............0000."},   // polymerase far beyond the end
+      {13, 300, "0000        .......0000."},  // starts inside, ends beyond
+      {30, 40, "0000               0000 "},   // wholly beyond the end
+      {10, 5, "0000               0000 "},    // ribosome past the polymerase
+      {0, 3, "0000               0000 "},    // from position 0: 1..3 are paired
+  };
+  for (const Case& c : cases) {
+    TestSim ts;
+    Sim& s = *ts;
+    test::setsequence(s, "acgtacgtacgtacgtacgtacgt");
+    test::addhelix(s, 1, 4, 20, 23);
+    s.win.xwin = c.xwin;
+    s.win.ywin = c.ywin;
+    Macrostate& m = test::addmacro(s, {-1, 1});
+    test::addmicro(m, {{1, 1, 4}});
+    tracediagram(s, m);
+    EXPECT_EQ(ts.report.text(), std::string("ACGTacgtacgtacgtacgTACGt\n") + c.marks + "\n")
+        << c.xwin << ".." << c.ywin;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// The library entry point: the option parser over a word list, and one
+// whole simulation from a parameter record through the stages of
+// driver/pipeline.h.
+//
+// Sections: parseoptions; the stages; runsimulation.
+#include "driver/simulation.h"
+
+#include <memory>
+#include <optional>
+
+#include "common/format.h"
+#include "common/guard.h"
+#include "common/outputbits.h"
+#include "driver/commandline.h"
+#include "driver/nomemory.h"
+#include "driver/pipeline.h"
+#include "helix/findhelices.h"
+#include "helix/helixrelation.h"
+#include "helix/urun.h"
+#include "kinetics/rng.h"
+#include "kinetics/runloop.h"
+#include "kinetics/runstep.h"
+#include "kinetics/sim.h"
+#include "kinetics/solution.h"
+#include "report/html.h"
+#include "report/htmlpost.h"
+#include "report/reporter.h"
+#include "report/textreport.h"
+
+namespace tolvane {
+
+// --------------------------------------------------------------- parseoptions
+
+int parseoptions(Params& p, const std::vector<std::string>& args, FILE* console, Clock now) {
+  std::vector<const char*> argv{"tolvane"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  p = Params{};
+  return parseargs(p, static_cast<int>(args.size() + 1), argv.data(), console, now);
+}
+
+// ----------------------------------------------------------------- the stages
+
+void eqoverrides(Params& p, int length) {
+  p.ribolen = 0;
+  p.polylen = 0;
+  if (p.polstart == Params{}.polstart) p.polstart = length;
+  p.z = 0;
+  p.html = htmlbit::labels | htmlbit::diagram;
+}
+
+void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks) {
+  s.p = params;
+  s.seq = seq;
+  s.console = sinks.console;
+  s.errout = sinks.errout;
+  s.report = sinks.report;
+  s.html = sinks.html;
+  s.now = sinks.now;
+  if (s.p.seed == kNoSeed) s.p.seed = clockseed(s.now);
+  seedstreams(s.rng, s.p.seed);
+  if (s.p.j != 0) eqoverrides(s.p, s.seq.N);
+}
+
+Outcome buildmodel(Sim& s) {
+  const Params& p = s.p;
+  const bool eq = p.j != 0;
+  if (!eq) uruns(p, s.seq, s.urun);
+  if (Outcome found = findhelices(p, s.seq, s.helices, Excluded::ignored); !found.ok()) {
+    outf(s.console, "%s\n", found.message.c_str());
+    return found;
+  }
+  if (s.helices.count() == 0) {
+    outf(s.console, "No helices found\n");
+    return failure(Status::nohelices, "No helices found");
+  }
+  involvement(s.seq, s.helices, s.inv);
+  helixrelation(p, s.helices, s.rel);
+  if (!eq) (void)solution(s.fmodel, p.HH, p.minloop);  // builds the table of roots
+  sorthelices(s.helices, p.sort);
+  return {};
+}
+
+void writeheader(Sim& s) {
+  if (s.p.html != 0) htmlhead(s);
+  writereport(s, kReportHeader);
+  writereport(s, s.p.out & outbit::helices);
+}
+
+Outcome writecheck(Sim& s, const Sinks& sinks, bool flush) {
+  auto failed = [flush](FILE* f) {
+    return f && ((flush && std::fflush(f) != 0) || std::ferror(f));
+  };
+  const std::string* name = nullptr;
+  if (failed(s.report))
+    name = &sinks.reportpath;
+  else if (failed(s.html))
+    name = &sinks.htmlpath;
+  if (!name) return {};
+  outf(s.console, "Cannot write output file \"%s\"\n\n", name->c_str());
+  return failure(Status::io, strf("Cannot write output file \"%s\"", name->c_str()));
+}
+
+Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
+  const Params& p = s.p;
+  if (const int rc = simulate(s, &out); rc == kOutputFailed) {
+    return writecheck(s, sinks, false);
+  } else if (rc != 0) {
+    s.failcode = rc;
+    return failure(Status::internal, s.failure);
+  }
+  if (p.html != 0 && s.html) outf(s.html, "</body>\n</html>");
+  // Everything is written before the HTML file is read back.
+  if (Outcome written = writecheck(s, sinks, true); !written.ok()) return written;
+  if (p.j != 0 || !s.html) return {};
+  HtmlPost post;
+  post.html = s.html;
+  post.htmlpath = sinks.htmlpath;
+  post.limit = p.htmllines;
+  post.console = s.console;
+  post.errout = s.errout;
+  if (p.html & htmlbit::unique) return htmlunique(post);
+  if (p.html != 0 && p.htmllines != 0) return htmllimit(post);
+  return {};
+}
+
+Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out) {
+  try {
+    if (Outcome built = buildmodel(s); !built.ok()) return built;
+    writeheader(s);
+    if (s.p.sort != 0) return writecheck(s, sinks, true);  // -R: the helix listing only
+    if (Outcome written = writecheck(s, sinks, false); !written.ok()) return written;
+    return runall(s, sinks, out);
+  } catch (const NoMemory& e) {
+    nomemory(s.console, s.report, e.label);
+    s.failcode = 1;  // the program's exit status after an allocation failure
+    return failure(Status::nomemory, strf("***** No memory at the point %s *****", e.label));
+  }
+}
+
+int exitcodeof(const Sim& s, const Outcome& o) {
+  switch (o.status) {
+    case Status::ok:
+      return 0;
+    case Status::nohelices:
+    case Status::toomanyhelices:
+    case Status::io:  // an output that could not be written, or its rewrite failed
+      return exitstatus(-1);
+    case Status::internal:
+      return exitstatus(s.failcode);
+    case Status::nomemory:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// -------------------------------------------------------------- runsimulation
+
+namespace {
+
+bool writesanything(const Sinks& sinks) {
+  return sinks.console || sinks.errout || sinks.report || sinks.html;
+}
+
+}  // namespace
+
+SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& sinks) {
+  SimResult res;
+  auto holder = std::make_unique<Sim>();
+  Sim& s = *holder;
+  setup(s, params, seq, sinks);
+  res.seed = s.p.seed;
+  // Without any sink nothing is formatted: the engine tells no one.
+  std::optional<Reporter> reporter;
+  if (writesanything(sinks)) reporter.emplace(s);
+
+  RunOutcome o;
+  o.keepruns = sinks.keeprecords;
+  Outcome done = runstages(s, sinks, o);
+  const RunTotals& t = o.totals;
+  res.Y = t.Y;
+  res.N = t.N;
+  res.O = t.O;
+  res.I = t.I;
+  res.R = t.R;
+  res.S = t.S;
+  res.X = t.X;
+  res.simtime = t.simtime;
+  res.runs = std::move(o.runs);
+  res.status = done.status;
+  res.exitcode = exitcodeof(s, done);
+  res.message = std::move(done.message);
+  return res;
+}
+
+}  // namespace tolvane

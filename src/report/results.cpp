@@ -1,0 +1,144 @@
+// Run bookkeeping in the report: the HTML run header, the result line of
+// each run with the running fraction, and the closing summary with the
+// equilibrium listing.
+//
+// Sections: run header; run result; summary.
+#include "report/results.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include <algorithm>
+#include <vector>
+
+#include "common/format.h"
+#include "common/outputbits.h"
+#include "kinetics/equilibrium.h"
+#include "kinetics/sim.h"
+#include "report/html.h"
+
+namespace tolvane {
+
+// ---- run header ------------------------------------------------------------
+
+void runheader(Sim& s, int r) {
+  const Params& p = s.p;
+  if (p.html == 0 || p.z <= 0 || (p.html & htmlbit::finals) != 0) return;
+  if (r == 0)
+    outf(s.html, "<span class=A>Run %d ( <a href=\"#%d\">End</a> <a href=\"#%d\">Next</a> )</span><br>\n",
+         0, p.z, 1);
+  else
+    outf(s.html, "<span class=A>Run %d ( <a href=\"#%d\">Last</a> <a href=\"#%d\">Next</a> )</span><br>\n",
+         r, r - 1, r + 1);
+}
+
+// ---- run result ------------------------------------------------------------
+
+void runresult(Sim& s, const RunTotals& t, int r, bool terminated) {
+  const Params& p = s.p;
+  const RunState& run = s.run;
+  const time_t end = s.now();
+  if (p.j == 0) {
+    if (p.html != 0 && p.z > 0) outf(s.html, "<a name=\"%d\"></a>\n", r + 1);
+    if ((p.html & htmlbit::fresh) != 0 && run.current) {
+      // The final macrostate is drawn as the window stood before the last step.
+      s.win.ywin -= 1;
+      htmlmacro(s, (p.html & htmlbit::finals) ? r + 1 : 0, *run.current);
+      // The marker tells the run's outcome, not the lowered window's.
+      if (p.html & htmlbit::diagram)
+        htmldiagram(s, *run.current, 0, terminated ? RunEnd::terminated : RunEnd::antiterminated);
+      s.win.ywin += 1;
+    }
+    const int steps = run.events + (terminated ? 1 : 0);
+    const double secs = static_cast<double>(end - run.runstart);
+    const double fraction = static_cast<double>(t.Y) / static_cast<double>(r + 1);
+    if (terminated) {
+      outf(s.report,
+           "%4d:      Terminated at position x=%3d(%c) y=%3d after %6d iterations (%d overruns,%2d "
+           "knots) %.0f/%.1f s [%.3f]\n",
+           r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
+           fraction);
+      outf(s.console, "%4d:      Terminated x=%3d(%c) y=%3d:%9d iter (ov%d kn%d) %.0f/%.1f s [%.3f]\n",
+           r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
+           fraction);
+    } else {
+      outf(s.report,
+           "%4d: Anti-terminated at position x=%3d(%c) y=%3d after %6d iterations (%d overruns,%2d "
+           "knots) %.0f/%.1f s [%.3f]\n",
+           r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
+           fraction);
+      outf(s.console, "%4d: Anti-terminated x=%3d(%c) y=%3d:%9d iter (ov%d kn%d) %.0f/%.1f s [%.3f]\n",
+           r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
+           fraction);
+    }
+    if (p.html != 0 && (p.html & htmlbit::finals) == 0) {
+      if (terminated)
+        outf(s.html,
+             "<br>\n<span class=A>Terminated at position x=%d(%c) y=%d after %d iterations (%d "
+             "overruns, %d knots) %.0f/%.1f s</span><br><br>",
+             s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime);
+      else
+        outf(s.html,
+             "<br>\n<span class=A>Anti-terminated at position x=%d(%c) y=%d after %d iterations (%d "
+             "overruns, %d knots) %.0f/%.1f s</span><br><br>",
+             s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime);
+    }
+    if (s.report) std::fflush(s.report);
+  }
+}
+
+// ---- summary ---------------------------------------------------------------
+
+void summary(Sim& s, const RunTotals& t) {
+  const Params& p = s.p;
+  if (p.z > 0) {
+    const double secs = static_cast<double>(s.now() - t.start);
+    const double prob = static_cast<double>(t.Y) / static_cast<double>(p.z);
+    const long long O = t.O, I = t.I;
+    outf(s.report,
+         "Probability of termination: %5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) Time=%.0f/%.1f "
+         "s\n",
+         prob, t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
+    outf(s.console,
+         "P(termination)=%5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) Time=%.0f/%.1f s\n", prob,
+         t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
+    if (s.report) std::fflush(s.report);
+    if (p.html != 0) {
+      outf(s.html,
+           "<br>\n<span class=A>Probability of termination: %5.3f (Y=%d N=%d O=%lld I=%lld R=%d "
+           "S=%d X=%d) Time=%.0f/%.1f s ",
+           prob, t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
+      if ((p.html & htmlbit::finals) == 0)
+        outf(s.html, "( <a href=\"#%d\">Last</a> <a href=\"#0\">Begin</a> )", p.z - 1);
+      outf(s.html, "</span><br>\n");
+    }
+  }
+
+  if (p.j != 0) eqlisting(s);
+
+  const Counters& c = s.counters;
+  const long long knots = t.knots;
+  const int64_t tries = int64_t{c.resolvehits} + c.resolvemisses;
+  const double miss =
+      tries == 0 ? 0.0 : static_cast<double>(c.resolvemisses) * 100 / static_cast<double>(tries);
+  outf(s.report,
+       "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %lld (%d;%d)\n"
+       "===================================================================\n\n",
+       c.resolvemisses, c.resolvehits, miss, knots, c.knotstried, c.knotsresolved);
+  outf(s.console, "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %lld (%d;%d)\n",
+       c.resolvemisses, c.resolvehits, miss, knots, c.knotstried, c.knotsresolved);
+  if (s.report) std::fflush(s.report);
+}
+
+// ---- equilibrium listing -----------------------------------------------------
+
+void eqlisting(Sim& s) {
+  const std::vector<Macrostate*> ranked = eqranking(s.p, s.store);
+  const int shown = std::min(s.p.j, static_cast<int>(ranked.size()));
+  for (int k = 1; k <= shown; ++k) {
+    htmlmacro(s, k, *ranked[static_cast<size_t>(k - 1)]);
+    htmldiagram(s, *ranked[static_cast<size_t>(k - 1)], k);
+  }
+}
+
+}  // namespace tolvane
