@@ -60,6 +60,13 @@ void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks
   if (s.p.seed == kNoSeed) s.p.seed = clockseed(s.now);
   seedstreams(s.rng, s.p.seed);
   if (s.p.j != 0) eqoverrides(s.p, s.seq.N);
+  // Kinetic runs meet the same bracket lists window after window; the
+  // equilibrium mode's one window keeps every macrostate in its store.
+  if (s.p.j == 0) s.cache.enable();
+  if (s.p.j != 0) {
+    s.store.keepenergies = false;
+    s.cache.enable();
+  }
 }
 
 Outcome buildmodel(Sim& s) {

@@ -39,6 +39,18 @@ bool allexcludedinside(const Sim& s) {
   return true;
 }
 
+// The two tables give every helix the same place and shape.
+bool samehelices(const HelixTable& a, const HelixTable& b) {
+  if (a.count() != b.count()) return false;
+  for (int k = 1; k <= a.count(); ++k) {
+    const Helix &x = a[k], &y = b[k];
+    if (x.a != y.a || x.b != y.b || x.c != y.c || x.d != y.d || x.gstack != y.gstack ||
+        x.gloop != y.gloop || x.g != y.g)
+      return false;
+  }
+  return true;
+}
+
 // An internal error that ends the runs: its line goes to the console and is
 // kept as the failure; rc is handed back.
 int fail(Sim& s, int rc, const std::string& line) {
@@ -57,6 +69,8 @@ int reestablish(Sim& s) {
     return kRebuildFailed;
   }
   if (s.run.current != nullptr) renumber(*s.run.current, old, s.helices);
+  // What the cache holds was computed from the old table.
+  if (!samehelices(old, s.helices)) s.cache.clear();
   return 0;
 }
 
@@ -161,9 +175,11 @@ int windowstep(Sim& s) {
 int visit(Sim& s, Macrostate& m, RunTotals& t) {
   const Params& p = s.p;
   RunState& run = s.run;
+  ensuremicrostates(s.macro, m);
   m.visits += 1;
   if (m.hypohelices > run.diag) run.diag = m.hypohelices;
-  const int kc = knotcount(p.knot, m.brackets, nullptr);
+  if (m.knots == kKnotsUnknown) m.knots = knotcount(p.knot, m.brackets, nullptr);
+  const int kc = m.knots;
   if (kc > 0) {
     run.knots += kc;
     t.knots += kc;
@@ -177,6 +193,40 @@ int visit(Sim& s, Macrostate& m, RunTotals& t) {
   return 0;
 }
 
+namespace {
+
+// Passes the engine's lines on and notes that there were any.
+class Noting final : public MacroObserver {
+ public:
+  explicit Noting(MacroObserver& to) : to_(to) {}
+  void consoleline(const std::string& line) override {
+    told = true;
+    to_.consoleline(line);
+  }
+  void warningline(const std::string& line) override {
+    told = true;
+    to_.warningline(line);
+  }
+  bool told = false;
+
+ private:
+  MacroObserver& to_;
+};
+
+}  // namespace
+
+double stepF(Sim& s, Macrostate& m) {
+  FTrace* trace = s.observer->ftrace();
+  // The trace shows F's terms at every step; a macrostate whose F warns
+  // warns at every step.
+  if (m.fknown && trace == nullptr) return m.F;
+  Noting noting(*s.fmodel.observer);
+  FModel model{s.fmodel.p, s.fmodel.helices, s.fmodel.win, s.fmodel.froots, &noting};
+  m.F = fvalue(model, m, trace);
+  m.fknown = !noting.told;
+  return m.F;
+}
+
 StepRates steprates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
@@ -186,8 +236,7 @@ StepRates steprates(Sim& s, Macrostate& m) {
   r.urun = !eq && onurun(s.urun, s.seq.N, front);
   if (!eq) {
     if (run.mark != 's') checkcodon(p, s.seq, run, s.win.xwin - p.ribolen);
-    const double F = fvalue(s.fmodel, m, s.observer->ftrace());
-    m.F = F;
+    const double F = stepF(s, m);
     run.F = F;
     run.polrate = p.lapo - F;
     r.total = run.ribrate + run.polrate;

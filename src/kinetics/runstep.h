@@ -69,6 +69,10 @@ Phase macrostep(Sim& s, RunTotals& t, int& err);
 // The step's rates: the ribosome's codon, F, the polymerase and
 // disengagement rates, the neighbours' share (or an overrun).
 StepRates steprates(Sim& s, Macrostate& m);
+// F of m in the current window, stored in m: computed at m's first step
+// in the window and kept (computed again while a trace wants its terms, or
+// when it warned).
+double stepF(Sim& s, Macrostate& m);
 // The step's random pair; false for a generator the command line refuses.
 [[nodiscard]] bool draw(Sim& s, double& eta, double& xi);
 // Moves model time on by the step (exponential in xi, or 1e-8 when frozen).

@@ -39,6 +39,7 @@ struct Sim {
   RunState run;
   RngState rng;
   Counters counters;
+  MacroCache cache;               // resolutions and neighbourhoods across windows
   std::array<int, 16> colourslots{};  // HTML colour slot owners, 1..15 used
 
   // Output sinks (not owned). console is standard output, errout standard
@@ -57,7 +58,7 @@ struct Sim {
   RunObserver quiet;
   RunObserver* observer = &quiet;
   // The parts the macrostate engine and the F computation work on.
-  MacroContext macro{p, seq, helices, rel, win, store, work, counters, &quiet};
+  MacroContext macro{p, seq, helices, rel, win, store, work, counters, cache, &quiet};
   FModel fmodel{p, helices, win, froots, &quiet};
 
   Sim();

@@ -1,7 +1,7 @@
 // MacroContext: what the macrostate engine works on for one simulation. It
 // reads the parameters, the sequence, the helix model and the window, and
-// writes the store, the resolution work area and the resolution counters;
-// what it has to show it tells the observer.
+// writes the store, the resolution work area, the resolution counters and
+// the cache; what it has to show it tells the observer.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,19 +11,12 @@
 #include "helix/helix.h"
 #include "helix/relation.h"
 #include "helix/window.h"
+#include "macro/cache.h"
 #include "macro/macrostate.h"
 #include "macro/resolvework.h"
 #include "macro/store.h"
 
 namespace tolvane {
-
-// Resolution statistics of the closing lines.
-struct Counters {
-  int32_t resolvehits = 0;
-  int32_t resolvemisses = 0;
-  int32_t knotstried = 0;
-  int32_t knotsresolved = 0;
-};
 
 // Where the macrostate engine reaches a point the console, the report or
 // the trace shows. Every method does nothing here: library use without
@@ -48,6 +41,7 @@ struct MacroContext {
   MacrostateStore& store;
   ResolveWork& work;
   Counters& counters;
+  MacroCache& cache;        // results kept across windows (off unless enabled)
   MacroObserver* observer;  // never null
 };
 

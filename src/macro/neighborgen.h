@@ -28,10 +28,16 @@ struct PlusSink {
   void* ctx = nullptr;
 };
 
+struct RelationBits;
+// Fills bits from the relation matrix.
+void buildrelationbits(const RelationMatrix& rel, RelationBits& bits);
+
 // Runs the nested generator (knot below 1e-8, cases 1-12) or the
 // pseudoknot generator (cases 13-24) over m's brackets and the window's
 // helices. num is m's hypohelix numbering. Nothing is allocated.
+// bits, when not null, are rel's bits (the candidates are the same either
+// way; with them fewer window helices are looked at).
 int pluscandidates(const MacroContext& s, const Macrostate& m, const HypoNumbers& num,
-                   PlusSink sink);
+                   PlusSink sink, const RelationBits* bits = nullptr);
 
 }  // namespace tolvane

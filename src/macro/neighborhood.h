@@ -22,5 +22,9 @@ enum NeighbourError : int {
 // key: m's brackets less one hypohelix (merged in place). Returns 0,
 // kNeighboursFull, or a negative resolution error.
 [[nodiscard]] int tryminus(MacroContext& s, Macrostate& m, Brackets& key);
+// Expands m from a kept neighbourhood: every candidate looked up in the
+// store, found or created (and resolved) as tryplus / tryminus would, and
+// entered with its kept rate. Returns what neighborhood() would.
+[[nodiscard]] int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept);
 
 }  // namespace tolvane

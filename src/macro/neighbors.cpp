@@ -24,13 +24,16 @@ namespace {
 
 // The rate of moving from m to its neighbour N: one term per pair of N's
 // microstate r (outer) and m's microstate s (inner), in list order.
-double rate(const Params& p, const Macrostate& N, const Macrostate& m, bool plus) {
+double rate(MacroContext& c, const Macrostate& N, const Macrostate& m, bool plus) {
+  const Params& p = c.p;
   const bool symmetric = (p.ef & 1) != 0;
   double Q = 1.0;
   if ((p.ef & 2) != 0) Q = p.qf / (std::log(static_cast<double>(N.visits + 1)) + p.qf);
   double sum = 0.0;
-  for (const Microstate& r : N.microstates) {
-    for (const Microstate& s : m.microstates) {
+  const EnergyList eN = energiesfor(c, N);
+  const EnergyList em = energiesfor(c, m);
+  for (const MicroEnergy& r : eN) {
+    for (const MicroEnergy& s : em) {
       double B;
       if (symmetric) {
         B = std::exp((s.g - r.g) * 0.5);
@@ -45,7 +48,7 @@ double rate(const Params& p, const Macrostate& N, const Macrostate& m, bool plus
   return sum;
 }
 
-void enter(std::vector<Macrostate*>& list, std::vector<double>& rates, Macrostate* N,
+void enter(Compact<Macrostate*>& list, Compact<double>& rates, Macrostate* N,
            double value, const char* label) {
   guarded(label, [&] {
     list.push_back(N);
@@ -59,7 +62,7 @@ void enter(std::vector<Macrostate*>& list, std::vector<double>& rates, Macrostat
 Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
                    const char* label, int& err) {
   err = 0;
-  auto fresh = allocate<Macrostate>(label);
+  Macrostate* fresh = spare(s.store, label);
   n = std::clamp(n, 0, kMaxBrackets);
   fresh->hypohelices = hypohelices;
   fresh->nbrackets = n;
@@ -71,7 +74,11 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
     return nullptr;
   }
   if (r == 0) return nullptr;  // no microstate: no neighbour, no trace in the store
-  return pushmacro(s.store, std::move(fresh));
+  // Until it becomes current a neighbour needs only its energies; its
+  // microstates come back when it does (see ensuremicrostates).
+  fresh->microstates.clear();
+  if (!s.store.keepenergies) fresh->energies = EnergyList{};
+  return pushmacro(s.store, fresh);
 }
 
 // Partner index of every entry of key[0..n-1] by bracket matching over the
@@ -98,6 +105,18 @@ void matchbrackets(const Brackets& key, int n, std::array<int, kMaxBrackets>& pa
   }
 }
 
+// Notes a candidate looked up in the store for the neighbourhood being kept.
+void record(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
+            bool plus) {
+  guarded("NEIGHBORHOOD #1", [&] { s.cache.recording->emplace_back(); });
+  NeighbourOp& op = s.cache.recording->back();
+  op.key = key;
+  op.nbrackets = static_cast<int16_t>(std::clamp(n, 0, kMaxBrackets));
+  op.hypohelices = static_cast<int16_t>(hypohelices);
+  op.pseudoknots = static_cast<int16_t>(pseudoknots);
+  op.plus = plus ? 1 : 0;
+}
+
 // Removes entry i of key[0..n-1]; the rest moves up and the freed slot is 0.
 void removeentry(Brackets& key, int i, int n) {
   std::copy(key.begin() + i + 1, key.begin() + n, key.begin() + i);
@@ -114,6 +133,7 @@ int tryplus(MacroContext& s, Brackets& key, Macrostate& m) {
   if (knots < 0) return 0;
   if (knots > 0 && s.p.knot < 1e-8) return 0;
 
+  if (s.cache.recording) record(s, key, m.nbrackets + 2, m.hypohelices + 1, knots, true);
   Macrostate* N = findmacro(s.store, key);
   if (!N) {
     int err = 0;
@@ -126,7 +146,9 @@ int tryplus(MacroContext& s, Brackets& key, Macrostate& m) {
   }
 
   if (m.nplus() >= kMaxPlus) return kNeighboursFull;
-  enter(m.plus, m.plusrate, N, rate(s.p, *N, m, true), "TRYPLUS#1");
+  const double value = rate(s, *N, m, true);
+  enter(m.plus, m.plusrate, N, value, "TRYPLUS#1");
+  if (s.cache.recording) s.cache.recording->back().rate = value;
   return 0;
 }
 
@@ -154,6 +176,7 @@ int tryminus(MacroContext& s, Macrostate& m, Brackets& key) {
     ++j;
   }
 
+  if (s.cache.recording) record(s, key, n, n / 2, 0, false);
   Macrostate* N = findmacro(s.store, key);
   if (!N) {
     int err = 0;
@@ -166,7 +189,57 @@ int tryminus(MacroContext& s, Macrostate& m, Brackets& key) {
   }
 
   if (m.nminus() >= kMaxMinus) return kNeighboursFull;
-  enter(m.minus, m.minusrate, N, rate(s.p, *N, m, false), "TRYMINUS#1");
+  const double value = rate(s, *N, m, false);
+  enter(m.minus, m.minusrate, N, value, "TRYMINUS#1");
+  if (s.cache.recording) s.cache.recording->back().rate = value;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// A kept neighbourhood taken again
+
+int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) {
+  guarded("TRYMINUS#1", [&] {
+    m.minus.reserve(static_cast<size_t>(kept.nminus));
+    m.minusrate.reserve(static_cast<size_t>(kept.nminus));
+  });
+  guarded("TRYPLUS#1", [&] {
+    m.plus.reserve(static_cast<size_t>(kept.nplus));
+    m.plusrate.reserve(static_cast<size_t>(kept.nplus));
+  });
+  for (const NeighbourOp& op : kept.ops) {
+    Macrostate* N = findmacro(s.store, op.key);
+    if (!N) {
+      int err = 0;
+      N = create(s, op.key, op.nbrackets, op.hypohelices, op.pseudoknots,
+                 op.plus ? "TRYPLUS#1" : "TRYMINUS#1", err);
+      if (err != 0) {
+        if (op.plus) {
+          s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", err));
+          s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", err, op.casenum));
+        } else {
+          s.observer->consoleline(strf("Error %d RESOLVE/TRYMINUS\n", err));
+          s.observer->consoleline(strf("Error %d in TRYMINUS\n", err));
+        }
+        return err;
+      }
+      if (!N) continue;
+    }
+    if (op.plus) {
+      if (m.nplus() >= kMaxPlus) {
+        s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", kNeighboursFull, op.casenum));
+        return kNeighboursFull;
+      }
+      enter(m.plus, m.plusrate, N, op.rate, "TRYPLUS#1");
+    } else {
+      if (m.nminus() >= kMaxMinus) {
+        s.observer->consoleline(strf("Error %d in TRYMINUS\n", kNeighboursFull));
+        return kNeighboursFull;
+      }
+      enter(m.minus, m.minusrate, N, op.rate, "TRYMINUS#1");
+    }
+  }
+  m.status = kExpanded;
   return 0;
 }
 

@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
+#include "common/check.h"
 #include "common/guard.h"
 #include "helix/knot.h"
 #include "macro/energy.h"
+#include "macro/store.h"
 
 namespace tolvane {
 
@@ -163,11 +166,10 @@ uint64_t configkey(const ResolveWork& w) {
   return h;
 }
 
-bool samemicro(const ResolveWork& w, const Microstate& q) {
-  if (static_cast<int>(q.hypos.size()) != w.ncands) return false;
+bool samemicro(const ResolveWork& w, const Hypohelix* hypos) {
   for (int k = 0; k < w.ncands; ++k) {
     const Candidate& x = w.cands[static_cast<size_t>(k)];
-    const Hypohelix& y = q.hypos[static_cast<size_t>(k)];
+    const Hypohelix& y = hypos[k];
     if (y.start != x.i1 || y.len != x.len) return false;
   }
   return true;
@@ -188,7 +190,7 @@ size_t findslot(const ResolveWork& w, uint64_t key) {
   const size_t mask = w.seen.size() - 1;
   size_t i = static_cast<size_t>(key) & mask;
   while (w.seen[i].stamp == w.stamp) {
-    if (w.seen[i].key == key && samemicro(w, *w.seen[i].q)) return i;
+    if (w.seen[i].key == key && samemicro(w, w.seen[i].hypos)) return i;
     i = (i + 1) & mask;
   }
   return i;
@@ -286,7 +288,7 @@ int addmicro(MacroContext& s, Macrostate& m) {
     }
   }
 
-  w.seen[slot] = ResolveWork::Seen{key, &q, w.stamp};
+  w.seen[slot] = ResolveWork::Seen{key, q.hypos.data(), w.stamp};
   w.nseen += 1;
   microstateenergy(model, q, m);
   m.nmicro += 1;
@@ -318,14 +320,19 @@ void weigh(Macrostate& m) {
   m.G = G;
 }
 
-int resolve(MacroContext& s, Macrostate& m) {
-  if (m.status != kNew) return m.nmicro;
+namespace {
+
+// Resolution itself: the candidates, their bounds, the enumeration, the
+// weights, the counters and the observer.
+int resolvefresh(MacroContext& s, Macrostate& m) {
   m.microstates.clear();
   m.nmicro = 0;
 
   if (m.hypohelices == 0) {
     guarded("RESOLVE #1", [&] { m.microstates.emplace_front(); });
     m.microstates.front().weight = 1.0;
+    guarded("RESOLVE #1", [&] { m.microstates.freeze(); });
+    m.energies = energiesof(m.microstates);
     s.store.microcount += 1;
     m.nmicro = 1;
     m.status = kResolved;
@@ -374,6 +381,8 @@ int resolve(MacroContext& s, Macrostate& m) {
   }
 
   weigh(m);
+  guarded(m.pseudoknots > 0 ? "RESOLVE #8" : "RESOLVE #4", [&] { m.microstates.freeze(); });
+  m.energies = energiesof(m.microstates);
   s.store.microcount += m.nmicro;
   m.status = kResolved;
   if (m.nmicro > 0) s.observer->resolved(m);
@@ -386,6 +395,156 @@ int resolve(MacroContext& s, Macrostate& m) {
     if (m.nmicro > 0) s.counters.knotsresolved += m.pseudoknots;
   }
   return m.nmicro;
+}
+
+// The cache key of m's resolution in the current window (see
+// macro/cache.h); false when the list names a helix the table does not
+// have (resolution itself reports that).
+bool resolvekey(const MacroContext& s, const Macrostate& m, ResolveKey& k) {
+  const int nb = m.nbrackets;
+  if (nb < 0 || nb > kMaxBrackets) return false;
+  const int count = s.helices.count() < s.rel.n ? s.helices.count() : s.rel.n;
+  int amin = 0, dmax = 0;
+  for (int P = 0; P < nb; ++P) {
+    const int v = m.brackets[static_cast<size_t>(P)];
+    const int h = v < 0 ? -v : v;
+    if (h == 0 || h > count) return false;
+    const Helix& hx = s.helices[h];
+    if (P == 0 || hx.a < amin) amin = hx.a;
+    if (P == 0 || hx.d > dmax) dmax = hx.d;
+  }
+  k.brackets = m.brackets;
+  k.nbrackets = nb;
+  k.hypohelices = m.hypohelices;
+  k.x = s.win.xwin > amin ? s.win.xwin : amin;
+  k.y = s.win.ywin < dmax ? s.win.ywin : dmax;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(static_cast<uint32_t>(nb)) << 32) ^
+               static_cast<uint32_t>(m.hypohelices);
+  auto mixin = [&h](uint64_t v) {
+    h ^= v;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  };
+  mixin((static_cast<uint64_t>(static_cast<uint32_t>(k.x)) << 32) | static_cast<uint32_t>(k.y));
+  for (int P = 0; P < nb; P += 4) {
+    uint64_t word = 0;
+    for (int i = P; i < P + 4 && i < nb; ++i)
+      word = (word << 16) | static_cast<uint16_t>(m.brackets[static_cast<size_t>(i)]);
+    mixin(word);
+  }
+  k.hash = h;
+  return true;
+}
+
+// Takes a kept resolution: m as the computation left it, and the counters
+// changed (and the observer told) as it changed and told them.
+int replay(MacroContext& s, Macrostate& m, const Resolution& r) {
+  m.microstates = r.microstates;
+  m.energies = r.energies;
+  m.nmicro = r.nmicro;
+  m.status = r.status;
+  m.G = r.G;
+  m.pseudoknots = r.pseudoknots;
+  s.store.microcount += r.microdelta;
+  if (r.status == kResolved && r.nmicro > 0) s.observer->resolved(m);
+  s.counters.resolvehits += r.delta.resolvehits;
+  s.counters.resolvemisses += r.delta.resolvemisses;
+  s.counters.knotstried += r.delta.knotstried;
+  s.counters.knotsresolved += r.delta.knotsresolved;
+  return r.result;
+}
+
+}  // namespace
+
+EnergyList energiesof(const MicroList& list) {
+  const size_t n = list.size();
+  EnergyList e = guarded("RESOLVE #10", [n] { return EnergyList::make(n); });
+  MicroEnergy* to = e.data();
+  for (const Microstate& q : list) *to++ = MicroEnergy{q.gstack, q.gloop, q.g, q.weight};
+  return e;
+}
+
+namespace {
+
+// m's resolution again: kept in the cache, or made once more on the side.
+// Only its microstates and energies are read.
+std::shared_ptr<const Resolution> again(MacroContext& s, const Macrostate& m) {
+  ResolveKey key;
+  const bool keyed = s.cache.on() && resolvekey(s, m, key);
+  if (keyed) {
+    if (auto kept = s.cache.findresolution(key)) return kept;
+  }
+  // Resolved once more on the side: nothing is counted, told or stored.
+  MacrostateStore store;
+  Counters counters;
+  MacroCache none;
+  MacroObserver quiet;
+  MacroContext side{s.p, s.seq, s.helices, s.rel, s.win, store, s.work, counters, none, &quiet};
+  Macrostate fresh;
+  fresh.brackets = m.brackets;
+  fresh.nbrackets = m.nbrackets;
+  fresh.hypohelices = m.hypohelices;
+  fresh.pseudoknots = m.pseudoknots;
+  const int rc = resolvefresh(side, fresh);
+  TOLVANE_CHECK(rc == m.nmicro);
+  auto r = guarded("RESOLVE #10", [] { return std::make_shared<Resolution>(); });
+  r->key = key;
+  r->result = rc;
+  r->status = fresh.status;
+  r->nmicro = fresh.nmicro;
+  r->pseudoknots = fresh.pseudoknots;
+  r->G = fresh.G;
+  r->microstates = fresh.microstates;
+  r->energies = fresh.energies;
+  r->delta = counters;
+  r->microdelta = store.microcount;
+  if (keyed) guarded("RESOLVE #10", [&] { s.cache.putresolution(r); });
+  return r;
+}
+
+}  // namespace
+
+void ensuremicrostates(MacroContext& s, Macrostate& m) {
+  if (m.status == kNew || m.nmicro == 0 || !m.microstates.empty()) return;
+  const auto r = again(s, m);
+  m.microstates = r->microstates;
+  if (!m.energies) m.energies = r->energies;
+}
+
+EnergyList energiesfor(MacroContext& s, const Macrostate& m) {
+  if (m.energies) return m.energies;
+  if (!m.microstates.empty() || m.status == kNew || m.nmicro == 0)
+    return energiesof(m.microstates);
+  return again(s, m)->energies;
+}
+
+int resolve(MacroContext& s, Macrostate& m) {
+  if (m.status != kNew) return m.nmicro;
+  // The empty macrostate is made at once and is nothing to keep.
+  ResolveKey key;
+  if (!s.cache.on() || m.hypohelices == 0 || !resolvekey(s, m, key)) return resolvefresh(s, m);
+  if (auto kept = s.cache.findresolution(key)) return replay(s, m, *kept);
+
+  const Counters before = s.counters;
+  const int32_t microbefore = s.store.microcount;
+  const int rc = resolvefresh(s, m);
+  if (rc < 0) return rc;  // an internal error ends the runs; nothing to keep
+  auto r = guarded("RESOLVE #10", [&] { return std::make_shared<Resolution>(); });
+  r->key = key;
+  r->result = rc;
+  r->status = m.status;
+  r->nmicro = m.nmicro;
+  r->pseudoknots = m.pseudoknots;
+  r->G = m.G;
+  r->microstates = m.microstates;
+  r->energies = m.energies;
+  r->delta.resolvehits = s.counters.resolvehits - before.resolvehits;
+  r->delta.resolvemisses = s.counters.resolvemisses - before.resolvemisses;
+  r->delta.knotstried = s.counters.knotstried - before.knotstried;
+  r->delta.knotsresolved = s.counters.knotsresolved - before.knotsresolved;
+  r->microdelta = s.store.microcount - microbefore;
+  guarded("RESOLVE #10", [&] { s.cache.putresolution(std::move(r)); });
+  return rc;
 }
 
 }  // namespace tolvane

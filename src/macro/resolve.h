@@ -1,5 +1,7 @@
 // Resolution of a macrostate into its microstates.
 #pragma once
+#include <memory>
+
 #include "macro/context.h"
 #include "macro/macrostate.h"
 
@@ -22,6 +24,16 @@ enum ResolveError : int {
 [[nodiscard]] int addmicro(MacroContext& s, Macrostate& m);
 // Boltzmann weights of m's microstates and its energy G.
 void weigh(Macrostate& m);
+// The energies of a list's microstates, in list order.
+EnergyList energiesof(const MicroList& list);
+// Gives a resolved m of the store that holds no microstates (see
+// Macrostate) its microstates again: from the cache, or resolved once more
+// without counting anything. The window must be the one m was resolved in.
+void ensuremicrostates(MacroContext& s, Macrostate& m);
+// m's energies: its own, those of its microstates (a macrostate put
+// together by hand), or (when the store keeps no energies for it) the
+// cache's or those of a resolution made on the side; m is left as it is.
+EnergyList energiesfor(MacroContext& s, const Macrostate& m);
 
 // The two enumerations, called by resolve after the bounds are reconciled.
 // Return 0 normally, or what resolve must return at once: 0-with-miss is

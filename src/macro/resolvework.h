@@ -40,7 +40,7 @@ struct ResolveWork {
   // when its stamp equals `stamp`; the capacity is kept between calls.
   struct Seen {
     uint64_t key = 0;
-    const Microstate* q = nullptr;
+    const Hypohelix* hypos = nullptr;  // the microstate's, ncands of them
     uint32_t stamp = 0;
   };
   std::vector<Seen> seen;

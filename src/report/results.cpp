@@ -15,6 +15,7 @@
 #include "common/outputbits.h"
 #include "kinetics/equilibrium.h"
 #include "kinetics/sim.h"
+#include "macro/resolve.h"
 #include "report/html.h"
 
 namespace tolvane {
@@ -136,6 +137,7 @@ void eqlisting(Sim& s) {
   const std::vector<Macrostate*> ranked = eqranking(s.p, s.store);
   const int shown = std::min(s.p.j, static_cast<int>(ranked.size()));
   for (int k = 1; k <= shown; ++k) {
+    ensuremicrostates(s.macro, *ranked[static_cast<size_t>(k - 1)]);
     htmlmacro(s, k, *ranked[static_cast<size_t>(k - 1)]);
     htmldiagram(s, *ranked[static_cast<size_t>(k - 1)], k);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kinetics/sim.h"
+#include "kinetics/runstep.h"
 #include "kinetics/solution.h"
 #include "macro/macrostate.h"
 #include "support/macrofixture.h"
@@ -207,6 +208,46 @@ TEST_F(FvalueHairpin, StemOutsideTheTableGivesZeroRoot) {
   m.hypohelices = 1;
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), term(0.0, 2), 1e-12);
   EXPECT_EQ(ts.console.text(), "Internal error 3: bad cell (5,6) of solution table\n");
+}
+
+// The run loop's F: computed at a macrostate's first step in the window
+// and kept, except while the trace shows its terms or when it warns.
+TEST_F(FvalueHairpin, StepKeepsFOnlyWhenNothingNeedsItAgain) {
+  addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
+  m.hypohelices = 1;
+  const double F = stepF(s, m);
+  EXPECT_NEAR(F, 3.0222949095, 1e-9);
+  EXPECT_TRUE(m.fknown);
+  s.win.ywin = 19;  // (the store's macrostates belong to one window)
+  EXPECT_EQ(stepF(s, m), F);
+  // The trace sees the terms at every step.
+  s.p.out = 32;
+  stepF(s, m);
+  stepF(s, m);
+  EXPECT_EQ(ts.report.text(), "F={(fk=1.112,p=0.204,pb=0.204,r=3 )=1.112*1.000 }=1.112 "
+                              "F={(fk=1.112,p=0.204,pb=0.204,r=3 )=1.112*1.000 }=1.112 ");
+}
+
+TEST_F(FvalueHairpin, StepWarnsAgainAtEveryStep) {
+  addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
+  m.hypohelices = 1;
+  s.win.ywin = 14;
+  s.p.seed = 9;
+  const double F = stepF(s, m);
+  EXPECT_FALSE(m.fknown);
+  EXPECT_EQ(stepF(s, m), F);
+  EXPECT_EQ(ts.console.text(), "Internal error 9: negative distance -2\n"
+                               "Internal error 9: negative distance -2\n");
+  Macrostate bad;
+  s.p.HH = 6;
+  addmicro(bad, {{1, 1, 5}}, {.weight = 1.0});
+  bad.hypohelices = 1;
+  s.win.ywin = 18;
+  ts.console.clear();
+  stepF(s, bad);
+  stepF(s, bad);
+  EXPECT_EQ(ts.console.text(), "Internal error 9: bad cell (5,6) of solution table\n"
+                               "Internal error 9: bad cell (5,6) of solution table\n");
 }
 
 TEST(Fvalue, TwoHairpinsMaxAndSumModes) {
