@@ -1,14 +1,88 @@
 // The program's printf: the C library's conversions, except that %e / %E
 // always carry at least three exponent digits.
 //
-// Sections: one conversion; the format walk; the public entry points.
+// The conversions the program uses (integers, characters, strings, fixed,
+// exponent and general forms of doubles, with the usual flags, widths and
+// precisions) are written straight into the output with std::to_chars,
+// which converts as the C library's printf does in the "C" locale. Anything
+// rarer (the # flag, the h, j, t and L lengths, %p, %a, non-finite values,
+// a null string, very long numbers) goes through snprintf itself.
+//
+// Sections: the output; one conversion through snprintf; integers; strings
+// and characters; doubles; the format walk; the public entry points.
 #include "common/format.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <sys/types.h>
 
 namespace tolvane {
 namespace {
+
+// ---- the output ------------------------------------------------------------
+
+// Text built on the stack, spilling into a string when it grows long.
+class Out {
+ public:
+  Out() = default;
+
+  // Room for n more characters; the caller writes them all.
+  char* room(size_t n) {
+    if (!target_ && used_ + n > sizeof buf_) {
+      spill_.assign(buf_, used_);
+      target_ = &spill_;
+    }
+    if (target_) {
+      const size_t at = target_->size();
+      target_->resize(at + n);
+      return target_->data() + at;
+    }
+    char* p = buf_ + used_;
+    used_ += n;
+    return p;
+  }
+  void append(const char* p, size_t n) {
+    if (n > 0) std::memcpy(room(n), p, n);
+  }
+  void put(char c) { *room(1) = c; }
+  void fill(char c, size_t n) {
+    if (n > 0) std::memset(room(n), c, n);
+  }
+
+  // The text written so far.
+  const char* data() const { return target_ ? target_->data() : buf_; }
+  size_t size() const { return target_ ? target_->size() : used_; }
+
+ private:
+  std::string* target_ = nullptr;
+  std::string spill_;
+  char buf_[1024];
+  size_t used_ = 0;
+};
+
+// One parsed conversion.
+struct Spec {
+  bool left = false, plus = false, space = false, alt = false, zero = false;
+  int width = -1;  // -1: none
+  int prec = -1;   // -1: none
+  char flags[16] = {};  // the flag characters as written (and '-' for a negative * width)
+  int nflags = 0;
+  char len[8] = {};     // the length modifier as written
+  int nlen = 0;
+  char conv = 0;
+
+  // False when there are more flags than any format needs.
+  bool addflag(char f) {
+    if (nflags == 15) return false;
+    flags[nflags++] = f;
+    return true;
+  }
+  bool lenis(const char* t) const { return std::strcmp(len, t) == 0; }
+};
+
+// ---- one conversion through snprintf ---------------------------------------
 
 // Formats one conversion `pattern` (a complete "%...c" text) with a value.
 // The conversion text is built here from a checked format, so the
@@ -16,7 +90,7 @@ namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <class V>
-void one(std::string& out, const std::string& pattern, V v) {
+void one(Out& out, const std::string& pattern, V v) {
   char buf[512];
   int n = std::snprintf(buf, sizeof buf, pattern.c_str(), v);
   if (n < 0) return;
@@ -30,29 +104,157 @@ void one(std::string& out, const std::string& pattern, V v) {
 }
 #pragma GCC diagnostic pop
 
-// %e with a three-digit exponent: the library's text without width, the
-// exponent widened, then padded to the width as the flags say.
-void expo(std::string& out, const std::string& flags, int width, int prec, char conv,
-          long double v, bool islong) {
-  std::string pattern = "%";
-  bool left = false, zero = false;
-  for (char f : flags) {
-    if (f == '-')
-      left = true;
-    else if (f == '0')
-      zero = true;
-    else
-      pattern += f;
+// The conversion text of a spec: "%" flags width .prec length conv.
+std::string pattern(const Spec& sp) {
+  std::string p = "%";
+  p.append(sp.flags, static_cast<size_t>(sp.nflags));
+  if (sp.width >= 0) p += std::to_string(sp.width);
+  if (sp.prec >= 0) {
+    p += '.';
+    p += std::to_string(sp.prec);
   }
-  if (prec >= 0) {
-    pattern += '.';
-    pattern += std::to_string(prec);
+  p += sp.len;
+  p += sp.conv;
+  return p;
+}
+
+// Pads `body` (sign first, if any: `signlen` characters) to the width:
+// spaces after it (-), zeros after the sign (0, when `zeros` allows it), or
+// spaces before it.
+void padded(Out& out, const Spec& sp, const char* body, size_t n, size_t signlen, bool zeros) {
+  const size_t width = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
+  if (n >= width) {
+    out.append(body, n);
+  } else if (sp.left) {
+    out.append(body, n);
+    out.fill(' ', width - n);
+  } else if (sp.zero && zeros) {
+    out.append(body, signlen);
+    out.fill('0', width - n);
+    out.append(body + signlen, n - signlen);
+  } else {
+    out.fill(' ', width - n);
+    out.append(body, n);
   }
-  std::string body;
+}
+
+// ---- integers --------------------------------------------------------------
+
+// A signed (d, i) or unsigned (u, x, X, o) integer of magnitude `mag`.
+void integer(Out& out, const Spec& sp, bool negative, unsigned long long mag) {
+  const bool issigned = sp.conv == 'd' || sp.conv == 'i';
+  const int base = sp.conv == 'o' ? 8 : (sp.conv == 'x' || sp.conv == 'X') ? 16 : 10;
+  char digits[72];
+  char* end = std::to_chars(digits, digits + sizeof digits, mag, base).ptr;
+  size_t nd = static_cast<size_t>(end - digits);
+  if (sp.conv == 'X')
+    for (size_t k = 0; k < nd; ++k)
+      if (digits[k] >= 'a' && digits[k] <= 'f') digits[k] = static_cast<char>(digits[k] - 'a' + 'A');
+  if (sp.prec == 0 && mag == 0) nd = 0;  // "%.0d" of 0 writes no digit
+
+  char body[160];
+  size_t n = 0;
+  if (issigned) {
+    if (negative)
+      body[n++] = '-';
+    else if (sp.plus)
+      body[n++] = '+';
+    else if (sp.space)
+      body[n++] = ' ';
+  }
+  const size_t signlen = n;
+  if (sp.prec > 0 && static_cast<size_t>(sp.prec) > nd) {
+    std::memset(body + n, '0', static_cast<size_t>(sp.prec) - nd);
+    n += static_cast<size_t>(sp.prec) - nd;
+  }
+  std::memcpy(body + n, digits, nd);
+  n += nd;
+  padded(out, sp, body, n, signlen, sp.prec < 0);
+}
+
+// ---- strings and characters ------------------------------------------------
+
+void text(Out& out, const Spec& sp, const char* p, size_t n) {
+  padded(out, sp, p, n, 0, false);
+}
+
+// ---- doubles ---------------------------------------------------------------
+
+// The digits of |v| in the fixed, scientific or general form with the
+// precision of the spec, after its sign; false when they do not fit.
+bool number(const Spec& sp, double v, std::chars_format form, int prec, char* body, size_t cap,
+            size_t& n, size_t& signlen) {
+  n = 0;
+  if (std::signbit(v))
+    body[n++] = '-';
+  else if (sp.plus)
+    body[n++] = '+';
+  else if (sp.space)
+    body[n++] = ' ';
+  signlen = n;
+  const auto r = std::to_chars(body + n, body + cap, std::fabs(v), form, prec);
+  if (r.ec != std::errc()) return false;
+  n = static_cast<size_t>(r.ptr - body);
+  return true;
+}
+
+// %f, %e / %E with three exponent digits, %g. False when the value or the
+// spec is one that snprintf must write.
+bool floating(Out& out, const Spec& sp, double v) {
+  if (!std::isfinite(v) || sp.alt) return false;
+  const int prec = sp.prec < 0 ? 6 : sp.prec;
+  if (prec > 100) return false;
+  char body[512];
+  size_t n = 0, signlen = 0;
+  switch (sp.conv) {
+    case 'f':
+    case 'F':
+      if (!number(sp, v, std::chars_format::fixed, prec, body, sizeof body, n, signlen)) return false;
+      break;
+    case 'g':
+      if (!number(sp, v, std::chars_format::general, prec, body, sizeof body, n, signlen)) return false;
+      break;
+    case 'e':
+    case 'E': {
+      if (!number(sp, v, std::chars_format::scientific, prec, body, sizeof body - 2, n, signlen))
+        return false;
+      // The exponent: "e+dd" or more digits at the end; widened to three.
+      size_t e = n;
+      while (e > signlen && body[e - 1] != 'e') --e;
+      const size_t digits = n - (e + 1);
+      if (digits < 3) {
+        const size_t more = 3 - digits;
+        std::memmove(body + e + 1 + more, body + e + 1, digits);
+        std::memset(body + e + 1, '0', more);
+        n += more;
+      }
+      if (sp.conv == 'E') body[e - 1] = 'E';
+      break;
+    }
+    default:
+      return false;
+  }
+  padded(out, sp, body, n, signlen, true);
+  return true;
+}
+
+// %e with a three-digit exponent through snprintf: the library's text
+// without width, the exponent widened, then padded to the width as the
+// flags say.
+void expo(Out& out, const Spec& sp, long double v, bool islong) {
+  std::string pat = "%";
+  for (int k = 0; k < sp.nflags; ++k)
+    if (sp.flags[k] != '-' && sp.flags[k] != '0') pat += sp.flags[k];
+  if (sp.prec >= 0) {
+    pat += '.';
+    pat += std::to_string(sp.prec);
+  }
+  Out part;
   if (islong)
-    one(body, pattern + "L" + conv, v);
+    one(part, pat + "L" + sp.conv, v);
   else
-    one(body, pattern + conv, static_cast<double>(v));
+    one(part, pat + sp.conv, static_cast<double>(v));
+  std::string body(part.data(), part.size());
   size_t e = body.find_last_of("eE");
   bool finite = e != std::string::npos && e + 1 < body.size() &&
                 (body[e + 1] == '+' || body[e + 1] == '-');
@@ -60,21 +262,14 @@ void expo(std::string& out, const std::string& flags, int width, int prec, char 
     size_t digits = body.size() - (e + 2);
     if (digits < 3) body.insert(e + 2, 3 - digits, '0');
   }
-  if (width > 0 && body.size() < static_cast<size_t>(width)) {
-    size_t pad = static_cast<size_t>(width) - body.size();
-    if (left) {
-      body.append(pad, ' ');
-    } else if (zero && finite) {
-      size_t at = (body[0] == '-' || body[0] == '+' || body[0] == ' ') ? 1 : 0;
-      body.insert(at, pad, '0');
-    } else {
-      body.insert(0, pad, ' ');
-    }
-  }
-  out += body;
+  const size_t signlen =
+      (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
+  padded(out, sp, body.data(), body.size(), signlen, finite);
 }
 
-void walk(std::string& out, const char* fmt, va_list ap) {
+// ---- the format walk -------------------------------------------------------
+
+void walk(Out& out, const char* fmt, va_list ap) {
   for (const char* p = fmt; *p;) {
     if (*p != '%') {
       const char* q = std::strchr(p, '%');
@@ -85,92 +280,149 @@ void walk(std::string& out, const char* fmt, va_list ap) {
     }
     const char* start = p++;
     if (*p == '%') {
-      out += '%';
+      out.put('%');
       ++p;
       continue;
     }
-    std::string flags;
-    while (*p && std::strchr("-+ #0", *p)) flags += *p++;
-    int width = -1;
+    Spec sp;
+    bool odd = false;  // more flag or length characters than any format needs
+    for (bool flag = true; flag; ) {
+      switch (*p) {
+        case '-': sp.left = true; break;
+        case '+': sp.plus = true; break;
+        case ' ': sp.space = true; break;
+        case '#': sp.alt = true; break;
+        case '0': sp.zero = true; break;
+        default: flag = false; continue;
+      }
+      if (!sp.addflag(*p++)) odd = true;
+    }
     if (*p == '*') {
-      width = va_arg(ap, int);
-      if (width < 0) {
-        flags += '-';
-        width = -width;
+      sp.width = va_arg(ap, int);
+      if (sp.width < 0) {
+        if (!sp.addflag('-')) odd = true;
+        sp.left = true;
+        sp.width = -sp.width;
       }
       ++p;
     } else if (*p >= '0' && *p <= '9') {
-      width = 0;
-      while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
+      sp.width = 0;
+      while (*p >= '0' && *p <= '9') sp.width = sp.width * 10 + (*p++ - '0');
     }
-    int prec = -1;
     if (*p == '.') {
       ++p;
       if (*p == '*') {
-        prec = va_arg(ap, int);
-        if (prec < 0) prec = -1;
+        sp.prec = va_arg(ap, int);
+        if (sp.prec < 0) sp.prec = -1;
         ++p;
       } else {
-        prec = 0;
-        while (*p >= '0' && *p <= '9') prec = prec * 10 + (*p++ - '0');
+        sp.prec = 0;
+        while (*p >= '0' && *p <= '9') sp.prec = sp.prec * 10 + (*p++ - '0');
       }
     }
-    std::string len;
-    while (*p && std::strchr("hljztL", *p)) len += *p++;
-    char conv = *p;
-    if (!conv) {
-      out.append(start);
+    for (; *p == 'h' || *p == 'l' || *p == 'j' || *p == 'z' || *p == 't' || *p == 'L'; ++p) {
+      if (sp.nlen < 7)
+        sp.len[sp.nlen++] = *p;
+      else
+        odd = true;
+    }
+    sp.conv = *p;
+    if (!sp.conv) {
+      out.append(start, std::strlen(start));
       return;
     }
     ++p;
-    std::string pattern = "%" + flags;
-    if (width >= 0) pattern += std::to_string(width);
-    if (prec >= 0) {
-      pattern += '.';
-      pattern += std::to_string(prec);
+    if (odd) {  // no valid conversion (the compiler checks every format): as written
+      out.append(start, static_cast<size_t>(p - start));
+      continue;
     }
-    pattern += len;
-    pattern += conv;
-    switch (conv) {
+    // The lengths written directly; the others go through snprintf.
+    const bool plainlen = sp.nlen == 0 || sp.lenis("l") || sp.lenis("ll") || sp.lenis("z");
+    switch (sp.conv) {
       case 'd':
-      case 'i':
-        if (len == "l")
-          one(out, pattern, va_arg(ap, long));
-        else if (len == "ll")
-          one(out, pattern, va_arg(ap, long long));
-        else if (len == "z")
-          one(out, pattern, va_arg(ap, size_t));
-        else
-          one(out, pattern, va_arg(ap, int));
+      case 'i': {
+        long long v;
+        if (sp.lenis("l"))
+          v = va_arg(ap, long);
+        else if (sp.lenis("ll"))
+          v = va_arg(ap, long long);
+        else if (sp.lenis("z"))
+          v = static_cast<ssize_t>(va_arg(ap, size_t));
+        else {
+          const int x = va_arg(ap, int);
+          if (!plainlen) {
+            one(out, pattern(sp), x);
+            break;
+          }
+          v = x;
+        }
+        if (sp.alt) {
+          one(out, pattern(sp), v);
+          break;
+        }
+        const bool negative = v < 0;
+        const unsigned long long mag =
+            negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        integer(out, sp, negative, mag);
         break;
+      }
       case 'u':
       case 'x':
       case 'X':
-      case 'o':
-        if (len == "l")
-          one(out, pattern, va_arg(ap, unsigned long));
-        else if (len == "ll")
-          one(out, pattern, va_arg(ap, unsigned long long));
-        else if (len == "z")
-          one(out, pattern, va_arg(ap, size_t));
-        else
-          one(out, pattern, va_arg(ap, unsigned));
+      case 'o': {
+        unsigned long long v;
+        if (sp.lenis("l"))
+          v = va_arg(ap, unsigned long);
+        else if (sp.lenis("ll"))
+          v = va_arg(ap, unsigned long long);
+        else if (sp.lenis("z"))
+          v = va_arg(ap, size_t);
+        else {
+          const unsigned x = va_arg(ap, unsigned);
+          if (!plainlen) {
+            one(out, pattern(sp), x);
+            break;
+          }
+          v = x;
+        }
+        if (sp.alt) {
+          one(out, pattern(sp), v);
+          break;
+        }
+        integer(out, sp, false, v);
         break;
-      case 'c':
-        one(out, pattern, va_arg(ap, int));
+      }
+      case 'c': {
+        const int c = va_arg(ap, int);
+        if (sp.nlen != 0 || sp.zero) {
+          one(out, pattern(sp), c);
+          break;
+        }
+        const char ch = static_cast<char>(static_cast<unsigned char>(c));
+        text(out, sp, &ch, 1);
         break;
-      case 's':
-        one(out, pattern, va_arg(ap, const char*));
+      }
+      case 's': {
+        const char* s = va_arg(ap, const char*);
+        if (!s || sp.nlen != 0 || sp.zero) {
+          one(out, pattern(sp), s);
+          break;
+        }
+        const size_t n = sp.prec >= 0 ? strnlen(s, static_cast<size_t>(sp.prec)) : std::strlen(s);
+        text(out, sp, s, n);
         break;
+      }
       case 'p':
-        one(out, pattern, va_arg(ap, void*));
+        one(out, pattern(sp), va_arg(ap, void*));
         break;
       case 'e':
       case 'E':
-        if (len == "L")
-          expo(out, flags, width, prec, conv, va_arg(ap, long double), true);
-        else
-          expo(out, flags, width, prec, conv, va_arg(ap, double), false);
+        if (sp.lenis("L")) {
+          expo(out, sp, va_arg(ap, long double), true);
+        } else {
+          const double v = va_arg(ap, double);
+          if (!plainlen || !floating(out, sp, v)) expo(out, sp, v, false);
+        }
         break;
       case 'f':
       case 'F':
@@ -178,10 +430,13 @@ void walk(std::string& out, const char* fmt, va_list ap) {
       case 'G':
       case 'a':
       case 'A':
-        if (len == "L")
-          one(out, pattern, va_arg(ap, long double));
-        else
-          one(out, pattern, va_arg(ap, double));
+        if (sp.lenis("L")) {
+          one(out, pattern(sp), va_arg(ap, long double));
+        } else {
+          const double v = va_arg(ap, double);
+          if (!plainlen || sp.conv == 'G' || sp.conv == 'a' || sp.conv == 'A' || !floating(out, sp, v))
+            one(out, pattern(sp), v);
+        }
         break;
       default:
         out.append(start, static_cast<size_t>(p - start));
@@ -193,12 +448,12 @@ void walk(std::string& out, const char* fmt, va_list ap) {
 }  // namespace
 
 std::string vstrf(const char* fmt, va_list ap) {
-  std::string out;
+  Out out;
   va_list copy;
   va_copy(copy, ap);
   walk(out, fmt, copy);
   va_end(copy);
-  return out;
+  return std::string(out.data(), out.size());
 }
 
 std::string strf(const char* fmt, ...) {
@@ -211,8 +466,12 @@ std::string strf(const char* fmt, ...) {
 
 void voutf(FILE* f, const char* fmt, va_list ap) {
   if (!f) return;
-  std::string text = vstrf(fmt, ap);
-  std::fwrite(text.data(), 1, text.size(), f);
+  Out out;
+  va_list copy;
+  va_copy(copy, ap);
+  walk(out, fmt, copy);
+  va_end(copy);
+  std::fwrite(out.data(), 1, out.size(), f);
 }
 
 void outf(FILE* f, const char* fmt, ...) {

@@ -29,6 +29,10 @@ inline Outcome failure(Status st, std::string message) { return {st, std::move(m
 
 // The process exit status for a negative or positive program result:
 // tolvane exits with its int result modulo 256.
-constexpr int exitstatus(int result) { return static_cast<int>(static_cast<unsigned>(result) & 0xFFu); }
+// A failure never comes out as 0: a count of 256 errors (-256) would.
+constexpr int exitstatus(int result) {
+  const int low = static_cast<int>(static_cast<unsigned>(result) & 0xFFu);
+  return result != 0 && low == 0 ? 255 : low;
+}
 
 }  // namespace tolvane

@@ -18,6 +18,11 @@ namespace {
 
 constexpr size_t kMaxArgument = 255;  // the work buffer holds 255 characters
 constexpr size_t kMaxFileName = 127;
+// Start positions and machine lengths far beyond any sequence; the window
+// arithmetic (xwin = ribolen + ribstart, ywin + polylen, ...) then stays
+// well inside an int.
+constexpr int kMaxStart = 10000;
+constexpr int kMaxLength = 10000;
 
 // ------------------------------------------------------------ reading numbers
 
@@ -161,8 +166,8 @@ constexpr Option kOptions[] = {
     realopt("LAUR", &Params::laur, Check::AtLeast, 0),
     intopt("LMIN", &Params::minloop, Check::AtLeast, 1),  // a loop holds a base
     intopt("LMAX", &Params::maxloop, Check::AtLeast, 0),
-    intopt("LPOL", &Params::polylen, Check::AtLeast, 0),
-    intopt("LRIB", &Params::ribolen, Check::AtLeast, 0),
+    intopt("LPOL", &Params::polylen, Check::Between, 0, kMaxLength),
+    intopt("LRIB", &Params::ribolen, Check::Between, 0, kMaxLength),
     intopt("LURA", &Params::uralen, Check::AtLeast, 0),
     realopt("ME", &Params::manenergy),
     intopt("MH", &Params::manhh, Check::AtLeast, 0),
@@ -178,8 +183,8 @@ constexpr Option kOptions[] = {
     intopt("PS", &Params::maxinternal, Check::AtLeast, 0),
     special("Q", Kind::Qfactor),
     intopt("R", &Params::sort, Check::Between, 0, 7),
-    intopt("SP", &Params::polstart, Check::AtLeast, 1),
-    intopt("SR", &Params::ribstart, Check::AtLeast, 1),
+    intopt("SP", &Params::polstart, Check::Between, 1, kMaxStart),
+    intopt("SR", &Params::ribstart, Check::Between, 1, kMaxStart),
     intopt("SV", &Params::seed),
     realopt("T", &Params::T, Check::Between, 100, 400),
     intopt("UN", &Params::maxurun, Check::AtLeast, 1),

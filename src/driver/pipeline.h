@@ -23,9 +23,14 @@ Outcome buildmodel(Sim& s);
 // helix list (-O2).
 void writeheader(Sim& s);
 // The runs and the closing lines, then the end of the HTML file and its
-// post-processing (sinks.htmlpath, sinks.temppath). The outcome carries the
-// internal error (its number in s.failcode), or the post-processing's failure.
+// post-processing (sinks.htmlpath). The outcome carries the internal error
+// (its number in s.failcode), a failed write (io), or the post-processing's
+// failure.
 Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out);
+// The first output (report, then HTML file) whose stream met an error at a
+// write (or, with flush, at flushing it now): "Cannot write output file
+// \"%s\"\n\n" with its name from sinks on the console, and io.
+Outcome writecheck(Sim& s, const Sinks& sinks, bool flush);
 // Everything after setup: buildmodel, writeheader and (without -R) runall.
 Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out);
 // The exit status tolvane ends with after that outcome.

@@ -15,6 +15,8 @@
 
 #include "common/status.h"
 #include "driver/commandline.h"
+#include "driver/morelines.h"
+#include "driver/outputs.h"
 #include "common/params.h"
 #include "driver/simulation.h"
 #include "common/format.h"
@@ -80,7 +82,7 @@ Outcome cannotopen(const char* name, FILE* console) {
 
 }  // namespace
 
-Outcome readsequence(const std::string& filename, Sequence& seq, FILE* console) {
+Outcome readsequence(const std::string& filename, Sequence& seq, FILE* console, FILE* errout) {
   const char* name = filename.c_str();
   FILE* f = std::fopen(name, "r");
   if (f && isdirectory(f)) {
@@ -104,6 +106,9 @@ Outcome readsequence(const std::string& filename, Sequence& seq, FILE* console) 
     if (c == '\n') break;
   }
   bool failed = std::ferror(f) != 0;
+  // Only the first line is used: a sequence wrapped over several lines
+  // is worth a warning once that line is taken.
+  const int more = failed || full ? 0 : morelines(f);
   std::fclose(f);
   if (failed) return cannotopen(name, console);
 
@@ -123,6 +128,8 @@ Outcome readsequence(const std::string& filename, Sequence& seq, FILE* console) 
     }
     return failure(Status::badinput, message);
   }
+  if (more > 0)
+    outf(errout, "warning: %s: only the first line is read (%d more lines)\n", name, more);
   return {};
 }
 
@@ -133,21 +140,24 @@ OutputFiles::~OutputFiles() {
   if (html) std::fclose(html);
 }
 
+Outcome OutputFiles::close(const Params& p, FILE* console) {
+  // A write error may show only when the last of the buffer goes out.
+  const bool reportgood = !report || std::fclose(report) == 0;
+  const bool htmlgood = !html || std::fclose(html) == 0;
+  report = html = nullptr;
+  const std::string* name = !reportgood ? &p.outfile : !htmlgood ? &p.htmlfile : nullptr;
+  if (!name) return {};
+  outf(console, "Cannot write output file \"%s\"\n\n", name->c_str());
+  return failure(Status::io, strf("Cannot write output file \"%s\"", name->c_str()));
+}
+
 Outcome openfiles(const Params& p, OutputFiles& files, FILE* console) {
-  files.report = std::fopen(p.outfile.c_str(), p.append == 1 ? "a" : "w");
-  if (!files.report) {
-    outf(console, "Cannot open output file \"%s\"\n\n", p.outfile.c_str());
-    return failure(Status::io, strf("Cannot open output file \"%s\"", p.outfile.c_str()));
-  }
-  if (p.j != 0 || p.html != 0) {
-    files.html = std::fopen(p.htmlfile.c_str(), "w+");
-    if (!files.html) {
-      outf(console, "Cannot open html output file \"%s\"\n\n", p.htmlfile.c_str());
-      return failure(Status::io,
-                     strf("Cannot open html output file \"%s\"", p.htmlfile.c_str()));
-    }
-  }
-  return {};
+  OutputNames names;
+  names.input = p.infile;
+  names.report = p.outfile;
+  names.append = p.append == 1;
+  if (p.j != 0 || p.html != 0) names.html = p.htmlfile;
+  return openoutputs(names, files.report, files.html, console);
 }
 
 Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& io) {
@@ -157,8 +167,9 @@ Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& i
   sinks.report = files.report;
   sinks.html = files.html;
   sinks.now = io.now;
+  sinks.reportpath = p.outfile;
   sinks.htmlpath = p.htmlfile;
-  sinks.temppath = p.outfile + ".tmp";
+  sinks.keeprecords = false;
   return sinks;
 }
 
@@ -170,10 +181,12 @@ int runprogram(int argc, const char* const* argv, const ProgramIO& io) {
   if (r != 0) return exitstatus(r);
 
   Sequence seq;
-  if (!readsequence(p.infile, seq, io.console).ok()) return exitstatus(-1);
+  if (!readsequence(p.infile, seq, io.console, io.errout).ok()) return exitstatus(-1);
   OutputFiles files;
   if (!openfiles(p, files, io.console).ok()) return exitstatus(-1);
-  return runsimulation(p, seq, programsinks(p, files, io)).exitcode;
+  const int status = runsimulation(p, seq, programsinks(p, files, io)).exitcode;
+  if (!files.close(p, io.console).ok() && status == 0) return exitstatus(-1);
+  return status;
 }
 
 }  // namespace tolvane

@@ -28,21 +28,28 @@ struct OutputFiles {
   OutputFiles(const OutputFiles&) = delete;
   OutputFiles& operator=(const OutputFiles&) = delete;
   ~OutputFiles();
+  // Closes both; a failure (the last of a buffer could not be written)
+  // gives "Cannot write output file \"%s\"\n\n" on console and io.
+  Outcome close(const Params& p, FILE* console);
 };
 
 // Opens the report (appended to with -A) and, with -J or -OH, the HTML file
-// ("w+"). Fails with io after the message on console.
+// ("w+"), every one before truncating any, none of them the input file
+// (driver/outputs.h). Fails with io after the message on console, every
+// file as it was.
 Outcome openfiles(const Params& p, OutputFiles& files, FILE* console);
 // The sinks of the program: its streams and clock, the opened files, and
-// the HTML post-processing by name (the temporary file: report name + ".tmp").
+// the names of the files (for the messages and the HTML post-processing).
 Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& io);
 
 // Runs the whole program on argv; returns the process exit status (0..255).
 [[nodiscard]] int runprogram(int argc, const char* const* argv, const ProgramIO& io = {});
 // Reads and encodes the first line of the file `name` into seq. Fails with
 // badinput after its message on console (cannot open, too long, invalid
-// letter).
-Outcome readsequence(const std::string& name, Sequence& seq, FILE* console);
+// letter). When further lines hold anything but line ends, a warning with
+// their number goes to errout (may be null).
+Outcome readsequence(const std::string& name, Sequence& seq, FILE* console,
+                     FILE* errout = nullptr);
 // Stores letter `ch` at position `pos`: lower case, u as t, and its code.
 void encode(Sequence& seq, int pos, char ch);
 

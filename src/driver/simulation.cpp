@@ -19,6 +19,7 @@
 #include "helix/urun.h"
 #include "kinetics/rng.h"
 #include "kinetics/runloop.h"
+#include "kinetics/runstep.h"
 #include "kinetics/sim.h"
 #include "kinetics/solution.h"
 #include "report/html.h"
@@ -95,18 +96,35 @@ void writeheader(Sim& s) {
   writereport(s, s.p.out & outbit::helices);
 }
 
+Outcome writecheck(Sim& s, const Sinks& sinks, bool flush) {
+  auto failed = [flush](FILE* f) {
+    return f && ((flush && std::fflush(f) != 0) || std::ferror(f));
+  };
+  const std::string* name = nullptr;
+  if (failed(s.report))
+    name = &sinks.reportpath;
+  else if (failed(s.html))
+    name = &sinks.htmlpath;
+  if (!name) return {};
+  outf(s.console, "Cannot write output file \"%s\"\n\n", name->c_str());
+  return failure(Status::io, strf("Cannot write output file \"%s\"", name->c_str()));
+}
+
 Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
   const Params& p = s.p;
-  if (const int rc = simulate(s, &out); rc != 0) {
+  if (const int rc = simulate(s, &out); rc == kOutputFailed) {
+    return writecheck(s, sinks, false);
+  } else if (rc != 0) {
     s.failcode = rc;
     return failure(Status::internal, s.failure);
   }
   if (p.html != 0 && s.html) outf(s.html, "</body>\n</html>");
+  // Everything is written before the HTML file is read back.
+  if (Outcome written = writecheck(s, sinks, true); !written.ok()) return written;
   if (p.j != 0 || !s.html) return {};
   HtmlPost post;
   post.html = s.html;
   post.htmlpath = sinks.htmlpath;
-  post.temppath = sinks.temppath;
   post.limit = p.htmllines;
   post.console = s.console;
   post.errout = s.errout;
@@ -119,7 +137,8 @@ Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out) {
   try {
     if (Outcome built = buildmodel(s); !built.ok()) return built;
     writeheader(s);
-    if (s.p.sort != 0) return {};  // -R: the helix listing only
+    if (s.p.sort != 0) return writecheck(s, sinks, true);  // -R: the helix listing only
+    if (Outcome written = writecheck(s, sinks, false); !written.ok()) return written;
     return runall(s, sinks, out);
   } catch (const NoMemory& e) {
     nomemory(s.console, s.report, e.label);
@@ -134,13 +153,12 @@ int exitcodeof(const Sim& s, const Outcome& o) {
       return 0;
     case Status::nohelices:
     case Status::toomanyhelices:
+    case Status::io:  // an output that could not be written, or its rewrite failed
       return exitstatus(-1);
     case Status::internal:
       return exitstatus(s.failcode);
     case Status::nomemory:
-      // 1 after an allocation of the engine; 0 after one of the HTML
-      // post-processing, as after every failure there.
-      return s.failcode;
+      return 1;
     default:
       return 0;
   }
@@ -167,6 +185,7 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   if (writesanything(sinks)) reporter.emplace(s);
 
   RunOutcome o;
+  o.keepruns = sinks.keeprecords;
   Outcome done = runstages(s, sinks, o);
   const RunTotals& t = o.totals;
   res.Y = t.Y;

@@ -48,19 +48,24 @@ struct Sinks {
   FILE* html = nullptr;     // the HTML trajectory; a readable, seekable stream ("w+", tmpfile):
                             // post-processing (-OH4, -OL) re-reads it
   Clock now = wallclock;
-  // Post-processing of the HTML file. With htmlpath the result is written
-  // to a fresh open of that name (as tolvane does); without it `html` is
-  // rewritten in place. temppath names the temporary copy (tolvane: the
-  // report name + ".tmp"); without it an anonymous temporary file is used.
+  // The names of the report and the HTML file when they are files: a
+  // write that fails names its file in the message ("Cannot write output
+  // file"). With htmlpath the post-processing's result replaces that file
+  // (written under a fresh name in its folder, renamed over it when
+  // complete); without it `html` is rewritten in place.
+  std::string reportpath;
   std::string htmlpath;
-  std::string temppath;
+  // Keep a RunRecord per run in SimResult::runs. The program itself turns
+  // this off: with millions of runs the records would fill the memory.
+  bool keeprecords = true;
 };
 
 struct SimResult {
   Status status = Status::ok;
   int exitcode = 0;         // the exit status tolvane ends with (0..255)
   std::string message;      // the error's console line (no newline) when status != ok
-  int Y = 0, N = 0, O = 0, I = 0, R = 0, S = 0, X = 0;  // the summary counts
+  int Y = 0, N = 0, R = 0, S = 0, X = 0;  // the summary counts
+  int64_t O = 0, I = 0;                   // the summary's overrun and step sums
   double simtime = 0;       // sum of the runs' model times
   int32_t seed = 0;         // the seed used
   std::vector<RunRecord> runs;  // one per run, in order

@@ -57,6 +57,9 @@ class RunObserver : public MacroObserver {
   }
   // Every run is done.
   virtual void finished(const RunTotals& t) { (void)t; }
+  // Something the observer wrote could not be written: the runs stop at the
+  // next window step or run end (kOutputFailed).
+  virtual bool outputfailed() { return false; }
 };
 
 }  // namespace tolvane

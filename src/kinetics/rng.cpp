@@ -2,10 +2,10 @@
 //
 // Every generator works on exact integers: a product (A * x) mod M is taken
 // in 64 bits and brought into 0..M-1 also when x is negative. A value v / M
-// is rounded to single precision once, from the exact quotient; rounding the
-// double quotient to float would round twice and misplace the few values
-// whose double lands on a float midpoint (2147483583 / 2147483647 would give
-// 1.0 instead of 1 - 2^-24).
+// is rounded to single precision once, from the exact quotient (quotient.h);
+// rounding the double quotient to float without care would round twice and
+// misplace the few values whose double lands on a float midpoint
+// (2147483583 / 2147483647 would give 1.0 instead of 1 - 2^-24).
 //
 // The clamp of shuffled and longperiod compares the float value, widened to
 // double, with the double 1 - 1.2e-7, and returns that double rounded to
@@ -17,8 +17,7 @@
 // drawpair.
 #include "kinetics/rng.h"
 
-#include <cmath>
-
+#include "kinetics/quotient.h"
 
 namespace tolvane {
 namespace {
@@ -57,31 +56,6 @@ int32_t negate(int32_t x) {
 int32_t startvalue(int32_t x) {
   int32_t v = negate(x);
   return v < 1 ? 1 : v;
-}
-
-// v / m (m > 0) rounded to the nearest float, ties to even.
-float quotient(int32_t v, int32_t m) {
-  if (v == 0) return 0.0f;
-  const bool negative = v < 0;
-  uint64_t num = negative ? 0u - static_cast<uint64_t>(static_cast<int64_t>(v))
-                          : static_cast<uint64_t>(v);
-  uint64_t den = static_cast<uint64_t>(m);
-  // Scale so that 2^24 <= num / den < 2^25, keeping v / m = num / den * 2^-e.
-  int e = 0;
-  while (num < (den << 24)) {
-    num <<= 1;
-    ++e;
-  }
-  while (num >= (den << 25)) {
-    den <<= 1;
-    --e;
-  }
-  const uint64_t q = num / den;  // the 24 bits of the result and a rounding bit
-  const bool sticky = num % den != 0;
-  uint64_t mant = q >> 1;
-  if ((q & 1) != 0 && (sticky || (mant & 1) != 0)) ++mant;
-  const double r = std::ldexp(static_cast<double>(mant), 1 - e);  // exact
-  return static_cast<float>(negative ? -r : r);
 }
 
 float clamp(float t) {

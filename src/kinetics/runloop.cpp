@@ -8,6 +8,7 @@
 #include "kinetics/runloop.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "common/check.h"
@@ -197,7 +198,7 @@ int visit(Sim& s, Macrostate& m, RunTotals& t) {
   settle(s.store, m);
   run.changes += 1;
   run.events += 1;
-  if (p.j != 0 && p.ji + run.changes >= p.maxiter) m.eqvisits += 1;
+  if (p.j != 0 && int64_t{p.ji} + run.changes >= p.maxiter) m.eqvisits += 1;
   return 0;
 }
 
@@ -374,6 +375,7 @@ void tallyrun(const Sim& s, RunTotals& t, bool terminated) {
 
 int simulate(Sim& s, RunOutcome* out) {
   RunOutcome local;
+  local.keepruns = false;
   RunOutcome& o = out ? *out : local;
   RunTotals& t = o.totals;
   t.start = s.now();
@@ -383,6 +385,7 @@ int simulate(Sim& s, RunOutcome* out) {
     int err = 0;
     for (;;) {
       if (phase == Phase::window) {
+        if (s.observer->outputfailed()) return kOutputFailed;
         err = windowstep(s);
         if (err != 0) return err;
       }
@@ -393,7 +396,8 @@ int simulate(Sim& s, RunOutcome* out) {
     const bool terminated = phase == Phase::terminated;
     tallyrun(s, t, terminated);
     s.observer->runended(r, terminated, t);
-    o.runs.push_back(runrecord(s, terminated));
+    if (s.observer->outputfailed()) return kOutputFailed;
+    if (o.keepruns) o.runs.push_back(runrecord(s, terminated));
     if (r + 1 >= s.p.z) break;
   }
   s.observer->finished(t);

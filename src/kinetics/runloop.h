@@ -13,6 +13,7 @@ struct Sim;
 struct RunOutcome {
   RunTotals totals;
   std::vector<RunRecord> runs;
+  bool keepruns = true;  // false: only the totals (no record per run is made)
 };
 
 // Performs the runs, telling s's observer each point the report shows

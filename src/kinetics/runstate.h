@@ -26,9 +26,10 @@ struct RunState {
 };
 
 struct RunTotals {
-  int Y = 0, N = 0, O = 0, I = 0, R = 0, S = 0, X = 0;
-  double simtime = 0;  // sum of the runs' model times
-  int knots = 0;       // sum of the runs' pseudoknot counts
+  int Y = 0, N = 0, R = 0, S = 0, X = 0;  // one count per run each
+  int64_t O = 0, I = 0;  // sums of per-run step counts: wider than one run's
+  double simtime = 0;    // sum of the runs' model times
+  int64_t knots = 0;     // sum of the runs' pseudoknot counts
   time_t start = 0;    // wall clock before the first run
 };
 

@@ -32,6 +32,7 @@ struct Event {
 enum RunError : int {
   kRebuildFailed = -1,     // the helices could not be re-established
   kUnknownGenerator = -1,  // -N names no generator (set in the record, not by the command line)
+  kOutputFailed = -2,      // the observer could not write what it was told (no message here)
 };
 
 // The rates of one step beyond those kept in RunState.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <numbers>
 
@@ -19,34 +20,37 @@ namespace {
 constexpr int kMaxStem = 64;
 constexpr int kMaxLoop = 256;
 
-// Fills every cell (n, l) with the root of tan(n x) * beta * x * l = 2 in
-// (0, pi/(2n)), bisected to a width of 1e-8.
+// Allocates every cell of the table, each unknown (NaN) until it is first
+// asked for.
 void buildtable(FModel& s) {
   SolutionTable& t = s.froots;
-  const double beta = s.p.beta;
   t.nlo = s.p.HH;
   t.llo = s.p.minloop;
+  t.beta = s.p.beta;
   const size_t nrows = static_cast<size_t>(kMaxStem + 1 - t.nlo);
   const size_t ncols = static_cast<size_t>(kMaxLoop + 1 - t.llo);
   guarded("SOLUTION #1", [&] { t.rows.resize(nrows); });
-  for (int n = t.nlo; n <= kMaxStem; ++n) {
-    auto& row = t.rows[static_cast<size_t>(n - t.nlo)];
-    guarded("SOLUTION #2", [&] { row.resize(ncols); });
-    for (int l = t.llo; l <= kMaxLoop; ++l) {
-      double lo = 0;
-      double hi = std::numbers::pi / 2 / n;
-      while (hi - lo > 1e-8) {
-        double mid = (lo + hi) / 2;
-        if (std::tan(n * mid) * beta * mid * l > 2) {
-          hi = mid;
-        } else {
-          lo = mid;
-        }
-      }
-      row[static_cast<size_t>(l - t.llo)] = (lo + hi) / 2;
-    }
+  for (auto& row : t.rows) {
+    guarded("SOLUTION #2", [&] { row.assign(ncols, std::numeric_limits<double>::quiet_NaN()); });
   }
   t.built = true;
+}
+
+// The root of tan(n x) * beta * x * l = 2 in (0, pi/(2n)), bisected to a
+// width of 1e-8. Every cell is worked out on its own, so working out only
+// the cells that are asked for gives each the value a full table holds.
+double root(double beta, int n, int l) {
+  double lo = 0;
+  double hi = std::numbers::pi / 2 / n;
+  while (hi - lo > 1e-8) {
+    double mid = (lo + hi) / 2;
+    if (std::tan(n * mid) * beta * mid * l > 2) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  return (lo + hi) / 2;
 }
 
 double badcell(FModel& s, int n, int l) {
@@ -93,7 +97,9 @@ double solution(FModel& s, int n, int l) {
   const SolutionTable& t = s.froots;
   // The table keeps the bounds it was built with.
   if (n < t.nlo || l < t.llo) return badcell(s, n, l);
-  return t.rows[static_cast<size_t>(n - t.nlo)][static_cast<size_t>(l - t.llo)];
+  double& cell = s.froots.rows[static_cast<size_t>(n - t.nlo)][static_cast<size_t>(l - t.llo)];
+  if (std::isnan(cell)) cell = root(t.beta, n, l);
+  return cell;
 }
 
 double fvalue(FModel& s, const Macrostate& m, FTrace* trace) {

@@ -14,7 +14,10 @@ struct SolutionTable {
   bool built = false;
   int nlo = 0;      // first row: HH at build time
   int llo = 0;      // first column: minloop at build time
-  std::vector<std::vector<double>> rows;  // rows n = nlo..64, columns l = llo..256
+  // rows n = nlo..64, columns l = llo..256; a cell is worked out when it is
+  // first asked for (NaN until then)
+  std::vector<std::vector<double>> rows;
+  double beta = 0;  // beta at build time: every cell is worked out with it
 };
 
 // What F is computed from: the parameters, the helix table and the window

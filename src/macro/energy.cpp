@@ -7,6 +7,7 @@
 // knotentropy.
 #include "macro/energy.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,17 @@ double hypohelixenergy(const EnergyModel& s, int start, int o, int n) {
 }
 
 namespace {
+
+// ln n of a loop size n: a table over the sizes a sequence can give, each
+// entry computed by std::log itself, so the values are those of the call.
+double looplog(int n) {
+  static const std::array<double, kMaxSeq + 1> table = [] {
+    std::array<double, kMaxSeq + 1> t{};
+    for (int k = 0; k <= kMaxSeq; ++k) t[static_cast<size_t>(k)] = std::log(k);
+    return t;
+  }();
+  return n >= 0 && n <= kMaxSeq ? table[static_cast<size_t>(n)] : std::log(n);
+}
 
 using MismatchTable = double[6][16];
 
@@ -154,7 +166,7 @@ void microstateenergy(const EnergyModel& s, Microstate& q, const Macrostate&) {
         }
       }
       if (!branch) {
-        gloop += p.Bl + 1.77 * std::log(n) + p.Cg / n;
+        gloop += p.Bl + 1.77 * looplog(n) + p.Cg / n;
         gstack += term(HairpinMismatch, sq, e.i, e.j, RT);
         continue;
       }
@@ -164,7 +176,7 @@ void microstateenergy(const EnergyModel& s, Microstate& q, const Macrostate&) {
     for (int x = e.j - 1; x >= e.i + 1 && at(x) == 0; --x) ++w3;
     if (role == 0) {
       const double B = (w5 > 0 && w3 > 0) ? p.Bi : p.Bp;
-      gloop += B + 1.77 * std::log(n) + p.Cg / n;
+      gloop += B + 1.77 * looplog(n) + p.Cg / n;
     } else if (role < 0) {
       gloop += knotentropy(s.p.knot, *h.link);
     }
@@ -183,7 +195,7 @@ double knotentropy(double knot, const KnotLink& k) {
   const int l1 = k.l1, l2 = k.l2, l3 = k.l3;
   const double D = l1 * l2 + l2 * l3 + l3 * l1 + 1;
   // End-to-end distance of a stem of n pairs.
-  auto R = [pi](int n) {
+  auto R = [](int n) {
     const double t = std::sin(pi * n / 11);
     return std::sqrt(25 * ((n / 11.0) * (n / 11.0)) + 16 * (t * t));
   };

@@ -207,12 +207,11 @@ bool accept(MacroContext& s, const Macrostate& m, bool& touched, int& keep) {
   return true;
 }
 
-}  // namespace
-
-int enumerateknots(MacroContext& s, Macrostate& m) {
+// The configurations in the stepping order, trying each one that the cheap
+// tests pass (the reference for the pruned search below, and its fallback).
+int stepall(MacroContext& s, Macrostate& m) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
-  if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;
 
   // The candidates and pseudoknot slots as resolve left them, restored
   // before every configuration.
@@ -277,6 +276,151 @@ int enumerateknots(MacroContext& s, Macrostate& m) {
     if (touched) restore();
   }
   return 0;
+}
+
+// The same configurations in the same order, as a depth-first search over
+// the hypohelices from the slowest (the last) to the fastest (the first),
+// each through its own steps: the order of the stepping, which is that of
+// numbers whose last hypohelix is the most significant digit. A branch is
+// passed over when every configuration below it is certain to fail
+// accept(); these tests decide on the hypohelices fixed so far alone:
+// - an arm shorter than HH, or an arm that does not lie after the one
+//   before it (accept's cheap tests);
+// - a hypohelix outside the pseudoknots that has room to gain a pair at its
+//   inner or its outer end: accept asks maxcheck of every such hypohelix,
+//   and maxcheck fails it on that room before anything else.
+// The configurations that are left go through accept() and addmicro as the
+// stepping takes them.
+class KnotSearch {
+ public:
+  KnotSearch(MacroContext& s, Macrostate& m)
+      : s_(s), w_(s.work), m_(m), n_(m.nbrackets), HH_(s.p.HH),
+        savedcands_(s.work.cands), savedknots_(s.work.knottable),
+        knots_(m.pseudoknots < kMaxKnots ? m.pseudoknots : kMaxKnots) {}
+
+  int run() {
+    const int K = w_.ncands;
+    for (int k = 0; k <= K; ++k) {
+      nroom_[k] = 0;
+      norder_[k] = 0;
+    }
+    // The level of a test: the smallest candidate it reads, the last of its
+    // candidates the search fixes.
+    for (int e = 1; e < n_; ++e) {
+      const int a = w_.cand[e - 1], b = w_.cand[e];
+      const int level = a < b ? a : b;
+      order_[level][norder_[level]++] = e;
+    }
+    for (int k = 0; k < K; ++k) {
+      const Candidate& x = w_.cands[k];
+      if (x.stem != 0 || x.close <= x.open || x.close >= n_) continue;
+      int level = k;
+      for (int e : {x.open - 1, x.open + 1, x.close - 1, x.close + 1})
+        if (e >= 0 && e < n_ && w_.cand[e] < level) level = w_.cand[e];
+      room_[level][nroom_[level]++] = k;
+    }
+    // Every hypohelix starts at its largest extent.
+    for (int e = 0; e < n_; ++e) {
+      w_.armhi[e] = w_.himax[e];
+      w_.armlo[e] = w_.lomin[e];
+    }
+    return search(K - 1);
+  }
+
+ private:
+  int search(int k) {
+    const Candidate& x = w_.cands[k];
+    const int o = x.open, c = x.close;
+    // The steps of hypohelix k, as the stepping takes them.
+    for (int lo = w_.lomin[o];; ++lo) {
+      for (int hi = w_.himax[o];; --hi) {
+        w_.armlo[o] = lo;
+        w_.armhi[o] = hi;
+        w_.armlo[c] = w_.lomin[c] + (w_.himax[o] - hi);
+        w_.armhi[c] = w_.himax[c] - (lo - w_.lomin[o]);
+        if (admissible(k)) {
+          const int r = k > 0 ? search(k - 1) : leaf();
+          if (r < 0) return r;
+        }
+        if (!(hi > w_.himin[o] && hi - lo + 1 >= HH_)) break;
+      }
+      if (!(lo < w_.lomax[o])) break;
+    }
+    // Back to the largest extent, as the stepping leaves a carried digit.
+    w_.armlo[o] = w_.lomin[o];
+    w_.armhi[o] = w_.himax[o];
+    w_.armlo[c] = w_.lomin[c];
+    w_.armhi[c] = w_.himax[c];
+    return 0;
+  }
+
+  // The configuration in armlo / armhi through accept() and addmicro, with
+  // the saved state back first if the last one wrote it.
+  int leaf() {
+    if (touched_) {
+      w_.cands = savedcands_;
+      for (int k = 1; k <= knots_; ++k) w_.knottable[k] = savedknots_[k];
+    }
+    touched_ = false;
+    int keep = 0;
+    if (!accept(s_, m_, touched_, keep)) return 0;
+    return addmicro(s_, m_);
+  }
+
+  // The tests that hypohelix k settles, with k .. the last fixed.
+  bool admissible(int k) const {
+    const auto& lo = w_.armlo;
+    const auto& hi = w_.armhi;
+    const Candidate& x = w_.cands[k];
+    if (hi[x.open] - lo[x.open] + 1 < HH_ || hi[x.close] - lo[x.close] + 1 < HH_) return false;
+    for (int i = 0; i < norder_[k]; ++i) {
+      const int e = order_[k][i];
+      if (hi[e - 1] >= lo[e]) return false;
+    }
+    for (int i = 0; i < nroom_[k]; ++i) {
+      const Candidate& y = w_.cands[room_[k][i]];
+      const int o = y.open, c = y.close;
+      if (hi[o] < w_.himax[o] && w_.lomin[c] < lo[c] && hi[o] < lo[o + 1] - 1 &&
+          hi[c - 1] + 1 < lo[c])
+        return false;  // room inside
+      if (w_.lomin[o] < lo[o] && hi[c] < w_.himax[c] && (o == 0 || hi[o - 1] + 1 < lo[o]) &&
+          (c == n_ - 1 || hi[c] < lo[c + 1] - 1))
+        return false;  // room outside
+    }
+    return true;
+  }
+
+  MacroContext& s_;
+  ResolveWork& w_;
+  Macrostate& m_;
+  const int n_, HH_;
+  const std::array<Candidate, kMaxHypo> savedcands_;
+  const std::array<KnotSlot, kMaxKnots + 1> savedknots_;
+  const int knots_;
+  bool touched_ = false;
+  // Per level (candidate index): the order tests (by entry) and the room
+  // tests (by candidate) it settles.
+  int order_[kMaxHypo + 1][kMaxBrackets];
+  int norder_[kMaxHypo + 1];
+  int room_[kMaxHypo + 1][kMaxHypo];
+  int nroom_[kMaxHypo + 1];
+};
+
+}  // namespace
+
+int enumerateknots(MacroContext& s, Macrostate& m) {
+  ResolveWork& w = s.work;
+  const int n = m.nbrackets;
+  if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;
+  KnotSearch search(s, m);
+  return search.run();
+}
+
+int enumerateknotsfull(MacroContext& s, Macrostate& m) {
+  ResolveWork& w = s.work;
+  const int n = m.nbrackets;
+  if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;
+  return stepall(s, m);
 }
 
 }  // namespace tolvane

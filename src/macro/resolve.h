@@ -46,6 +46,12 @@ EnergyList energiesfor(MacroContext& s, const Macrostate& m);
 // reported as kEnumMiss, internal errors as their negative number.
 inline constexpr int kEnumMiss = 1;
 [[nodiscard]] int enumeratenested(MacroContext& s, Macrostate& m);
+// The same enumeration trying every combination of splits in turn, as the
+// pruned one must behave (the reference its tests compare with).
+[[nodiscard]] int enumeratenestedfull(MacroContext& s, Macrostate& m);
 [[nodiscard]] int enumerateknots(MacroContext& s, Macrostate& m);
+// The same enumeration trying every configuration that passes the cheap
+// tests, the reference for the pruned one.
+[[nodiscard]] int enumerateknotsfull(MacroContext& s, Macrostate& m);
 
 }  // namespace tolvane

@@ -63,6 +63,21 @@ void takeslot(Sim& s, int h) {
 
 }  // namespace
 
+std::string htmlescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
 void htmlhead(Sim& s) {
   outf(s.html,
        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
@@ -114,7 +129,7 @@ void htmlmacro(Sim& s, int a, const Macrostate& m) {
   outf(s.html, "%s", line.c_str());
 }
 
-void htmldiagram(Sim& s, const Macrostate& m, int a) {
+void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
   const Params& p = s.p;
   if (a != 0 && (p.html & htmlbit::fresh)) {
     const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
@@ -131,6 +146,8 @@ void htmldiagram(Sim& s, const Macrostate& m, int a) {
   // overlap, and positions between them are written twice.
   const int x = std::clamp(s.win.xwin, 1, n + 1);  // first window position
   const int y = std::min(s.win.ywin, n);           // last window position
+  const bool terminated =
+      outcome == RunEnd::open ? s.win.ywin + p.polylen <= n : outcome == RunEnd::terminated;
   bool first = true;
   for (const Microstate& q : m.microstates) {
     std::string text(s.seq.text + 1, s.seq.text + 1 + n);
@@ -161,7 +178,7 @@ void htmldiagram(Sim& s, const Macrostate& m, int a) {
     }
     if (y >= 0 && y < n) line += strf("<span class=x>%s</span>", text.c_str() + y);
     if (p.html & htmlbit::finals)
-      line += strf("&nbsp;<span class=A>%s</span>", s.win.ywin + p.polylen <= n ? "T.." : "..A");
+      line += strf("&nbsp;<span class=A>%s</span>", terminated ? "T.." : "..A");
     else if (p.j != 0)
       line += strf("&nbsp;<span class=A>%.2f</span>", -(q.g * p.RT));
     else if (first)

@@ -1,5 +1,4 @@
-// Post-processing of the finished HTML trajectory, through a temporary
-// file (the program names it after the report, outfile + ".tmp"): htmlunique drops
+// Post-processing of the finished HTML trajectory: htmlunique drops
 // repeated cycles of lines and then cuts the file to the -OL limit;
 // htmllimit only cuts.
 //
@@ -7,36 +6,54 @@
 // writes one notice line in place of the dropped middle, and keeps the
 // last lines. A limit of 1..23 would cut into the head, so it acts as 24.
 //
-// Sections: line reading; key parts; the cut; htmlunique; htmllimit.
+// The result never overwrites the trajectory in place: it is written to a
+// fresh temporary file beside the HTML file and renamed over it only when
+// complete (report/replacefile.h), so any failure leaves the trajectory as
+// it was. The trajectory is read twice when it is filtered: once to count
+// the lines that stay, once to write them with the cut.
+//
+// Sections: line reading; key parts; the filter; the cut; the result;
+// htmlunique; htmllimit.
 #include "report/htmlpost.h"
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <new>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "common/format.h"
+#include "report/replacefile.h"
 
 namespace tolvane {
 namespace {
 
-constexpr int kLineBuffer = 16000;  // a longer line is read as several lines
-constexpr size_t kWindow = 64;      // lines held for the cycle test
-constexpr int kHead = 24;           // lines always kept at the top
+constexpr size_t kLineBuffer = 16000;  // a longer line is read as several lines
+constexpr size_t kWindow = 64;         // lines held for the cycle test
+constexpr int kHead = 24;              // lines always kept at the top
 
-// Reads one line (at most kLineBuffer - 1 characters) into buf; false at
-// the end of the file or on a read error.
-bool readline(FILE* f, char* buf) { return std::fgets(buf, kLineBuffer, f) != nullptr; }
+// ------------------------------------------------------------ line reading
+
+// Reads one line into buf: up to and including its newline, at most
+// kLineBuffer - 1 characters (the rest of a longer line is the next one).
+// Every byte is kept, a NUL byte too. False at the end of the file, when
+// nothing was read, or on a read error.
+bool readline(FILE* f, std::string& buf) {
+  buf.clear();
+  for (int c; buf.size() < kLineBuffer - 1;) {
+    if ((c = std::getc(f)) == EOF) break;
+    buf += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return !std::ferror(f) && !buf.empty();
+}
 
 // Writes text to f; false once a write to f has failed.
-bool put(FILE* f, const char* text) {
-  outf(f, "%s", text);
+bool put(FILE* f, const std::string& text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
   return !std::ferror(f);
 }
 
@@ -55,10 +72,7 @@ Outcome notemp(const HtmlPost& post) {
   return failure(Status::io, "Cannot create temporary file");
 }
 
-// The temporary copy: the named file, or an anonymous one.
-FILE* opentemp(const HtmlPost& post) {
-  return post.temppath.empty() ? std::tmpfile() : std::fopen(post.temppath.c_str(), "w+");
-}
+// --------------------------------------------------------------- key parts
 
 // A line of the cycle window with its key part: from its first ':' (or
 // its first character when it has none) up to the first "&nbsp;" after
@@ -67,7 +81,7 @@ FILE* opentemp(const HtmlPost& post) {
 struct Held {
   std::string text;
   size_t from = 0, len = 0;
-  explicit Held(const char* line) : text(line) {
+  explicit Held(const std::string& line) : text(line) {
     from = text.find(':');
     if (from == std::string::npos) from = 0;
     size_t to = text.find("&nbsp;", from);
@@ -84,65 +98,75 @@ bool repeats(const Held& newer, const Held& older) {
   return ko.size() >= kn.size() && ko.compare(0, kn.size(), kn) == 0;
 }
 
-// Where the result goes: a fresh open of the HTML file's name (truncated),
-// or the given stream itself rewound. Null when the name cannot be opened.
-FILE* reopenhtml(const HtmlPost& post) {
-  if (post.htmlpath.empty()) {
-    std::rewind(post.html);
-    return post.html;
+// ------------------------------------------------------------------ the cut
+
+// Where the lines that stay go: all of them, or with the middle cut (the
+// first kHead lines, the notice, then the rest after `skip` dropped
+// lines). With no file the lines are only counted.
+struct Sink {
+  FILE* out = nullptr;
+  bool cut = false;
+  int skip = 0;
+  std::string notice;
+  int lines = 0;  // lines given so far
+
+  bool take(const std::string& line) {
+    const int i = lines++;
+    if (!out) return true;
+    if (cut && i == kHead && !put(out, notice)) return false;
+    if (cut && i >= kHead && i < kHead + skip) return true;
+    return put(out, line);
   }
-  return std::fopen(post.htmlpath.c_str(), "w");
-}
+};
 
-Outcome noreopen(const HtmlPost& post) {
-  outf(post.console, "Cannot re-open html output file \"%s\"\n\n", post.htmlpath.c_str());
-  return failure(Status::io, strf("Cannot re-open html output file \"%s\"", post.htmlpath.c_str()));
-}
+// --------------------------------------------------------------- the filter
 
-// Ends the result (already flushed): closes a fresh open, or cuts the
-// rewritten stream where the writing ended. False when the cut fails.
-bool closehtml(const HtmlPost& post, FILE* out) {
-  if (out != post.html) {
-    std::fclose(out);
-    return true;
+// Reads the trajectory from its start and gives the lines that stay after
+// the cycle filter to sink, in order. `read` counts the lines read.
+// Fails with io (a read or write failed) or nomemory.
+Outcome filter(const HtmlPost& post, Sink& sink, int& read) {
+  read = 0;
+  std::string buf;
+  std::deque<Held> window;
+  std::rewind(post.html);
+  while (readline(post.html, buf)) {
+    ++read;
+    const size_t n = window.size();  // lines held before this one
+    try {
+      window.emplace_back(buf);
+    } catch (const std::bad_alloc&) {
+      return nolinememory(post);
+    }
+    size_t cycle = 0;
+    for (size_t d = 1; d <= (n + 1) / 2 && cycle == 0; ++d) {
+      bool all = true;
+      for (size_t i = 0; i < d && all; ++i) all = repeats(window[n - i], window[n - d - i]);
+      if (all) cycle = d;
+    }
+    if (cycle != 0) {
+      window.erase(window.begin() + static_cast<std::ptrdiff_t>(n + 1 - cycle), window.end());
+    } else if (window.size() == kWindow) {
+      if (!sink.take(window.front().text)) return ioerror(post);
+      window.pop_front();
+    }
   }
-  if (std::fflush(out) != 0) return false;
-  const off_t end = ftello(out);
-  const int fd = fileno(out);
-  return end < 0 || fd < 0 || ftruncate(fd, end) == 0;
+  if (std::ferror(post.html)) return ioerror(post);
+  for (const Held& line : window)
+    if (!sink.take(line.text)) return ioerror(post);
+  return {};
 }
 
-// Gives up the result stream after a failure, keeping what was written.
-void abandonhtml(const HtmlPost& post, FILE* out) {
-  if (out != post.html) std::fclose(out);
+// Reads the trajectory from its start and gives every line to sink.
+Outcome copy(const HtmlPost& post, Sink& sink) {
+  std::string buf;
+  std::rewind(post.html);
+  while (readline(post.html, buf))
+    if (!sink.take(buf)) return ioerror(post);
+  if (std::ferror(post.html)) return ioerror(post);
+  return {};
 }
 
-// Copies tmp (rewound) into out with the middle cut: the first kHead
-// lines, the notice line, then the rest after `skip` dropped lines. False
-// on a failed read or write.
-bool cutcopy(FILE* out, FILE* tmp, const std::string& notice, int skip) {
-  char buf[kLineBuffer];
-  std::rewind(tmp);
-  for (int i = 0; i < kHead; ++i) {
-    if (!readline(tmp, buf)) return false;
-    if (!put(out, buf)) return false;
-  }
-  if (!put(out, notice.c_str())) return false;
-  for (int i = 0; i < skip; ++i)
-    if (!readline(tmp, buf)) return false;
-  while (readline(tmp, buf))
-    if (!put(out, buf)) return false;
-  return !std::ferror(tmp) && std::fflush(out) == 0;
-}
-
-// Copies all of tmp (rewound) into out. False on a failed read or write.
-bool copyall(FILE* out, FILE* tmp) {
-  char buf[kLineBuffer];
-  std::rewind(tmp);
-  while (readline(tmp, buf))
-    if (!put(out, buf)) return false;
-  return !std::ferror(tmp) && std::fflush(out) == 0;
-}
+// --------------------------------------------------------------- the result
 
 // The cut's limit: 0 for none, otherwise at least the head.
 int effectivelimit(const HtmlPost& post) {
@@ -150,118 +174,99 @@ int effectivelimit(const HtmlPost& post) {
   return post.limit < kHead ? kHead : post.limit;
 }
 
-// Writes the result from tmp (cut or whole) and finishes; on a failure the
-// temporary file stays.
-Outcome writeresult(const HtmlPost& post, FILE* tmp, FILE* out, bool cut, const std::string& notice,
-                   int skip) {
-  const bool ok = cut ? cutcopy(out, tmp, notice, skip) : copyall(out, tmp);
-  if (!ok) {
-    abandonhtml(post, out);
+// Copies all of tmp (rewound) over the stream itself and cuts it where the
+// copy ends. False on a failed read or write.
+bool copyback(FILE* tmp, FILE* html) {
+  std::string buf;
+  std::rewind(tmp);
+  std::rewind(html);
+  while (readline(tmp, buf))
+    if (!put(html, buf)) return false;
+  if (std::ferror(tmp) || std::fflush(html) != 0) return false;
+  const off_t end = ftello(html);
+  const int fd = fileno(html);
+  return end < 0 || fd < 0 || ftruncate(fd, end) == 0;
+}
+
+// Writes the result through `write` (which gives the lines to a sink on
+// the file it is handed): under a fresh name beside post.htmlpath, renamed
+// over it when complete; without a name into an anonymous file that is
+// then copied over the stream itself.
+template <class Write>
+Outcome writeresult(const HtmlPost& post, Sink sink, Write&& write) {
+  if (post.htmlpath.empty()) {
+    FILE* tmp = std::tmpfile();
+    if (!tmp) return notemp(post);
+    sink.out = tmp;
+    Outcome done = write(sink);
+    if (done.ok() && (std::fflush(tmp) != 0 || !copyback(tmp, post.html))) done = ioerror(post);
     std::fclose(tmp);
-    return ioerror(post);
+    return done;
   }
-  std::fclose(tmp);
-  const bool closed = closehtml(post, out);
-  if (!post.temppath.empty()) std::remove(post.temppath.c_str());
-  if (!closed) return ioerror(post);
+  Replacement result(post.htmlpath);
+  if (!result.ok()) return notemp(post);
+  sink.out = result.file();
+  Outcome done = write(sink);
+  if (!done.ok()) return done;  // the temporary file goes with `result`
+  if (!result.commit()) return ioerror(post);
   return {};
 }
 
 }  // namespace
 
+// --------------------------------------------------------------- htmlunique
+
 Outcome htmlunique(const HtmlPost& post) {
   if (!post.html) return {};
-  FILE* tmp = opentemp(post);
-  if (!tmp) return notemp(post);
-  int read = 0, written = 0;
-  {
-    char buf[kLineBuffer];
-    std::deque<Held> window;
-    std::rewind(post.html);
-    while (readline(post.html, buf)) {
-      ++read;
-      const size_t n = window.size();  // lines held before this one
-      try {
-        window.emplace_back(buf);
-      } catch (const std::bad_alloc&) {
-        std::fclose(tmp);
-        return nolinememory(post);
-      }
-      size_t cycle = 0;
-      for (size_t d = 1; d <= (n + 1) / 2 && cycle == 0; ++d) {
-        bool all = true;
-        for (size_t i = 0; i < d && all; ++i) all = repeats(window[n - i], window[n - d - i]);
-        if (all) cycle = d;
-      }
-      if (cycle != 0) {
-        window.erase(window.begin() + static_cast<std::ptrdiff_t>(n + 1 - cycle), window.end());
-      } else if (window.size() == kWindow) {
-        if (!put(tmp, window.front().text.c_str())) {
-          std::fclose(tmp);
-          return ioerror(post);
-        }
-        ++written;
-        window.pop_front();
-      }
-    }
-    bool ok = !std::ferror(post.html);
-    for (const Held& line : window)
-      if (ok && !put(tmp, line.text.c_str())) ok = false;
-    written += static_cast<int>(window.size());
-    if (!ok || std::fflush(tmp) != 0) {
-      std::fclose(tmp);
-      return ioerror(post);
-    }
+  try {
+    // First pass: how many lines stay.
+    Sink count;
+    int read = 0;
+    if (Outcome counted = filter(post, count, read); !counted.ok()) return counted;
+    const int written = count.lines;
+    const int limit = effectivelimit(post);
+    Sink sink;
+    sink.cut = limit != 0 && written > limit;
+    sink.skip = sink.cut ? written - limit : 0;
+    sink.notice = strf("<p><em>Too many lines in output, %d skipped</em></p>\n", sink.skip);
+    // Second pass: the same lines, written with the cut.
+    Outcome done = writeresult(post, sink, [&](Sink& to) {
+      int again = 0;
+      return filter(post, to, again);
+    });
+    if (!done.ok()) return done;
+    outf(post.console, "%d of %d (%d) lines written in HTML file\n", post.limit, written, read);
+    return {};
+  } catch (const std::bad_alloc&) {
+    return nolinememory(post);
   }
-  FILE* out = reopenhtml(post);
-  if (!out) {
-    std::fclose(tmp);
-    return noreopen(post);
-  }
-  const int limit = effectivelimit(post);
-  const bool cut = limit != 0 && written > limit;
-  const int skip = cut ? written - limit : 0;
-  Outcome done = writeresult(
-      post, tmp, out, cut, strf("<p><em>Too many lines in output, %d skipped</em></p>\n", skip), skip);
-  if (!done.ok()) return done;
-  outf(post.console, "%d of %d (%d) lines written in HTML file\n", post.limit, written, read);
-  return {};
 }
+
+// ---------------------------------------------------------------- htmllimit
 
 Outcome htmllimit(const HtmlPost& post) {
   const int limit = effectivelimit(post);
   if (limit == 0 || !post.html) return {};
-  int count = 0;
-  {
-    char buf[kLineBuffer];
-    std::rewind(post.html);
-    while (readline(post.html, buf)) ++count;
-  }
-  if (count <= limit) return {};
-  FILE* tmp = opentemp(post);
-  if (!tmp) return notemp(post);
-  std::rewind(post.html);
-  {
-    char buf[kLineBuffer];
-    bool ok = true;
-    while (ok && readline(post.html, buf)) ok = put(tmp, buf);
-    if (!ok || std::ferror(post.html) || std::fflush(tmp) != 0) {
-      std::fclose(tmp);
-      return ioerror(post);
+  try {
+    int count = 0;
+    {
+      std::string buf;
+      std::rewind(post.html);
+      while (readline(post.html, buf)) ++count;
+      if (std::ferror(post.html)) return ioerror(post);
     }
+    if (count <= limit) return {};
+    Sink sink;
+    sink.cut = true;
+    sink.skip = count - limit;
+    sink.notice = strf("<p><em>Output limit exceeded - %d lines skipped</em></p>\n", sink.skip);
+    Outcome done = writeresult(post, sink, [&](Sink& to) { return copy(post, to); });
+    if (!done.ok()) return done;
+    outf(post.console, "%d of %d lines written in HTML file\n", post.limit, count);
+    return {};
+  } catch (const std::bad_alloc&) {
+    return nolinememory(post);
   }
-  FILE* out = reopenhtml(post);
-  if (!out) {
-    std::fclose(tmp);
-    return noreopen(post);
-  }
-  const int skip = count - limit;
-  Outcome done = writeresult(
-      post, tmp, out, true, strf("<p><em>Output limit exceeded - %d lines skipped</em></p>\n", skip),
-      skip);
-  if (!done.ok()) return done;
-  outf(post.console, "%d of %d lines written in HTML file\n", post.limit, count);
-  return {};
 }
 
 }  // namespace tolvane

@@ -10,17 +10,18 @@ namespace tolvane {
 // What the post-processing works on.
 struct HtmlPost {
   FILE* html = nullptr;  // the finished trajectory, readable ("w+"); never closed here
-  std::string htmlpath;  // the result is written to a fresh open of this name;
-                         // empty: `html` itself is rewritten and cut to length
-  std::string temppath;  // the temporary copy (removed when done); empty: an anonymous one
+  std::string htmlpath;  // the file the result replaces: written under a fresh name in
+                         // its folder, renamed over it when complete; empty: `html`
+                         // itself is rewritten and cut to length
   int limit = 0;         // -OL, 0 = no limit
   FILE* console = nullptr;
   FILE* errout = nullptr;
 };
 
 // Drops repeated cycles of lines, then applies the -OL limit. On a failure
-// (io, nomemory) its message has been written and the file is left as it
-// was; after a failed write the temporary file stays.
+// (io: "Cannot create temporary file", "I/O error"; nomemory: "Cannot
+// allocate memory for trajectory") its message has been written, the file
+// is left as it was and no temporary file stays.
 Outcome htmlunique(const HtmlPost& post);
 // Applies only the -OL limit; failures as for htmlunique.
 Outcome htmllimit(const HtmlPost& post);

@@ -1,6 +1,8 @@
 // Reporter: what each point of the run shows, under the output policy.
 #include "report/reporter.h"
 
+#include <cstdio>
+
 #include "common/format.h"
 #include "kinetics/sim.h"
 #include "report/html.h"
@@ -108,5 +110,9 @@ void Reporter::runended(int r, bool terminated, const RunTotals& t) {
 }
 
 void Reporter::finished(const RunTotals& t) { summary(s_, t); }
+
+bool Reporter::outputfailed() {
+  return (s_.report && std::ferror(s_.report)) || (s_.html && std::ferror(s_.html));
+}
 
 }  // namespace tolvane

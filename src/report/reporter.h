@@ -39,6 +39,7 @@ class Reporter : public RunObserver {
   void ribosomeovertakes() override;
   void runended(int r, bool terminated, const RunTotals& t) override;
   void finished(const RunTotals& t) override;
+  bool outputfailed() override;
 
  private:
   Sim& s_;

@@ -5,6 +5,7 @@
 // Sections: run header; run result; summary.
 #include "report/results.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include <algorithm>
@@ -44,7 +45,9 @@ void runresult(Sim& s, const RunTotals& t, int r, bool terminated) {
       // The final macrostate is drawn as the window stood before the last step.
       s.win.ywin -= 1;
       htmlmacro(s, (p.html & htmlbit::finals) ? r + 1 : 0, *run.current);
-      if (p.html & htmlbit::diagram) htmldiagram(s, *run.current, 0);
+      // The marker tells the run's outcome, not the lowered window's.
+      if (p.html & htmlbit::diagram)
+        htmldiagram(s, *run.current, 0, terminated ? RunEnd::terminated : RunEnd::antiterminated);
       s.win.ywin += 1;
     }
     const int steps = run.events + (terminated ? 1 : 0);
@@ -92,18 +95,20 @@ void summary(Sim& s, const RunTotals& t) {
   if (p.z > 0) {
     const double secs = static_cast<double>(s.now() - t.start);
     const double prob = static_cast<double>(t.Y) / static_cast<double>(p.z);
+    const long long O = t.O, I = t.I;
     outf(s.report,
-         "Probability of termination: %5.3f (Y=%d N=%d O=%d I=%d R=%d S=%d X=%d) Time=%.0f/%.1f s\n",
-         prob, t.Y, t.N, t.O, t.I, t.R, t.S, t.X, secs, t.simtime);
+         "Probability of termination: %5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) Time=%.0f/%.1f "
+         "s\n",
+         prob, t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
     outf(s.console,
-         "P(termination)=%5.3f (Y=%d N=%d O=%d I=%d R=%d S=%d X=%d) Time=%.0f/%.1f s\n", prob, t.Y,
-         t.N, t.O, t.I, t.R, t.S, t.X, secs, t.simtime);
+         "P(termination)=%5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) Time=%.0f/%.1f s\n", prob,
+         t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
     if (s.report) std::fflush(s.report);
     if (p.html != 0) {
       outf(s.html,
-           "<br>\n<span class=A>Probability of termination: %5.3f (Y=%d N=%d O=%d I=%d R=%d S=%d "
-           "X=%d) Time=%.0f/%.1f s ",
-           prob, t.Y, t.N, t.O, t.I, t.R, t.S, t.X, secs, t.simtime);
+           "<br>\n<span class=A>Probability of termination: %5.3f (Y=%d N=%d O=%lld I=%lld R=%d "
+           "S=%d X=%d) Time=%.0f/%.1f s ",
+           prob, t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
       if ((p.html & htmlbit::finals) == 0)
         outf(s.html, "( <a href=\"#%d\">Last</a> <a href=\"#0\">Begin</a> )", p.z - 1);
       outf(s.html, "</span><br>\n");
@@ -113,15 +118,16 @@ void summary(Sim& s, const RunTotals& t) {
   if (p.j != 0) eqlisting(s);
 
   const Counters& c = s.counters;
-  const int32_t tries = c.resolvehits + c.resolvemisses;
+  const long long knots = t.knots;
+  const int64_t tries = int64_t{c.resolvehits} + c.resolvemisses;
   const double miss =
       tries == 0 ? 0.0 : static_cast<double>(c.resolvemisses) * 100 / static_cast<double>(tries);
   outf(s.report,
-       "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %d (%d;%d)\n"
+       "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %lld (%d;%d)\n"
        "===================================================================\n\n",
-       c.resolvemisses, c.resolvehits, miss, t.knots, c.knotstried, c.knotsresolved);
-  outf(s.console, "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %d (%d;%d)\n", c.resolvemisses,
-       c.resolvehits, miss, t.knots, c.knotstried, c.knotsresolved);
+       c.resolvemisses, c.resolvehits, miss, knots, c.knotstried, c.knotsresolved);
+  outf(s.console, "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %lld (%d;%d)\n",
+       c.resolvemisses, c.resolvehits, miss, knots, c.knotstried, c.knotsresolved);
   if (s.report) std::fflush(s.report);
 }
 

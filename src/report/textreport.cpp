@@ -14,6 +14,7 @@
 #include "common/outputbits.h"
 #include "kinetics/sim.h"
 #include "macro/store.h"
+#include "report/html.h"
 
 namespace tolvane {
 namespace {
@@ -36,13 +37,14 @@ std::string urunline(const Sim& s) {
 }
 
 // ---------------------------------------------------------------------------
-// The header: four lines of parameters. `nl` ends each line ("\n" in the
+// The header: four lines of parameters, the first after the input `name`
+// (escaped for the HTML form). `nl` ends each line ("\n" in the
 // report, "<br>\n" in the HTML file); `last` ends the fourth.
 
-std::string headerlines(const Sim& s, const char* nl, const char* last) {
+std::string headerlines(const Sim& s, const std::string& name, const char* nl, const char* last) {
   const Params& p = s.p;
   std::string t;
-  t += strf("%s%s", nl, p.infile.c_str());
+  t += strf("%s%s", nl, name.c_str());
   t += strf("  c=%g  c0=%g", p.conc, p.conc0);
   t += strf("  aacid=%.3s", aaname(p.aacid));
   if (p.aacid2 >= 0) t += strf(",%.3s", aaname(p.aacid2));
@@ -86,13 +88,14 @@ std::string headerlines(const Sim& s, const char* nl, const char* last) {
 }
 
 void header(Sim& s) {
-  outf(s.report, "%s", headerlines(s, "\n", "\n\n").c_str());
+  outf(s.report, "%s", headerlines(s, s.p.infile, "\n", "\n\n").c_str());
   if (s.p.out & outbit::digest)
     outf(s.report, "  X    Y   L Tlst Macro Micro Diag Knot  Iter  Peak   Time      Tmod\n");
   if (s.report) std::fflush(s.report);
   if (s.p.html == 0) return;
-  outf(s.html, "<span class=A>%s", s.p.infile.c_str());
-  outf(s.html, "%s", headerlines(s, "<br>\n", "<br>\n").c_str());
+  const std::string name = htmlescape(s.p.infile);
+  outf(s.html, "<span class=A>%s", name.c_str());
+  outf(s.html, "%s", headerlines(s, name, "<br>\n", "<br>\n").c_str());
   outf(s.html, "%s<br></span>\n", urunline(s).c_str());
 }
 

@@ -137,6 +137,12 @@ TEST(Options, GoodValuesAreStored) {
       {{"-R7"}, [](const Params& p) { return p.sort == 7; }, "-R"},
       {{"-SP1", "-SR1"}, [](const Params& p) { return p.polstart == 1 && p.ribstart == 1; },
        "-SP -SR"},
+      {{"-SP10000", "-SR10000", "-LPOL10000", "-LRIB10000"},
+       [](const Params& p) {
+         return p.polstart == 10000 && p.ribstart == 10000 && p.polylen == 10000 &&
+                p.ribolen == 10000;
+       },
+       "start positions and machine lengths up to 10000"},
       {{"-T100"}, [](const Params& p) { return p.T == 100 && p.RT == 100 * 0.001986; },
        "-T100 and RT"},
       {{"-T400"}, [](const Params& p) { return p.T == 400; }, "-T400"},
@@ -170,7 +176,9 @@ TEST(Options, RefusedValuesCountOneErrorEach) {
     const Params d{};
     return p.T == d.T && p.rng == d.rng && p.ef == d.ef && p.H == d.H && p.minloop == d.minloop &&
            p.r0 == d.r0 && p.maxiter == d.maxiter && p.aacid == d.aacid &&
-           p.aacid2 == d.aacid2 && p.lapo == d.lapo && p.qf == d.qf && p.conc == d.conc;
+           p.aacid2 == d.aacid2 && p.lapo == d.lapo && p.qf == d.qf && p.conc == d.conc &&
+           p.polstart == d.polstart && p.ribstart == d.ribstart && p.polylen == d.polylen &&
+           p.ribolen == d.ribolen;
   };
   const std::vector<Bad> cases = {
       {{"-N4"}, 1, unchanged},      {{"-N6"}, 1, unchanged},       {{"-N-1"}, 1, unchanged},
@@ -198,6 +206,10 @@ TEST(Options, RefusedValuesCountOneErrorEach) {
       {{"-W"}, 1, unchanged},       {{"-Y"}, 1, unchanged},        {{"-"}, 1, unchanged},
       {{"/"}, 1, unchanged},        {{"-1"}, 1, unchanged},        {{"-?"}, 1, unchanged},
       {{"/seq"}, 1, unchanged},
+      // Beyond 10000 the window sums would leave an int.
+      {{"-SP10001"}, 1, unchanged}, {{"-SR10001"}, 1, unchanged},
+      {{"-LPOL10001"}, 1, unchanged}, {{"-LRIB10001"}, 1, unchanged},
+      {{"-SP2147483647", "-SR2147483647", "-LPOL2147483647", "-LRIB2147483647"}, 4, unchanged},
       {{"-C0", "-CZ0"}, 1, [](const Params& p) { return p.conc == 0 && p.conc0 == 0; }},
       {{"-Z-3"}, 1, [](const Params& p) { return p.z == -3; }},
       {{"-V", "-W", "-Y"}, 3, unchanged},

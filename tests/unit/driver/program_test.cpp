@@ -2,6 +2,8 @@
 // overrides and U-run marking.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,7 @@ struct Input {
   std::string console;  // expected message, "" when accepted
   std::string letters;  // the stored sequence when accepted
   const char* what;
+  int more = 0;         // the further non-empty lines the warning counts
 };
 
 TEST(ReadSequence, LineEndsLimitsAndLetters) {
@@ -35,7 +38,12 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
       {"acgt", "", "acgt", "no line end"},
       {"acgt\r", "", "acgt", "a lone CR at the end of the file"},
       {"acgt\r\r", "", "acgt", "two CRs at the end of the file"},
-      {"ac\ngu\nxx\n", "", "ac", "only the first line counts"},
+      {"ac\ngu\nxx\n", "", "ac", "only the first line counts", 2},
+      // A further line counts when it holds anything but line-end characters.
+      {"ac\n\n\r\n\r\r\n  \n\tx", "", "ac", "blank and empty lines", 2},
+      {"ac\r\n\r\n\n", "", "ac", "empty lines only"},
+      {"ac\nzz", "", "ac", "a last line without a newline", 1},
+      {std::string("ac\n\0\n", 5), "", "ac", "a NUL byte is a character", 1},
       {"", "", "", "empty file"},
       {"\n", "", "", "empty line"},
       {"\r\n", "", "", "empty CR-LF line"},
@@ -61,8 +69,13 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
     TestSim ts;
     ts->p.infile = dir + "/seq";
     test::writefile(ts->p.infile, c.content);
-    const Outcome status = readsequence(ts->p.infile, ts->seq, ts->console);
+    const Outcome status = readsequence(ts->p.infile, ts->seq, ts->console, ts->errout);
     EXPECT_EQ(ts.console.text(), c.console) << c.what;
+    EXPECT_EQ(ts.errout.text(), c.more == 0 ? std::string()
+                                      : "warning: " + ts->p.infile +
+                                            ": only the first line is read (" +
+                                            std::to_string(c.more) + " more lines)\n")
+        << c.what;
     if (!c.console.empty()) {
       EXPECT_EQ(status.status, Status::badinput) << c.what;
       continue;
@@ -82,6 +95,29 @@ TEST(ReadSequence, CodesFollowTheActgAlphabet) {
   const int8_t want[] = {0, 1, 3, 2, 2};  // a c g t u(=t)
   for (int k = 0; k < 5; ++k) EXPECT_EQ(ts->seq.codes[k + 1], want[k]) << k;
   EXPECT_EQ(std::string(ts->seq.text + 1), "acgtt");
+}
+
+TEST(ReadSequence, NoWarningForARefusedLineOrAStreamThatMayNotEnd) {
+  const std::string dir = test::tempdir("nowarning");
+  for (const std::string& content :
+       {std::string("acgx\nacgt\n"), std::string(300, 'a') + "\nacgt\n"}) {
+    TestSim ts;
+    test::writefile(dir + "/seq", content);
+    EXPECT_EQ(readsequence(dir + "/seq", ts->seq, ts->console, ts->errout).status,
+              Status::badinput);
+    EXPECT_EQ(ts.errout.text(), "");
+  }
+  // A pipe is read up to its first line only.
+  int fd[2];
+  ASSERT_EQ(pipe(fd), 0);
+  ASSERT_EQ(write(fd[1], "acgt\nacgt\n", 10), 10);
+  TestSim ts;
+  EXPECT_TRUE(
+      readsequence("/dev/fd/" + std::to_string(fd[0]), ts->seq, ts->console, ts->errout).ok());
+  close(fd[0]);
+  close(fd[1]);
+  EXPECT_EQ(ts->seq.N, 4);
+  EXPECT_EQ(ts.errout.text(), "");
 }
 
 TEST(ReadSequence, UnopenableInputs) {
@@ -187,10 +223,15 @@ TEST(NoMemory, AllocationFailureCarriesItsLabelToTheReportOnConsoleAndReport) {
   EXPECT_EQ(console.text(), msg);
   EXPECT_EQ(report.text(), msg);
 
-  // The stages end with status nomemory and the exit status 1.
+  // The stages end with status nomemory and the exit status 1, also when
+  // the HTML post-processing ran out ("Cannot allocate memory for
+  // trajectory"); an output that could not be written ends with 255.
   TestSim ts;
   ts->failcode = 1;
   EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "x")), 1);
+  ts->failcode = 0;
+  EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "Cannot allocate memory for trajectory")), 1);
+  EXPECT_EQ(exitcodeof(*ts, failure(Status::io, "I/O error")), 255);
 }
 
 }  // namespace

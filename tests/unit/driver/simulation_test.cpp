@@ -3,6 +3,7 @@
 // program's own console lines, with and without sinks.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -223,6 +224,69 @@ TEST(RunSimulation, HtmlIsPostProcessedInPlaceWithoutAName) {
   std::fclose(sinks.html);
   EXPECT_NE(byname.find(" skipped</em>"), std::string::npos);
   EXPECT_EQ(inplace, byname);
+}
+
+// A write stream that takes `room` bytes and fails every write after them,
+// as a full disk does.
+struct FailingSink {
+  size_t room, taken = 0;
+  FILE* file = nullptr;
+  explicit FailingSink(size_t bytes) : room(bytes) {
+    cookie_io_functions_t io{};
+    io.write = [](void* c, const char*, size_t n) -> ssize_t {
+      auto& f = *static_cast<FailingSink*>(c);
+      if (f.taken + n > f.room) {
+        errno = ENOSPC;
+        return -1;
+      }
+      f.taken += n;
+      return static_cast<ssize_t>(n);
+    };
+    file = fopencookie(this, "w", io);
+    setvbuf(file, nullptr, _IOFBF, 512);
+  }
+  ~FailingSink() { std::fclose(file); }
+};
+
+TEST(RunSimulation, AnOutputThatCannotBeWrittenStopsTheRuns) {
+  Params p;
+  ASSERT_EQ(parseoptions(p, {"-Z20", "-SV4", "-O1", "trpL.seq"}, nullptr), 0);
+  Sequence seq;
+  std::string message;
+  ASSERT_TRUE(encodesequence(test::trpl(), seq, message));
+  struct Case {
+    bool html;
+    size_t room;
+    const char* name;
+  };
+  for (const Case c : {Case{false, 0, "r.out"}, Case{false, 20000, "r.out"},
+                       Case{true, 20000, "r.html"}}) {
+    FailingSink sink(c.room);
+    test::Capture console, other, html;
+    Sinks sinks;
+    sinks.console = console.file();
+    sinks.now = frozen;
+    sinks.reportpath = "r.out";
+    sinks.htmlpath = "r.html";
+    Params q = p;
+    if (c.html) {
+      q.html = 7;
+      sinks.report = other.file();
+      sinks.html = sink.file;
+    } else {
+      sinks.report = sink.file;
+    }
+    const SimResult r = runsimulation(q, seq, sinks);
+    EXPECT_EQ(r.status, Status::io) << c.name << " " << c.room;
+    EXPECT_EQ(r.exitcode, 255) << c.name << " " << c.room;
+    EXPECT_EQ(r.message, std::string("Cannot write output file \"") + c.name + "\"");
+    const std::string out = console.text();
+    const std::string end = r.message + "\n\n";
+    ASSERT_GE(out.size(), end.size());
+    EXPECT_EQ(out.substr(out.size() - end.size()), end) << c.name << " " << c.room;
+    // The runs stop at the failure: not all twenty are made.
+    EXPECT_LT(r.runs.size(), 20u) << c.name << " " << c.room;
+  }
 }
 
 }  // namespace

@@ -181,6 +181,34 @@ TEST_F(ResultsTest, FinalMacrostateLineSeesTheWindowOneShorter) {
   EXPECT_NE(html.find("<span class=x>aaacc</span>"), std::string::npos) << html;
 }
 
+TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
+  // N = 20, polylen 5: ywin 16 is the anti-terminated end (16 + 5 > 20),
+  // ywin 15 and 14 are terminated ends; the lowered window of the final
+  // line would call every one of them terminated.
+  struct Case {
+    int ywin;
+    bool terminated;
+    const char* marker;
+  };
+  for (const Case c : {Case{16, false, "..A"}, Case{15, true, "T.."}, Case{14, true, "T.."}}) {
+    TestSim ts;
+    Sim& s = *ts;
+    test::setsequence(s, "atgaaacccgggtttaaacc");
+    s.p.polylen = 5;
+    s.now = at1007;
+    s.p.z = 1;
+    s.p.html = 2 | 8 | 32;
+    RunTotals t;
+    s.run.current = startmacro(s.store, s.win, nullptr);
+    finish(s, 13, c.ywin, 'x', 7, 0, 0, 2.0);
+    runresult(s, t, 0, c.terminated);
+    const std::string html = ts.html.text();
+    const std::string tail = std::string("&nbsp;<span class=A>") + c.marker + "</span><br>\n";
+    ASSERT_GE(html.size(), tail.size());
+    EXPECT_EQ(html.substr(html.size() - tail.size()), tail) << c.ywin << "\n" << html;
+  }
+}
+
 TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
   s.p.j = 3;
   s.p.html = 3;

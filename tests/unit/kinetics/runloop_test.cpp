@@ -346,6 +346,25 @@ TEST_F(LoopTest, EquilibriumTraceHasNoDrawPart) {
             "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n");
 }
 
+TEST_F(LoopTest, EquilibriumWindowTestAtTheLargestIterationLimit) {
+  // ji + changes passes the largest int at the first step: the step still
+  // lies inside the analysis window.
+  test::setsequence(s, kStalled);
+  s.p.j = 1;
+  s.p.ribolen = 0;
+  s.p.polylen = 0;
+  s.p.polstart = 20;
+  s.p.out = 0;
+  s.p.maxiter = INT32_MAX;
+  runstart(s, 0);
+  ASSERT_EQ(s.p.ji, INT32_MAX);
+  ASSERT_EQ(windowstep(s), 0);
+  RunTotals t;
+  int err = 0;
+  EXPECT_EQ(macrostep(s, t, err), Phase::window);  // the empty macrostate: a dead end
+  EXPECT_EQ(s.run.current->eqvisits, 1);
+}
+
 // ---- internal errors -------------------------------------------------------------
 
 TEST_F(LoopTest, NeighborhoodErrorCarriesTheSeed) {

@@ -2,6 +2,7 @@
 // values were worked out separately from the roots and the F formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -52,6 +53,25 @@ TEST(Solution, CellsLieWithinTheBisectionWidthOfTheRoot) {
   ASSERT_EQ(s.froots.rows.size(), 62u);        // n = 3..64
   EXPECT_EQ(s.froots.rows[0].size(), 254u);    // l = 3..256
   EXPECT_EQ(ts.console.text(), "");
+}
+
+TEST(Solution, CellsWorkedOutOnDemandMatchInAnyOrder) {
+  // Cells are worked out when first asked for, each from the beta the table
+  // was made with: the order of the questions, and a later beta, change no
+  // value.
+  test::TestSim a, b;
+  const int ns[] = {3, 4, 7, 12, 30, 64};
+  const int ls[] = {3, 4, 9, 40, 100, 256};
+  std::vector<double> forward, backward;
+  for (int n : ns)
+    for (int l : ls) forward.push_back(solution(a->fmodel, n, l));
+  (*b).p.beta = 1.0;
+  solution(b->fmodel, 5, 5);
+  (*b).p.beta = 3.0;  // after the table exists
+  for (int i = 5; i >= 0; --i)
+    for (int j = 5; j >= 0; --j) backward.push_back(solution(b->fmodel, ns[i], ls[j]));
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_EQ(forward, backward);
 }
 
 TEST(Solution, BetaScalesTheEquation) {

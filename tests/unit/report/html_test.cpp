@@ -46,6 +46,14 @@ void fixture(Sim& s) {
   s.p.html = 3;
 }
 
+TEST(Htmlescape, MarkupCharactersBecomeEntitiesOtherBytesStay) {
+  EXPECT_EQ(htmlescape("x<b>&\"y'.seq"), "x&lt;b&gt;&amp;&quot;y'.seq");
+  EXPECT_EQ(htmlescape("&amp;"), "&amp;amp;");
+  const std::string plain = "../leader \xe9\t.txt";
+  EXPECT_EQ(htmlescape(plain), plain);
+  EXPECT_EQ(htmlescape(""), "");
+}
+
 TEST(Htmlmacro, LabelEnergyFAndEntriesInTheirHelixColours) {
   TestSim ts;
   Sim& s = *ts;

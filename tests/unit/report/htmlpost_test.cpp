@@ -5,8 +5,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/simfixture.h"
 
@@ -17,25 +26,26 @@ using test::numbered;
 using test::readfile;
 using test::writefile;
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+// The names in a folder (a temporary file left behind would show here).
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-// A post-processing of a real HTML file holding `text`, open for reading
-// and writing as the program leaves it; the report is dir/r.out, so the
-// temporary file is dir/r.out.tmp.
+// A post-processing of a real HTML file dir/r.html holding `text`, open
+// for reading and writing as the program leaves it.
 struct Post {
   test::Capture console, errout;
-  std::string dir, html, tmp;
+  std::string dir, html;
   HtmlPost post;
   Post(const std::string& name, const std::string& text, int limit) {
     dir = test::tempdir(name);
     html = dir + "/r.html";
-    tmp = dir + "/r.out.tmp";
     post.html = std::fopen(html.c_str(), "w+");
     post.htmlpath = html;
-    post.temppath = tmp;
     post.limit = limit;
     post.console = console.file();
     post.errout = errout.file();
@@ -60,7 +70,7 @@ TEST(Htmlunique, AlternatingMacrostatesKeepOnlyTheFirstCycle) {
   EXPECT_EQ(readfile(p.html), "head\n" + step(1, "-1.000") + step(2, "-2.000") + step(5, "-1.000") +
                                   "</body>\n</html>");
   EXPECT_EQ(p.console.text(), "2000 of 6 (8) lines written in HTML file\n");
-  EXPECT_FALSE(exists(p.tmp));
+  EXPECT_EQ(entries(p.dir), std::vector<std::string>{"r.html"});
 }
 
 TEST(Htmlunique, KeyPartLeavesOutStepNumberAndModelTime) {
@@ -127,7 +137,7 @@ TEST(Htmllimit, ExactlyTheLimitChangesNothingOneMoreCutsOneLine) {
                                   "<p><em>Output limit exceeded - 1 lines skipped</em></p>\n" +
                                   numbered(26, 2000) + "</html>");
   EXPECT_EQ(p.console.text(), "2000 of 2001 lines written in HTML file\n");
-  EXPECT_FALSE(exists(p.tmp));
+  EXPECT_EQ(entries(p.dir), std::vector<std::string>{"r.html"});
 }
 
 TEST(Htmllimit, SmallLimitKeepsTheWholeHead) {
@@ -150,10 +160,31 @@ TEST(HtmlPost, LongLinesAreReadInPiecesOfTheBuffer) {
                                   numbered(27, 30) + longline);
 }
 
+TEST(HtmlPost, NulBytesAreKeptAndCountLikeAnyOtherCharacter) {
+  // Found by fuzzing: a NUL byte cut the copied line short, its newline
+  // went missing, and the cut ran out of lines ("I/O error").
+  const std::string nul("x\0y\n", 4);
+  for (bool unique : {true, false}) {
+    Post p(unique ? "post-nul-unique" : "post-nul-limit", "", 24);
+    for (int k = 1; k <= 40; ++k) {
+      const std::string line = std::to_string(k) + nul;
+      std::fwrite(line.data(), 1, line.size(), p.post.html);
+    }
+    std::fflush(p.post.html);
+    EXPECT_TRUE((unique ? p.unique() : p.limit()).ok());
+    std::string want;
+    for (int k = 1; k <= 24; ++k) want += std::to_string(k) + nul;
+    want += unique ? "<p><em>Too many lines in output, 16 skipped</em></p>\n"
+                   : "<p><em>Output limit exceeded - 16 lines skipped</em></p>\n";
+    EXPECT_EQ(readfile(p.html), want) << unique;
+    EXPECT_EQ(entries(p.dir), std::vector<std::string>{"r.html"});
+  }
+}
+
 TEST(HtmlPost, TemporaryFileThatCannotBeCreatedLeavesTheFileAlone) {
   for (bool unique : {true, false}) {
     Post p("post-notmp", numbered(1, 40), 30);
-    p.post.temppath = p.dir + "/missing/r.out.tmp";
+    p.post.htmlpath = p.dir + "/missing/r.html";
     const Outcome o = unique ? p.unique() : p.limit();
     EXPECT_EQ(o.status, Status::io);
     EXPECT_EQ(o.message, "Cannot create temporary file");
@@ -163,38 +194,129 @@ TEST(HtmlPost, TemporaryFileThatCannotBeCreatedLeavesTheFileAlone) {
   }
 }
 
-TEST(HtmlPost, FileThatCannotBeReopenedLeavesTheTrajectoryInTheTemporaryFile) {
+// A read stream over `text`, read from its start once per pass (0, 1, ...),
+// that fails at byte 100 of pass `failpass`, or raises SIGTERM at its first
+// read of pass `signalpass`.
+struct Source {
+  std::string text;
+  size_t at = 0;
+  int rewinds = 0, failpass = -1, signalpass = -1;
+};
+
+FILE* opensource(Source& src) {
+  cookie_io_functions_t io{};
+  io.read = [](void* c, char* buf, size_t n) -> ssize_t {
+    auto& s = *static_cast<Source*>(c);
+    if (s.rewinds == s.signalpass) {
+      s.signalpass = -1;
+      raise(SIGTERM);
+    }
+    const bool failing = s.rewinds == s.failpass;
+    const size_t stop = failing ? 100 : s.text.size();
+    if (failing && s.at >= stop) {
+      errno = EIO;
+      return -1;
+    }
+    n = std::min(n, stop - s.at);
+    std::memcpy(buf, s.text.data() + s.at, n);
+    s.at += n;
+    return static_cast<ssize_t>(n);
+  };
+  io.seek = [](void* c, off64_t* pos, int whence) -> int {
+    auto& s = *static_cast<Source*>(c);
+    const off64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<off64_t>(s.at)
+                                              : static_cast<off64_t>(s.text.size());
+    *pos += base;
+    if (*pos == 0 && s.at != 0) ++s.rewinds;
+    s.at = static_cast<size_t>(*pos);
+    return 0;
+  };
+  return fopencookie(&src, "r", io);
+}
+
+TEST(HtmlPost, AReadFailureLeavesTheTrajectoryAndNoTemporaryFile) {
+  // The trajectory as it lies on disk, and the stream it is read back from
+  // failing on the way (first pass, or the second one that writes).
   for (bool unique : {true, false}) {
-    Post p("post-noreopen", numbered(1, 40), 30);
-    p.post.htmlpath = p.dir + "/missing/r.html";
-    const Outcome o = unique ? p.unique() : p.limit();
-    EXPECT_EQ(o.status, Status::io);
-    EXPECT_EQ(o.message, "Cannot re-open html output file \"" + p.dir + "/missing/r.html\"");
-    EXPECT_EQ(p.console.text(),
-              "Cannot re-open html output file \"" + p.dir + "/missing/r.html\"\n\n");
-    EXPECT_EQ(readfile(p.tmp), numbered(1, 40));
-    std::fflush(p.post.html);
-    EXPECT_EQ(readfile(p.html), numbered(1, 40));
+    for (int failpass : {0, 1}) {
+      const std::string dir = test::tempdir("post-readfail");
+      test::writefile(dir + "/r.html", numbered(1, 400));
+      Source src{numbered(1, 400)};
+      src.failpass = failpass;  // 1: while the result is written
+      test::Capture console, errout;
+      HtmlPost post;
+      post.html = opensource(src);
+      post.htmlpath = dir + "/r.html";
+      post.limit = 30;
+      post.console = console.file();
+      post.errout = errout.file();
+      const Outcome o = unique ? htmlunique(post) : htmllimit(post);
+      std::fclose(post.html);
+      EXPECT_EQ(o.status, Status::io) << unique << failpass;
+      EXPECT_EQ(console.text(), "I/O error\n") << unique << failpass;
+      EXPECT_EQ(readfile(dir + "/r.html"), numbered(1, 400)) << unique << failpass;
+      EXPECT_EQ(entries(dir), std::vector<std::string>{"r.html"}) << unique << failpass;
+    }
   }
 }
 
-TEST(HtmlPost, WriteFailureReportsAnIoErrorAndKeepsTheTemporaryFile) {
-  const std::string big = numbered(1, 3000);
-  struct Case {
-    const char* name;
-    bool unique;
-    int limit;
-  };
-  const Case cases[] = {
-      {"death-unique-cut", true, 100}, {"death-unique-copy", true, 0}, {"death-limit", false, 100}};
-  for (const Case& c : cases) {
-    Post p(c.name, big, c.limit);
-    p.post.htmlpath = "/dev/full";
-    const Outcome o = c.unique ? p.unique() : p.limit();
-    EXPECT_EQ(o.status, Status::io) << c.name;
-    EXPECT_EQ(o.message, "I/O error") << c.name;
-    EXPECT_EQ(p.console.text(), "I/O error\n") << c.name;
-    EXPECT_EQ(readfile(p.tmp), big) << c.name;
+using HtmlPostDeathTest = ::testing::Test;
+
+// Cuts dir/r.html under a file size limit that the result passes (every
+// write beyond it fails, on any file system); exits 3 when the
+// post-processing fails with "I/O error" and nothing else.
+void cutpastthelimit(const std::string& dir, bool unique) {
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit lim {};
+  lim.rlim_cur = lim.rlim_max = 4096;
+  setrlimit(RLIMIT_FSIZE, &lim);
+  test::Capture console;
+  HtmlPost post;
+  post.html = std::fopen((dir + "/r.html").c_str(), "r");
+  post.htmlpath = dir + "/r.html";
+  post.limit = 1000;
+  post.console = console.file();
+  const Outcome o = unique ? htmlunique(post) : htmllimit(post);
+  std::exit(o.status == Status::io && console.text() == "I/O error\n" ? 3 : 1);
+}
+
+TEST(HtmlPostDeathTest, AWriteFailureLeavesTheTrajectoryAndNoTemporaryFile) {
+  for (bool unique : {true, false}) {
+    const std::string dir = test::tempdir("post-writefail");
+    const std::string big = numbered(1, 3000);
+    test::writefile(dir + "/r.html", big);
+    EXPECT_EXIT(cutpastthelimit(dir, unique), ::testing::ExitedWithCode(3), "") << unique;
+    EXPECT_EQ(readfile(dir + "/r.html"), big) << unique;
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"r.html"}) << unique;
+  }
+}
+
+// Cuts dir/r.html with a SIGTERM arriving while the result is written;
+// exits 0 only if the signal never acts.
+void signalwhilecutting(const std::string& dir, bool unique) {
+  Source src{numbered(1, 400)};
+  src.signalpass = 1;  // the second pass: the result is being written
+  HtmlPost post;
+  post.html = opensource(src);
+  post.htmlpath = dir + "/r.html";
+  post.limit = 30;
+  (void)(unique ? htmlunique(post) : htmllimit(post));
+  std::exit(0);
+}
+
+TEST(HtmlPostDeathTest, ASignalDuringTheRewriteLeavesTheNewFileOnly) {
+  for (bool unique : {true, false}) {
+    const std::string dir = test::tempdir("post-signal");
+    test::writefile(dir + "/r.html", numbered(1, 400));
+    EXPECT_EXIT(signalwhilecutting(dir, unique), ::testing::KilledBySignal(SIGTERM), "")
+        << unique;
+    const std::string notice = unique ? "Too many lines in output, 370 skipped"
+                                      : "Output limit exceeded - 370 lines skipped";
+    EXPECT_EQ(readfile(dir + "/r.html"), numbered(1, 24) + "<p><em>" + notice +
+                                             "</em></p>\n" + numbered(395, 400))
+        << unique;
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"r.html"}) << unique;
   }
 }
 
@@ -243,7 +365,6 @@ TEST(HtmlPost, LinesAtTheBufferLengthAreCountedInPieces) {
     const std::string dir = test::tempdir("post-buffer");
     HtmlPost post;
     post.htmlpath = dir + "/r.html";
-    post.temppath = dir + "/r.out.tmp";
     post.limit = c.limit;
     post.console = console.file();
     post.html = std::fopen(post.htmlpath.c_str(), "w+");

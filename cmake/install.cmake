@@ -1,0 +1,47 @@
+# Installation and the Debian package.
+#
+#   cmake --install build/release --prefix ~/.local
+#
+# installs the programs under bin/, the trajectory style sheet under
+# share/tolvane/, the manual pages under share/man/ (see man/), the README,
+# the examples and the Snakemake workflow under share/doc/tolvane/, and, with
+# -DTOLVANE_PYTHON=ON, the Python module (see python/). The engine library is not installed:
+# its headers are internal and change from release to release; programs use
+# the command-line tools or the Python module.
+#
+#   cd build/release && cpack -G DEB
+#
+# builds tolvane_<version>_<arch>.deb, which installs under /usr.
+include(GNUInstallDirs)
+
+install(TARGETS tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET tolvane-sweep)
+  install(TARGETS tolvane-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/traject.css DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/workflow/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/workflow
+        PATTERN test.sh EXCLUDE PATTERN __pycache__ EXCLUDE)
+
+set(CPACK_PACKAGE_NAME tolvane)
+set(CPACK_PACKAGE_VENDOR "Tolvane maintainers")
+set(CPACK_PACKAGE_CONTACT "Tolvane maintainers <maintainers@tolvane.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "simulator of co-transcriptional RNA folding in transcription attenuation")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tolvane simulates how a bacterial leader RNA folds while it is transcribed and\
+ translated, and estimates the probability of transcription termination at the\
+ attenuator for a given concentration of the regulating amino acid.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)       # Depends from the linked libraries
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db, snakemake, python3-pandas, python3-matplotlib")
+if(TOLVANE_PYTHON_DEPENDS)                   # the Python module is in the package
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TOLVANE_PYTHON_DEPENDS}")
+endif()
+include(CPack)

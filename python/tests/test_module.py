@@ -1,0 +1,258 @@
+"""The Python module against the programs: the same seed gives the same
+counts, runs and tables; bad input gives the programs' messages."""
+import re
+import subprocess
+import threading
+import time
+
+import pytest
+
+import tolvane
+
+
+def tolvane_run(binary, tmp_path, letters, args):
+    """tolvane's summary counts and per-run fields for a sequence."""
+    seq = tmp_path / "in.seq"
+    seq.write_text(letters + "\n")
+    out = subprocess.run([binary, *args, str(seq), str(tmp_path / "in.out")],
+                         capture_output=True, text=True, check=True).stdout
+    summary = re.search(r"^P\(termination\)=(\S+) \(Y=(\d+) N=(\d+) O=(\d+) I=(\d+) "
+                        r"R=(\d+) S=(\d+) X=(\d+)\)", out, re.M)
+    runs = re.findall(r"^ *\d+: +(Terminated|Anti-terminated) x= *(\d+)\((.)\) y= *(\d+): *(\d+) "
+                      r"iter \(ov(\d+) kn(\d+)\)", out, re.M)
+    return summary.groups(), runs
+
+
+@pytest.mark.parametrize("kwargs, args", [
+    (dict(runs=100, seed=2024), ["-Z100", "-SV2024"]),
+    (dict(runs=30, seed=7, conc=0.1, options="-LAPO30 -lari12"),
+     ["-LAPO30", "-lari12", "-C0.1", "-Z30", "-SV7"]),
+    (dict(runs=20, seed=11, conc=0, options=["-N3", "-E0"]), ["-N3", "-E0", "-C0", "-Z20", "-SV11"]),
+    (dict(runs=10, seed=5, aa="trp,thr", conc=2), ["-DTRP", "-D2THR", "-C2", "-Z10", "-SV5"]),
+])
+def test_simulate_equals_tolvane(tolvane_bin, tmp_path, trpl, kwargs, args):
+    r = tolvane.simulate(trpl, **kwargs)
+    (p, Y, N, O, I, R, S, X), runs = tolvane_run(tolvane_bin, tmp_path, trpl, args)
+    assert (r.terminated, r.antiterminated, r.overruns, r.iterations) == \
+        (int(Y), int(N), int(O), int(I))
+    assert (r.stall_regulating, r.stall_stop, r.stall_other) == (int(R), int(S), int(X))
+    assert f"{r.p_term:5.3f}" == p
+    assert str(r).startswith(f"P(termination)={p} (Y={Y} N={N} O={O} I={I} R={R} S={S} X={X})")
+    assert r.seed == kwargs["seed"] and len(r) == len(r.runs) == kwargs["runs"]
+    mine = [("Terminated" if k.terminated else "Anti-terminated", str(k.x), k.mark, str(k.y),
+             str(k.iterations), str(k.overruns), str(k.knots)) for k in r.runs]
+    assert mine == runs
+    for k in r.runs:
+        assert len(k.structure) == len(trpl) and set(k.structure) <= set(".()[]")
+        assert k.outcome == ("T" if k.terminated else "A")
+    assert r.ci_low <= r.p_term <= r.ci_high and r.ci_low < r.ci_high
+
+
+def test_wilson_interval_of_a_known_count(trpl):
+    # 61 of 100: centre (0.61 + 1.96²/200) / (1 + 1.96²/100) = 0.60594, half-width
+    # 1.96 · sqrt(0.61 · 0.39 / 100 + 1.96²/40000) / 1.038416 = 0.09391.
+    r = tolvane.simulate(trpl, runs=100, seed=2024)
+    assert r.terminated == 61
+    assert (round(r.ci_low, 4), round(r.ci_high, 4)) == (0.5120, 0.6998)
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    (dict(sequence="acgxacgt"), "Invalid nucleotide 'x' at position 4"),
+    (dict(sequence="a" * 300), "Too long input sequence"),
+    (dict(sequence="aaaaaaaaaa"), "No helices found"),
+    (dict(options="-Q-1"), "1 error(s) in command arguments (-Q-1)"),
+    (dict(options="-N4 -T99"), "2 error(s) in command arguments (-N4 -T99)"),
+    (dict(conc=-1), "1 error(s) in command arguments (-C-1.0)"),
+    (dict(options="-Z5"), "-Z is set by simulate's runs= argument"),
+    (dict(options="-sv5"), "-SV is set by simulate's seed= argument"),
+    (dict(options="-DHIS"), "-D, -D2 and -D3 are set by simulate's aa= argument"),
+    (dict(options="-J3"), "equilibrium mode"),
+    (dict(options="-OH43"), "HTML trajectory"),
+    (dict(options="x.seq"), "only tolvane's model options go there"),
+    (dict(aa="XYZ"), "1 error(s) in command arguments (-DXYZ)"),
+    (dict(runs=0), "runs must be at least 1"),
+])
+def test_simulate_bad_input_raises_the_programs_message(trpl, kwargs, message):
+    kwargs.setdefault("sequence", trpl)
+    with pytest.raises(ValueError) as e:
+        tolvane.simulate(runs=kwargs.pop("runs", 5), **kwargs)
+    assert message in str(e.value)
+
+
+def test_simulations_release_the_interpreter_lock(trpl):
+    # While one thread simulates, another keeps running Python code: the
+    # longest pause of a busy loop stays far below the simulation's length.
+    done = threading.Event()
+    spent = []
+
+    def work():
+        t = time.perf_counter()
+        tolvane.simulate(trpl, runs=1500, seed=1)
+        spent.append(time.perf_counter() - t)
+        done.set()
+
+    worker = threading.Thread(target=work)
+    last, longest = time.perf_counter(), 0.0
+    worker.start()
+    while not done.is_set():
+        now = time.perf_counter()
+        longest, last = max(longest, now - last), now
+    worker.join()
+    assert spent[0] > 0.2, "the simulation is too short to tell"
+    assert longest < spent[0] / 3
+
+
+def test_simulations_side_by_side_equal_one_by_one(trpl):
+    from concurrent.futures import ThreadPoolExecutor
+    seeds = [3, 4, 5, 6]
+    alone = [tolvane.simulate(trpl, runs=40, seed=s) for s in seeds]
+    with ThreadPoolExecutor(4) as pool:
+        together = list(pool.map(lambda s: tolvane.simulate(trpl, runs=40, seed=s), seeds))
+    assert [str(r) for r in together] == [str(r) for r in alone]
+    assert [[k.structure for k in r.runs] for r in together] == \
+        [[k.structure for k in r.runs] for r in alone]
+
+
+def sweep_cli(binary, tmp_path, fasta, args):
+    tsv, svg = tmp_path / "cli.tsv", tmp_path / "cli.svg"
+    subprocess.run([binary, "--quiet", "--tsv", str(tsv), "--svg", str(svg), str(fasta), *args],
+                   check=True)
+    return tsv, svg.read_text()
+
+
+def formatted(row):
+    """A row of sweep() printed as tolvane-sweep prints it."""
+    cells = []
+    for k, v in row.items():
+        if k in ("p_term", "ci_low", "ci_high"):
+            cells.append(f"{v:.4f}")
+        elif k == "mean_iterations":
+            cells.append(f"{v:.2f}")
+        elif k in ("conc", "conc0"):
+            cells.append(tolvane._tolvane.decimal(v))
+        elif isinstance(v, list):
+            cells.append(",".join(map(str, v)))
+        else:
+            cells.append(str(v))
+    return "\t".join(cells)
+
+
+@pytest.mark.parametrize("kwargs, args", [
+    (dict(conc=[0, 0.1, 1], runs=30, threads=1), ["--conc", "0,0.1,1", "--runs", "30"]),
+    (dict(conc="0,log:0.05:5:3", runs=20, block=7, seed=99, threads=3, options="-LAPO30"),
+     ["--conc", "0,log:0.05:5:3", "--runs", "20", "--block", "7", "--seed", "99", "--",
+      "-LAPO30"]),
+    (dict(conc=[0.2, 2], runs=10, common_seed=True, aa="TRP"),
+     ["--conc", "0.2,2", "--runs", "10", "--common-seed", "--aa", "TRP"]),
+])
+def test_sweep_rows_equal_tolvane_sweep(sweep_bin, tmp_path, leaders, kwargs, args):
+    rows = tolvane.sweep(str(leaders), frame=False, **kwargs)
+    tsv, svg = sweep_cli(sweep_bin, tmp_path, leaders, args)
+    lines = tsv.read_text().splitlines()
+    assert lines[0].split("\t") == list(rows[0].keys())
+    assert [formatted(r) for r in rows] == lines[1:]
+    assert tolvane.plot_svg(rows) == svg
+    assert tolvane.plot_svg(tolvane.read_table(tsv, frame=False)) == svg
+
+
+def test_sweep_takes_records_pairs_and_dicts(leaders):
+    records = tolvane.read_fasta(leaders)
+    assert [r.name for r in records] == ["hisL", "pheL", "thrL", "trpL"]
+    assert records[2].aa == ["THR", "ILE"] and records[3].aa == []
+    trp = records[3]
+    by_record = tolvane.sweep([trp], conc=[0.5], runs=10, frame=False)
+    by_pair = tolvane.sweep([("trpL", trp.sequence)], conc=[0.5], runs=10, frame=False)
+    by_dict = tolvane.sweep({"trpL": trp.sequence.upper()}, conc=[0.5], runs=10, frame=False)
+    assert by_record == by_pair == by_dict
+
+
+def test_sweep_gives_a_dataframe_when_pandas_is_installed(leaders):
+    pandas = pytest.importorskip("pandas")
+    table = tolvane.sweep(leaders, conc=[0, 1], runs=5)
+    assert isinstance(table, pandas.DataFrame)
+    assert list(table["leader"]) == ["hisL", "hisL", "pheL", "pheL", "thrL", "thrL", "trpL", "trpL"]
+    assert table["p_term"].between(0, 1).all()
+
+
+@pytest.mark.parametrize("fasta, message", [
+    (">a\nacgx\n", 'record 1 "a": Invalid nucleotide \'x\' at position 4 (line 2)'),
+    (">a\nacg\n>a\nacg\n", 'record 2 "a": duplicate record name (also record 1 of'),
+    (">a\n" + "a" * 300 + "\n", "Too long"),
+    ("", None),
+])
+def test_read_fasta_checks_as_tolvane_sweep(sweep_bin, tmp_path, fasta, message):
+    path = tmp_path / "bad.fa"
+    path.write_text(fasta)
+    cli = subprocess.run([sweep_bin, "--runs", "1", str(path)], capture_output=True, text=True)
+    assert cli.returncode != 0
+    with pytest.raises(ValueError) as e:
+        tolvane.read_fasta(path)
+    assert cli.stderr.strip() == f"tolvane-sweep: {e.value}"
+    if message:
+        assert message in str(e.value)
+
+
+def test_missing_file_and_bad_model_option_give_the_programs_messages(sweep_bin, tmp_path, leaders):
+    missing = tmp_path / "missing.fa"
+    cli = subprocess.run([sweep_bin, str(missing)], capture_output=True, text=True)
+    with pytest.raises(ValueError) as e:
+        tolvane.sweep(str(missing))
+    assert cli.stderr.strip() == f"tolvane-sweep: {e.value}"
+    for option in ("-Q-1", "-Z5", "-OH3"):
+        cli = subprocess.run([sweep_bin, str(leaders), "--", option], capture_output=True,
+                             text=True)
+        with pytest.raises(ValueError) as e:
+            tolvane.sweep(leaders, runs=1, options=option)
+        assert cli.stderr.strip() == f"tolvane-sweep: {e.value}"
+
+
+def test_write_fasta_reads_back_the_same_records(tmp_path, leaders):
+    records = tolvane.read_fasta(leaders)
+    copy = tmp_path / "copy.fa"
+    tolvane.write_fasta(records, copy)
+    again = tolvane.read_fasta(copy)
+    assert [(r.name, r.sequence, r.aa) for r in again] == [(r.name, r.sequence, r.aa) for r in records]
+    assert not list(tmp_path.glob("copy.fa.tmp*"))
+
+
+def test_check_gives_tolvane_sweeps_warnings_and_errors(sweep_bin, tmp_path, trpl):
+    # The trp leader's peptide MKAIFVLKGWWRTS has no histidine codon.
+    fasta = tmp_path / "trp.fa"
+    fasta.write_text(f">trpL aa=HIS\n{trpl}\n")
+    cli = subprocess.run([sweep_bin, "--runs", "1", "--conc", "1", str(fasta)],
+                         capture_output=True, text=True, check=True)
+    warnings = tolvane.check(fasta, conc=[1], runs=1)
+    assert [f"tolvane-sweep: warning: {w}" for w in warnings] == cli.stderr.splitlines()
+    assert "no codon of HIS" in warnings[0]
+    assert tolvane.check(fasta, aa="TRP", runs=1) == warnings  # the tag wins over aa=
+    with pytest.raises(ValueError, match="--conc"):
+        tolvane.check(fasta, conc="1,0.5")
+
+
+def test_ctrl_c_stops_a_sweep(leaders):
+    # A sweep far too long to finish; Ctrl-C (SIGINT) raises KeyboardInterrupt
+    # in the interpreter within a second or so.
+    import os
+    import signal
+    import sys
+    script = ("import sys, time, tolvane\n"
+              "print('started', flush=True)\n"
+              "try:\n"
+              f"    tolvane.sweep({str(leaders)!r}, runs=10**6, threads=2)\n"
+              "except KeyboardInterrupt:\n"
+              "    print('interrupted', flush=True)\n")
+    p = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
+                         env=os.environ, preexec_fn=lambda: signal.signal(signal.SIGINT,
+                                                                          signal.SIG_DFL))
+    try:
+        assert p.stdout.readline() == "started\n"
+        time.sleep(0.5)
+        p.send_signal(signal.SIGINT)
+        sent = time.perf_counter()
+        out, _ = p.communicate(timeout=10)
+        assert out == "interrupted\n" and p.returncode == 0
+        assert time.perf_counter() - sent < 5
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()

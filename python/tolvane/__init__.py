@@ -1,0 +1,298 @@
+"""Tolvane: co-transcriptional RNA folding in bacterial transcription attenuation.
+
+The same simulator as the command-line programs ``tolvane`` and
+``tolvane-sweep``, called from Python::
+
+    import tolvane
+    r = tolvane.simulate(open("trpL.seq").read().strip(), runs=100, seed=2024)
+    print(r)                 # P(termination)=0.610 (Y=61 N=39 ...), as tolvane -Z100 -SV2024
+    r.p_term, r.ci_low, r.ci_high, r.runs[0].structure
+
+    leaders = tolvane.read_fasta("leaders.fa")
+    table = tolvane.sweep(leaders, conc=[0, 0.1, 1], runs=200)   # tolvane-sweep's rows
+
+With the same seed and options the results are identical to the programs'.
+Simulations release the interpreter lock, so threads run them side by side;
+``sweep`` uses all cores itself. A bad sequence, option or file raises
+ValueError with the programs' own message.
+"""
+
+from . import _tolvane
+from ._tolvane import Record, Run, Simulation, __version__
+
+__all__ = ["simulate", "sweep", "check", "grid", "read_fasta", "write_fasta", "read_table", "plot_svg",
+           "Record", "Run", "Simulation", "__version__"]
+
+# Option words simulate() refuses, by their keyword (matched in this order,
+# longer keywords first): None accepts the word.
+_REFUSED = (
+    ("AL", None), ("CZ", None),
+    ("A", "-A appends to tolvane's report, which simulate does not write"),
+    ("C", "-C is set by simulate's conc= argument"),
+    ("D", "-D, -D2 and -D3 are set by simulate's aa= argument"),
+    ("J", "-J, -JF and -JI belong to the equilibrium mode, which simulate does not run: "
+          "run tolvane -J"),
+    ("OH", "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH"),
+    ("OL", "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH"),
+    ("O", "-O, -OI and -OR shape tolvane's report, which simulate does not write; the result's "
+          "runs hold one record per run"),
+    ("R", "-R lists helices without simulating: run tolvane -R"),
+    ("SV", "-SV is set by simulate's seed= argument"),
+    ("Z", "-Z is set by simulate's runs= argument"),
+)
+
+
+def _refusal(word):
+    if word[:1] not in ("-", "/") or (word[:1] == "/" and "/" in word[1:]):
+        return f'"{word}" in options: only tolvane\'s model options go there'
+    key = word[1:].upper()
+    if key in ("?", "H"):
+        return f"{word} asks tolvane for its help text: run tolvane -H"
+    for prefix, why in _REFUSED:
+        if key.startswith(prefix):
+            return why
+    return None
+
+
+def _words(options):
+    """Option words from a string ("-LAPO30 -KN1") or a list of strings."""
+    if options is None:
+        return []
+    if isinstance(options, str):
+        return options.split()
+    words = list(options)
+    for w in words:
+        if not isinstance(w, str):
+            raise TypeError(f"options must be strings, not {type(w).__name__}")
+    return words
+
+
+def _aminoacids(aa):
+    """["THR", "ILE"] from "THR,ILE", ["THR", "ILE"] or "thr"."""
+    if aa is None:
+        return []
+    if isinstance(aa, str):
+        aa = aa.split(",")
+    return [a.strip().upper() for a in aa if a.strip()]
+
+
+def _number(x):
+    """The shortest text that reads back as the same double (tolvane reads it with strtod)."""
+    x = float(x)
+    if x != x or x in (float("inf"), float("-inf")):
+        raise ValueError(f"not a finite number: {x}")
+    return repr(x)
+
+
+def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
+    """Simulate `runs` transcriptions of one leader, as ``tolvane -Z<runs>``.
+
+    sequence  the letters (a c g t u, either case, at most 299)
+    aa        regulating amino acid(s): "TRP", "THR,ILE" or ["THR", "ILE"] (-D, -D2, -D3)
+    conc      its concentration relative to -CZ (-C)
+    runs      number of runs (-Z), at least 1
+    seed      the seed (-SV); None takes it from the clock, like tolvane; the
+              seed used is in the result's ``seed``
+    options   further model options of tolvane, "-LAPO30 -KN1" or a list
+
+    Returns a Simulation: ``terminated``, ``antiterminated``, ``p_term``,
+    ``ci_low``/``ci_high`` (95 % Wilson), ``stall_regulating``, ``stall_stop``,
+    ``stall_other``, ``iterations``, ``overruns``, ``seed`` and ``runs``, one
+    Run per run (``outcome``, ``mark``, ``x``, ``y``, ``iterations``,
+    ``time``, ``structure`` in dot-bracket notation).
+    """
+    if not isinstance(sequence, str):
+        raise TypeError("sequence must be a string of letters")
+    if isinstance(runs, bool) or not isinstance(runs, int):
+        raise TypeError("runs must be an integer")
+    if runs < 1:
+        raise ValueError("runs must be at least 1")
+    words = _words(options)
+    for w in words:
+        why = _refusal(w)
+        if why:
+            raise ValueError(why)
+    acids = _aminoacids(aa)
+    if not acids:
+        raise ValueError("aa names no amino acid")
+    if len(acids) > 3:
+        raise ValueError("at most three amino acids (-D, -D2, -D3)")
+    args = list(words)
+    for k, a in enumerate(acids):
+        args.append(("-D", "-D2", "-D3")[k] + a)
+    args.append("-C" + _number(conc))
+    args.append("-Z" + str(runs))
+    if seed is not None:
+        if isinstance(seed, bool) or not isinstance(seed, int):
+            raise TypeError("seed must be an integer or None")
+        if not -2**31 <= seed < 2**31:
+            raise ValueError("seed must fit 32 bits (-SV)")
+        args.append("-SV" + str(seed))
+    return _tolvane.simulate(sequence, args)
+
+
+def grid(spec=None):
+    """The concentrations of a tolvane-sweep grid text ("0,0.1,1", "0,log:0.01:20:10");
+    None gives the default grid."""
+    return _tolvane.grid(spec or _DEFAULT_GRID)
+
+
+_DEFAULT_GRID = _tolvane.DEFAULT_GRID
+
+
+def read_fasta(path):
+    """The records of a FASTA file (or of tolvane's one-line sequence file; "-" is
+    standard input), or of a list of such files in order, checked as tolvane-sweep
+    checks them (letters, the 299-letter limit, duplicate names). Returns a list of
+    Record (``name``, ``sequence``, ``aa``, ``file``, ``index``)."""
+    paths = path if isinstance(path, (list, tuple)) else [path]
+    return _tolvane.read_inputs([str(p) for p in paths])
+
+
+def write_fasta(records, path):
+    """Writes records as FASTA (">name aa=THR,ILE", the sequence on one line), so that
+    read_fasta and tolvane-sweep read back the same records. The file is written under
+    a temporary name and renamed when complete."""
+    import os
+    tmp = f"{path}.tmp{os.getpid()}"
+    try:
+        with open(tmp, "w") as f:
+            for r in _records(records):
+                tag = f" aa={','.join(r.aa)}" if r.aa else ""
+                f.write(f">{r.name}{tag}\n{r.sequence}\n")
+        os.replace(tmp, path)
+    except BaseException:
+        if os.path.exists(tmp):
+            os.remove(tmp)
+        raise
+
+
+_INT_COLUMNS = {"length", "runs", "terminated", "stall_regulating", "stall_stop", "stall_other",
+                "generator", "points"}
+_FLOAT_COLUMNS = {"conc", "conc0", "p_term", "ci_low", "ci_high", "mean_iterations", "p_min",
+                  "conc_min", "p_max", "conc_max", "response", "switch_conc"}
+
+
+def _cell(column, text):
+    if column in _INT_COLUMNS:
+        return int(text)
+    if column in _FLOAT_COLUMNS:
+        return float(text) if text else None
+    if column == "seed":
+        return int(text) if "," not in text else [int(t) for t in text.split(",")]
+    return text
+
+
+def read_table(path, frame=None):
+    """Reads a table that tolvane-sweep wrote (--tsv or --summary) into rows with the
+    same types as sweep() gives (the numbers as printed); ``frame`` as for sweep()."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    if not lines:
+        raise ValueError(f"{path}: empty table")
+    header = lines[0].split("\t")
+    rows = []
+    for n, line in enumerate(lines[1:], start=2):
+        cells = line.split("\t")
+        if len(cells) != len(header):
+            raise ValueError(f"{path}:{n}: {len(cells)} columns, the header has {len(header)}")
+        rows.append({c: _cell(c, t) for c, t in zip(header, cells)})
+    return _frame(rows, header, frame)
+
+
+def plot_svg(rows, path=None):
+    """The plot of tolvane-sweep --svg for table rows (from sweep() or read_table(), a
+    list of dicts or a DataFrame): one panel per leader. Returns the SVG text and
+    writes it to ``path`` when given."""
+    if hasattr(rows, "to_dict"):
+        rows = rows.to_dict("records")
+    svg = _tolvane.plot_svg(list(rows))
+    if path is not None:
+        with open(path, "w") as f:
+            f.write(svg)
+    return svg
+
+
+def _frame(rows, columns, frame):
+    if frame is False:
+        return rows
+    try:
+        import pandas
+    except ImportError:
+        if frame:
+            raise
+        return rows
+    return pandas.DataFrame(rows, columns=columns)
+
+
+def _records(records):
+    if isinstance(records, (str, bytes)) or hasattr(records, "__fspath__"):
+        return read_fasta(records if not isinstance(records, bytes) else records.decode())
+    if isinstance(records, dict):
+        records = list(records.items())
+    out, text = [], []
+    for r in records:
+        if isinstance(r, Record):
+            out.append(r)
+        elif isinstance(r, (tuple, list)) and len(r) == 2:
+            name, letters = r
+            text.append(f">{name}\n{letters}\n")
+        else:
+            raise TypeError("records: Record objects, (name, sequence) pairs, a dict or a path")
+    if text:
+        if out:
+            raise TypeError("records: give either Record objects or (name, sequence) pairs")
+        out = _tolvane.read_text("".join(text), "<records>")
+    return out
+
+
+def _grid_text(conc):
+    if conc is None:
+        return ""
+    if isinstance(conc, str):
+        return conc
+    return ",".join(_number(c) for c in conc)
+
+
+def check(records, conc=None, runs=1000, seed=2024, aa=None, options="", block=0,
+          common_seed=False):
+    """Checks a sweep as tolvane-sweep checks it before simulating anything (the
+    records, the grid, the amino acids, the model options), with the arguments of
+    sweep(). Raises ValueError with tolvane-sweep's message; returns its warnings
+    (leaders whose peptide has no codon of their regulating amino acid)."""
+    acids = _aminoacids(aa)
+    return _tolvane.check(_records(records), _grid_text(conc), int(runs), int(block), int(seed),
+                          bool(common_seed), ",".join(acids), _words(options))
+
+
+def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options="",
+          block=0, common_seed=False, frame=None):
+    """Attenuation curves of many leaders, as ``tolvane-sweep``.
+
+    records      a FASTA path, a list of Record (from read_fasta), a list of
+                 (name, sequence) pairs or a dict name -> sequence
+    conc         list of concentrations, or a grid text ("0,0.1,1", "log:0.01:10:7");
+                 None: tolvane-sweep's default grid
+    runs         runs per point (--runs); block: runs per unit (--block, 0 = the point)
+    threads      worker threads (--threads; 0 = all cores)
+    seed         base seed (--seed); common_seed: --common-seed
+    aa           amino acids for records without an aa= tag (--aa)
+    options      tolvane model options (what follows -- on tolvane-sweep's command line)
+    frame        True: a pandas DataFrame; False: a list of dicts; None: a DataFrame
+                 when pandas is installed, otherwise a list of dicts
+
+    The rows carry the columns of tolvane-sweep's table (leader, length, aa,
+    conc, conc0, runs, terminated, p_term, ci_low, ci_high, stall_regulating,
+    stall_stop, stall_other, mean_iterations, generator, seed); the numbers are
+    the exact values that the table prints rounded.
+    """
+    recs = _records(records)
+    acids = _aminoacids(aa)
+    rows = _tolvane.sweep(recs, _grid_text(conc), int(runs), int(block), int(seed), bool(common_seed),
+                          int(threads), ",".join(acids), _words(options))
+    return _frame(rows, _COLUMNS, frame)
+
+
+_COLUMNS = ["leader", "length", "aa", "conc", "conc0", "runs", "terminated", "p_term", "ci_low",
+            "ci_high", "stall_regulating", "stall_stop", "stall_other", "mean_iterations",
+            "generator", "seed"]

@@ -1,0 +1,27 @@
+// The concentration grid: lists and log-spaced ranges, held as the numbers
+// that are simulated together with the text that prints them.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane::sweep {
+
+struct Concentration {
+  double value = 0;  // what is simulated (-C)
+  std::string text;  // plain decimal that reads back as exactly `value`
+};
+
+// A default grid from starvation to excess (in units of -CZ).
+inline constexpr const char* kDefaultGrid = "0,0.02,0.05,0.1,0.2,0.5,1,2,5,20";
+
+// Parses a comma-separated list whose items are numbers ("0.5", "2e-3") or
+// log-spaced ranges "log:FROM:TO:N" (N points from FROM to TO, both above
+// 0, each rounded to 4 significant digits). The concentrations must
+// increase; 0 may come first; others lie in 1e-6..1e6. Throws SweepError.
+std::vector<Concentration> parsegrid(std::string_view spec);
+
+// The shortest plain decimal (no exponent) that reads back as v.
+std::string decimal(double v);
+
+}  // namespace tolvane::sweep

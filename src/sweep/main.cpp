@@ -1,0 +1,349 @@
+// tolvane-sweep: attenuation curves for many leaders, on all cores.
+//
+// Sections: the command line; outputs; progress; main.
+#include <signal.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/params.h"
+#include "sweep/grid.h"
+#include "sweep/records.h"
+#include "sweep/svg.h"
+#include "sweep/sweep.h"
+#include "sweep/tables.h"
+
+namespace {
+
+using namespace tolvane::sweep;
+
+// Exit statuses.
+constexpr int kBadInput = 1;   // a file or record is bad, or an output cannot be written
+constexpr int kBadUsage = 2;   // the command line is bad
+constexpr int kSimFailed = 3;  // a simulation ended with an error
+// An interruption exits with 128 + the signal (130 for Ctrl-C).
+
+// The one thing a signal handler may touch.
+volatile sig_atomic_t gsignal = 0;
+
+extern "C" void onsignal(int sig) {
+  gsignal = sig;
+  // A second Ctrl-C ends the program at once.
+  signal(sig, SIG_DFL);
+}
+
+void complain(const std::string& message) {
+  std::fprintf(stderr, "tolvane-sweep: %s\n", message.c_str());
+}
+
+// ---------------------------------------------------------- the command line
+
+constexpr const char* kFooter = R"(
+Model options: everything after -- goes to tolvane's own parser and means exactly
+what it means there (tolvane -H lists them), e.g.  -- -LAPO30 -KN1 -CZ2 -N3
+Refused there, because tolvane-sweep sets them or writes no such output:
+-C (--conc), -Z (--runs), -SV (--seed), -D -D2 -D3 (--aa or aa= tags), -A, -J -JF -JI,
+-R, -O -OH -OI -OR -OL.
+
+Input: FASTA (several records, wrapped lines, either case, T or U) or tolvane's
+single-line file. A header may name the regulating amino acids:
+  >hisL aa=HIS        >thrL aa=THR,ILE   (as -D, -D2, -D3)
+
+Units and seeds: a unit is (leader, concentration, block of --block runs). Its seed:
+  h = splitmix64(--seed); h = splitmix64(h ^ fnv1a64(leader name));
+  h = splitmix64(h ^ concentration index)   (left out with --common-seed);
+  h = splitmix64(h ^ block index); seed = h >> 33, drawn again (h = splitmix64(h))
+  while it is 0 or 20061954. Indices start at 0. With one block per point a row
+  equals  tolvane -SV<seed> -Z<runs> -C<conc> <model options> -D<aa> leader.seq .
+
+Table columns (TSV): leader length aa conc conc0 runs terminated p_term ci_low
+ci_high (95% Wilson) stall_regulating stall_stop stall_other (final ribosome
+mark r, s, x) mean_iterations generator (-N) seed (one per block, comma-separated).
+
+Exit status: 0 done; 1 bad input file or record, a leader without helices, or an
+output cannot be written (nothing simulated); 2 bad command line; 3 a simulation failed; 130 interrupted
+by Ctrl-C (143 by SIGTERM): the tables then hold the complete rows only.)";
+
+struct Cli {
+  std::vector<std::string> files;
+  std::string conc = kDefaultGrid;
+  int runs = 1000;
+  int block = 0;
+  uint64_t seed = kDefaultSeed;
+  bool commonseed = false;
+  int threads = 0;
+  std::string aa;
+  std::string tsv, summary, runstsv, svg;
+  bool progress = false, quiet = false;
+  std::vector<std::string> model;
+};
+
+// ------------------------------------------------------------------- outputs
+
+struct Output {
+  std::string name;  // empty: standard output
+  FILE* f = nullptr;
+};
+
+bool openoutput(Output& o, const std::string& name) {
+  o.name = name;
+  o.f = std::fopen(name.c_str(), "w");
+  if (!o.f) {
+    complain(name + ": cannot open for writing (" + std::strerror(errno) + ")");
+    return false;
+  }
+  return true;
+}
+
+bool put(Output& o, const std::string& text) {
+  if (!o.f) return true;
+  std::fwrite(text.data(), 1, text.size(), o.f);
+  return std::fflush(o.f) == 0 && !std::ferror(o.f);
+}
+
+bool closeoutput(Output& o) {
+  if (!o.f) return true;
+  bool ok = std::fflush(o.f) == 0 && !std::ferror(o.f);
+  if (o.f != stdout) ok = std::fclose(o.f) == 0 && ok;
+  o.f = nullptr;
+  if (!ok) complain((o.name.empty() ? std::string("standard output") : o.name) + ": write failed");
+  return ok;
+}
+
+// ------------------------------------------------------------------ progress
+
+std::string clock(double secs) {
+  const long s = static_cast<long>(secs + 0.5);
+  char buf[32];
+  if (s >= 3600)
+    std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  else
+    std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
+  return buf;
+}
+
+struct ProgressLine {
+  bool on = false, tty = false;
+  double lastprinted = -1e9;
+  bool shown = false;
+  void show(const Progress& p) {
+    if (!on) return;
+    if (!tty && p.unitsdone < p.units && (p.runsdone == 0 || p.seconds - lastprinted < 2)) return;
+    lastprinted = p.seconds;
+    const double rate = p.seconds > 0 ? static_cast<double>(p.runsdone) / p.seconds : 0;
+    std::string left = "?";
+    if (rate > 0) left = clock(static_cast<double>(p.runstotal - p.runsdone) / rate);
+    std::fprintf(stderr, "%s%zu/%zu units, %.0f runs/s, %s left%s", tty ? "\r" : "", p.unitsdone,
+                 p.units, rate, left.c_str(), tty ? "\033[K" : "\n");
+    std::fflush(stderr);
+    shown = true;
+  }
+  void clear() {
+    if (on && tty && shown) std::fprintf(stderr, "\r\033[K");
+    shown = false;
+  }
+};
+
+// ---------------------------------------------------------------------- main
+
+int sweepmain(int argc, char** argv) {
+  Cli c;
+  // Everything after the first "--" is tolvane's.
+  std::vector<char*> own;
+  for (int k = 0; k < argc; ++k) {
+    if (k > 0 && std::string(argv[k]) == "--") {
+      for (int j = k + 1; j < argc; ++j) c.model.push_back(argv[j]);
+      break;
+    }
+    own.push_back(argv[k]);
+  }
+
+  CLI::App app{
+      "tolvane-sweep: termination probability against amino-acid concentration for "
+      "many leaders, with 95% Wilson intervals, tables and plots.\n"
+      "tolvane-sweep [OPTIONS] FILE... [-- TOLVANE-MODEL-OPTIONS...]",
+      "tolvane-sweep"};
+  app.set_version_flag("--version", std::string("tolvane-sweep ") + tolvane::kVersion);
+  app.add_option("FILE", c.files, "FASTA or single-line sequence files (- is standard input)")
+      ->required();
+  app.add_option("--conc", c.conc,
+                 "concentrations (-C): a list 0,0.1,1 and/or log:FROM:TO:N ranges, e.g. "
+                 "0,log:0.01:20:10")
+      ->capture_default_str();
+  app.add_option("--runs", c.runs, "runs per point")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--block", c.block, "runs per unit of work (0: a whole point)")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", c.seed, "base seed of the unit seeds")->capture_default_str();
+  app.add_flag("--common-seed", c.commonseed,
+               "the same seeds at every concentration of a leader (common random numbers)");
+  app.add_option("--threads", c.threads, "worker threads (0: all cores)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, kMaxThreads));
+  app.add_option("--aa", c.aa,
+                 "regulating amino acids of records without aa=, e.g. THR,ILE "
+                 "(default TRP)");
+  app.add_option("--tsv", c.tsv, "the table of points (default: standard output)");
+  app.add_option("--summary", c.summary, "one row per leader: lowest, highest, response, switch");
+  app.add_option("--runs-tsv", c.runstsv, "one row per run, with the final structure");
+  app.add_option("--svg", c.svg, "the plot, one panel per leader");
+  app.add_flag("--progress", c.progress, "show progress even when standard error is no terminal");
+  app.add_flag("--quiet", c.quiet, "no progress line, no warnings");
+  app.footer(kFooter);
+
+  try {
+    app.parse(static_cast<int>(own.size()), own.data());
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    complain(e.what() + std::string(" (tolvane-sweep --help shows the options; tolvane's "
+                                    "model options go after --)"));
+    return kBadUsage;
+  }
+
+  SweepConfig config;
+  config.runs = c.runs;
+  config.block = c.block;
+  config.seed = c.seed;
+  config.commonseed = c.commonseed;
+  config.threads = c.threads;
+  config.model = c.model;
+  config.keepruns = !c.runstsv.empty();
+  try {
+    config.grid = parsegrid(c.conc);
+  } catch (const SweepError& e) {
+    complain(e.what());
+    return kBadUsage;
+  }
+  try {
+    if (!c.aa.empty()) config.aa = parseaminoacids(c.aa);
+  } catch (const SweepError& e) {
+    complain(std::string("--aa: ") + e.what());
+    return kBadUsage;
+  }
+
+  // Every output its own file, none of them an input.
+  {
+    std::vector<std::pair<std::string, std::string>> outs = {{"--tsv", c.tsv == "-" ? "" : c.tsv},
+                                                             {"--summary", c.summary},
+                                                             {"--runs-tsv", c.runstsv},
+                                                             {"--svg", c.svg}};
+    for (size_t i = 0; i < outs.size(); ++i) {
+      if (outs[i].second.empty()) continue;
+      if (outs[i].second == "-") {
+        complain(outs[i].first + " -: only the table of points (--tsv) goes to standard output");
+        return kBadUsage;
+      }
+      for (size_t j = 0; j < i; ++j)
+        if (outs[j].second == outs[i].second) {
+          complain(outs[j].first + " and " + outs[i].first + " name the same file " +
+                   outs[i].second);
+          return kBadUsage;
+        }
+      for (const std::string& f : c.files)
+        if (f == outs[i].second) {
+          complain(outs[i].first + " " + f + " would overwrite an input file");
+          return kBadUsage;
+        }
+    }
+  }
+
+  std::vector<Record> records;
+  try {
+    records = readinputs(c.files);
+  } catch (const SweepError& e) {
+    complain(e.what());
+    return kBadInput;
+  }
+  Plan plan;
+  try {
+    plan = makeplan(records, config);
+  } catch (const SweepError& e) {
+    complain(e.what());
+    return e.problem == Problem::usage ? kBadUsage : kBadInput;
+  }
+  if (!c.quiet)
+    for (const std::string& w : plan.warnings) complain("warning: " + w);
+
+  Output tsv, summary, runs, svg;
+  if (c.tsv.empty() || c.tsv == "-") {
+    tsv.f = stdout;
+  } else if (!openoutput(tsv, c.tsv)) {
+    return kBadInput;
+  }
+  if (!c.summary.empty() && !openoutput(summary, c.summary)) return kBadInput;
+  if (!c.runstsv.empty() && !openoutput(runs, c.runstsv)) return kBadInput;
+  if (!c.svg.empty() && !openoutput(svg, c.svg)) return kBadInput;
+
+  struct sigaction sa {};
+  sa.sa_handler = onsignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  ProgressLine progress;
+  progress.tty = isatty(STDERR_FILENO) != 0;
+  progress.on = !c.quiet && (progress.tty || c.progress);
+
+  bool writeok = put(tsv, pointheader()) && put(runs, runheader());
+  std::vector<std::vector<Row>> byleader;  // rows without their runs, for summary and plot
+  SweepHooks hooks;
+  hooks.onrow = [&](Row&& row) {
+    std::string text = pointrow(row);
+    writeok = put(tsv, text) && writeok;
+    if (runs.f) writeok = put(runs, runrows(row)) && writeok;
+    row.details.clear();
+    row.details.shrink_to_fit();
+    if (byleader.empty() || byleader.back().front().leader != row.leader) byleader.emplace_back();
+    byleader.back().push_back(std::move(row));
+  };
+  hooks.onprogress = [&](const Progress& p) { progress.show(p); };
+  hooks.stop = [] { return gsignal != 0; };
+
+  int status = 0;
+  SweepResult result;
+  try {
+    result = run(plan, c.threads, hooks);
+  } catch (const SweepError& e) {
+    progress.clear();
+    complain(e.what());
+    status = kSimFailed;
+  }
+  progress.clear();
+
+  // The summary and the plot hold the leaders whose every point is done.
+  const size_t points = plan.grid.size();
+  if (!byleader.empty() && byleader.back().size() < points) byleader.pop_back();
+  if (summary.f) {
+    writeok = put(summary, summaryheader()) && writeok;
+    for (const auto& rows : byleader) writeok = put(summary, summaryrow(rows)) && writeok;
+  }
+  if (svg.f) writeok = put(svg, plotsvg(byleader)) && writeok;
+
+  bool closed = true;
+  for (Output* o : {&tsv, &summary, &runs, &svg}) closed = closeoutput(*o) && closed;
+  if (!writeok && closed) complain("an output could not be written completely");
+  if (result.interrupted) {
+    complain("interrupted: " + std::to_string(result.rowsdone) + " of " +
+             std::to_string(plan.leaders.size() * points) + " rows written");
+    std::fflush(stderr);
+    // Workers still inside a simulation are left to the end of the process.
+    std::_Exit(128 + gsignal);
+  }
+  if (status != 0) return status;
+  return writeok && closed ? 0 : kBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return sweepmain(argc, argv); }

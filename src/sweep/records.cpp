@@ -1,0 +1,335 @@
+// Leader records: reading FASTA and single-line files, the amino-acid tags
+// of the headers, and the reading frame of the leader peptide.
+//
+// Sections: helpers; readrecords; files; amino acids; the leader peptide.
+#include "sweep/records.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <map>
+
+namespace tolvane::sweep {
+namespace {
+
+constexpr int kMaxLetters = 299;  // tolvane's limit
+constexpr const char* kNames[20] = {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU",
+                                    "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE",
+                                    "PRO", "SER", "TRP", "THR", "TYR", "VAL"};
+
+// ------------------------------------------------------------------- helpers
+
+bool isblank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool isnucleotide(char c) {
+  switch (c) {
+    case 'a':
+    case 'c':
+    case 'g':
+    case 't':
+    case 'u':
+    case 'A':
+    case 'C':
+    case 'G':
+    case 'T':
+    case 'U':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string_view trimright(std::string_view s) {
+  while (!s.empty() && isblank(s.back())) s.remove_suffix(1);
+  return s;
+}
+std::string_view trim(std::string_view s) {
+  s = trimright(s);
+  while (!s.empty() && isblank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+// A character as the messages show it: itself when printable, else \xNN.
+std::string shown(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 0x20 && u < 0x7f) return std::string(1, c);
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "\\x%02X", u);
+  return buf;
+}
+
+std::string upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+// The lines of a text, each without its "\n"; a last line without a
+// newline counts, an empty text has none.
+std::vector<std::string_view> splitlines(std::string_view text) {
+  std::vector<std::string_view> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) nl = text.size();
+    out.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return out;
+}
+
+// A name for the record of a single-line file: the file name without its
+// folders and its last extension ("examples/trpL.seq" gives "trpL").
+std::string stem(const std::string& file) {
+  if (file == "-") return "stdin";
+  std::string base =
+      file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  return base.empty() ? file : base;
+}
+
+struct Pending {
+  Record rec;
+  std::vector<int> lineof;  // input line of each letter, for messages
+  int headerline = 0;
+};
+
+std::string where(const Record& r) {
+  return r.file + ": record " + std::to_string(r.index) + " \"" + r.name + "\"";
+}
+
+// tolvane's checks, in tolvane's order: the length, then each letter.
+void check(const Pending& p, bool fasta) {
+  const Record& r = p.rec;
+  const int n = static_cast<int>(r.letters.size());
+  if (n == 0)
+    throw SweepError(where(r) + ": empty sequence" +
+                     (fasta ? " (no sequence lines after the header)" : ""));
+  if (n > kMaxLetters)
+    throw SweepError(where(r) + ": Too long input sequence (" + std::to_string(n) +
+                     " letters, at most " + std::to_string(kMaxLetters) + ")");
+  for (int k = 0; k < n; ++k) {
+    if (!isnucleotide(r.letters[static_cast<size_t>(k)])) {
+      std::string msg = where(r) + ": Invalid nucleotide '" +
+                        shown(r.letters[static_cast<size_t>(k)]) + "' at position " +
+                        std::to_string(k + 1);
+      if (fasta) msg += " (line " + std::to_string(p.lineof[static_cast<size_t>(k)]) + ")";
+      throw SweepError(msg);
+    }
+  }
+}
+
+void header(Pending& p, std::string_view line, int lineno, const std::string& file) {
+  std::string_view rest = line.substr(1);
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < rest.size()) {
+    while (at < rest.size() && (isblank(rest[at]) || rest[at] == '\f' || rest[at] == '\v')) ++at;
+    size_t end = at;
+    while (end < rest.size() && !isblank(rest[end])) ++end;
+    if (end > at) words.push_back(rest.substr(at, end - at));
+    at = end;
+  }
+  if (words.empty())
+    throw SweepError(file + ": line " + std::to_string(lineno) +
+                     ": a record header needs a name after '>'");
+  p.rec.name = std::string(words[0]);
+  bool tagged = false;
+  for (size_t k = 1; k < words.size(); ++k) {
+    std::string_view w = words[k];
+    if (w.size() < 3 || upper(w.substr(0, 3)) != "AA=") continue;
+    if (tagged) throw SweepError(where(p.rec) + ": more than one aa= tag");
+    tagged = true;
+    try {
+      p.rec.aa = parseaminoacids(w.substr(3));
+    } catch (const SweepError& e) {
+      throw SweepError(where(p.rec) + ": aa= tag: " + e.what());
+    }
+  }
+}
+
+}  // namespace
+
+// -------------------------------------------------------------- readrecords
+
+std::vector<Record> readrecords(std::string_view text, const std::string& file) {
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::vector<std::string_view> lines = splitlines(text);
+  size_t first = 0;
+  while (first < lines.size() && trim(lines[first]).empty()) ++first;
+  if (first == lines.size()) throw SweepError(file + ": no sequence in the file");
+
+  std::vector<Record> out;
+  if (lines[first].front() != '>') {
+    // tolvane's own file: the first line, without its line end.
+    std::string_view seq = lines[0];
+    if (!seq.empty() && seq.back() == '\r') seq.remove_suffix(1);
+    for (size_t k = 1; k < lines.size(); ++k) {
+      if (!trim(lines[k]).empty())
+        throw SweepError(file + ": line " + std::to_string(k + 1) +
+                         ": text after the sequence line (a sequence on several lines needs a "
+                         "FASTA header line \">name\" before it)");
+    }
+    Pending p;
+    p.rec = Record{stem(file), std::string(seq), {}, file, 1};
+    check(p, false);
+    out.push_back(std::move(p.rec));
+    return out;
+  }
+
+  Pending cur;
+  bool open = false;
+  for (size_t k = first; k < lines.size(); ++k) {
+    const int lineno = static_cast<int>(k) + 1;
+    std::string_view line = trimright(lines[k]);
+    if (!line.empty() && line.front() == '>') {
+      if (open) {
+        check(cur, true);
+        out.push_back(std::move(cur.rec));
+      }
+      cur = Pending{};
+      cur.rec.file = file;
+      cur.rec.index = static_cast<int>(out.size()) + 1;
+      cur.headerline = lineno;
+      header(cur, line, lineno, file);
+      open = true;
+      continue;
+    }
+    for (char c : line) {
+      cur.rec.letters.push_back(c);
+      cur.lineof.push_back(lineno);
+      // Enough to know it is too long; the letters are not looked at then.
+      if (cur.rec.letters.size() > 100000) break;
+    }
+  }
+  check(cur, true);
+  out.push_back(std::move(cur.rec));
+  return out;
+}
+
+// -------------------------------------------------------------------- files
+
+std::vector<Record> readfasta(const std::string& path) {
+  std::string text;
+  if (path == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) throw SweepError("-: cannot read standard input");
+    return readrecords(text, path);
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw SweepError(path + ": cannot open (it is a folder)");
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw SweepError(path + ": cannot open (" + std::strerror(errno) + ")");
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw SweepError(path + ": cannot read");
+  return readrecords(text, path);
+}
+
+std::vector<Record> readinputs(const std::vector<std::string>& paths) {
+  std::vector<Record> all;
+  std::map<std::string, size_t> seen;
+  if (std::count(paths.begin(), paths.end(), "-") > 1)
+    throw SweepError("-: standard input can be read only once");
+  for (const std::string& path : paths) {
+    for (Record& r : readfasta(path)) {
+      auto [it, fresh] = seen.emplace(r.name, all.size());
+      if (!fresh) {
+        const Record& was = all[it->second];
+        throw SweepError(where(r) + ": duplicate record name (also record " +
+                         std::to_string(was.index) + " of " + was.file + ")");
+      }
+      all.push_back(std::move(r));
+    }
+  }
+  return all;
+}
+
+// -------------------------------------------------------------- amino acids
+
+std::vector<std::string> parseaminoacids(std::string_view list) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (true) {
+    size_t comma = list.find(',', at);
+    std::string name = upper(trim(
+        list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
+    bool known = false;
+    for (const char* n : kNames) known = known || name == n;
+    if (!known) {
+      std::string all;
+      for (const char* n : kNames) all += std::string(all.empty() ? "" : " ") + n;
+      throw SweepError("unknown amino acid \"" + name + "\" (three-letter names: " + all + ")");
+    }
+    for (const std::string& o : out)
+      if (o == name) throw SweepError(name + " is given twice");
+    out.push_back(name);
+    if (out.size() > 3) throw SweepError("more than three amino acids");
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  return out;
+}
+
+// -------------------------------------------------------- the leader peptide
+
+std::string translate(std::string_view codon) {
+  // The standard genetic code, bases in the order t c a g.
+  static constexpr const char* kCode =
+      "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
+  static constexpr const char* kOne = "ARNDCQEGHILKMFPSWTYV";
+  if (codon.size() != 3) return "";
+  int index = 0;
+  for (char c : codon) {
+    int b;
+    switch (c) {
+      case 't':
+      case 'T':
+      case 'u':
+      case 'U':
+        b = 0;
+        break;
+      case 'c':
+      case 'C':
+        b = 1;
+        break;
+      case 'a':
+      case 'A':
+        b = 2;
+        break;
+      case 'g':
+      case 'G':
+        b = 3;
+        break;
+      default:
+        return "";
+    }
+    index = index * 4 + b;
+  }
+  const char aa = kCode[index];
+  if (aa == '*') return "STOP";
+  return kNames[std::strchr(kOne, aa) - kOne];
+}
+
+bool hasregulatingcodon(std::string_view letters, const std::vector<std::string>& aa, int start) {
+  for (size_t p = static_cast<size_t>(start > 0 ? start - 1 : 0); p + 3 <= letters.size(); p += 3) {
+    const std::string name = translate(letters.substr(p, 3));
+    if (name == "STOP") return false;
+    for (const std::string& a : aa)
+      if (a == name) return true;
+  }
+  return false;
+}
+
+}  // namespace tolvane::sweep

@@ -1,0 +1,61 @@
+// Leader records: FASTA or single-line sequence files, checked with the
+// program's own rules before anything is simulated.
+//
+// Sections: the record; reading; amino-acid tags; the leader peptide.
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane::sweep {
+
+// What went wrong.
+enum class Problem {
+  input,       // a file, a record, a leader that cannot be simulated
+  usage,       // an option or a combination of options
+  simulation,  // a simulation ended with an error
+};
+
+// A bad input, a bad option or a failed simulation: what() is the one-line
+// message the tool prints (without the program name).
+class SweepError : public std::runtime_error {
+ public:
+  explicit SweepError(const std::string& message, Problem p = Problem::input)
+      : std::runtime_error(message), problem(p) {}
+  Problem problem;
+};
+
+struct Record {
+  std::string name;             // first word of the FASTA header, or the file's stem
+  std::string letters;          // the sequence as read (checked: a c g t u, 1..299 letters)
+  std::vector<std::string> aa;  // regulating amino acids from "aa=", upper case; empty = none
+  std::string file;             // where it came from ("-" for standard input)
+  int index = 0;                // 1-based record number in its file
+};
+
+// Reads every record of one text. FASTA when the first line that is not
+// blank starts with '>': several records, wrapped lines, either case, T or
+// U, blank lines, "\r\n" line ends, "aa=NAME[,NAME[,NAME]]" in the header.
+// Otherwise the single-line file of tolvane: the sequence on the first
+// line, nothing but blank lines after it. `file` names the text in
+// messages. Throws SweepError naming file, record and position.
+std::vector<Record> readrecords(std::string_view text, const std::string& file);
+// Reads the file at path ("-" is standard input) with readrecords.
+std::vector<Record> readfasta(const std::string& path);
+// Reads several files in order; a record name met twice is an error.
+std::vector<Record> readinputs(const std::vector<std::string>& paths);
+
+// Parses "THR,ILE" (case-insensitive) into full upper-case names: one to
+// three of the twenty names, no repeats. Throws SweepError(what it found).
+std::vector<std::string> parseaminoacids(std::string_view list);
+
+// The amino acid a codon (three letters, any case, t or u) codes for in
+// the standard genetic code: a three-letter name, or "STOP".
+std::string translate(std::string_view codon);
+// True when the leader peptide, read in frame from 1-based position
+// `start` up to and including its first stop codon, holds a codon of one
+// of the amino acids `aa` (full upper-case names).
+bool hasregulatingcodon(std::string_view letters, const std::vector<std::string>& aa, int start);
+
+}  // namespace tolvane::sweep

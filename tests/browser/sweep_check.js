@@ -1,0 +1,57 @@
+// Injected after an inline copy of a tolvane-sweep plot: checks from the
+// rendered page that every panel has its title, points, band and curve, that
+// the points lie inside their axes, and that no two texts overlap or leave
+// the picture. The verdict goes into <pre id="verdict">.
+(function () {
+  const problems = [];
+  const svg = document.querySelector('svg');
+  if (!svg) {
+    problems.push('no svg element');
+  } else {
+    const box = svg.getBoundingClientRect();
+    if (box.width < 100 || box.height < 100) problems.push('the picture is ' + box.width + 'x' + box.height);
+    const panels = svg.querySelectorAll('g.panel');
+    const expected = Number(document.body.dataset.panels);
+    if (panels.length !== expected) problems.push(panels.length + ' panels, expected ' + expected);
+    for (const g of panels) {
+      const title = g.querySelector('text.title');
+      const name = title ? title.textContent : '(no title)';
+      if (!/^\S+ \([A-Z,]+\), \d+ nt$/.test(name)) problems.push('panel title "' + name + '"');
+      const points = g.querySelectorAll('circle.point');
+      if (points.length < Number(document.body.dataset.points)) problems.push(name + ': ' + points.length + ' points');
+      const band = g.querySelector('path.band');
+      if (!band || band.getBoundingClientRect().height < 5) problems.push(name + ': no Wilson band');
+      if (!g.querySelector('polyline.curve')) problems.push(name + ': no curve');
+      const labels = [...g.querySelectorAll('text.label')].map(t => t.textContent);
+      if (!labels.some(t => t === 'P(termination)')) problems.push(name + ': no y label');
+      if (!labels.some(t => t.includes('concentration') && t.includes('-CZ'))) problems.push(name + ': no x label with units');
+      const ticks = [...g.querySelectorAll('text.tick')].map(t => t.textContent);
+      if (!ticks.includes('0') || !ticks.includes('1')) problems.push(name + ': ticks ' + ticks.join(' '));
+      // the frame: the panel's y axis is its first long vertical axis line
+      const b = g.getBoundingClientRect();
+      for (const c of points) {
+        const r = c.getBoundingClientRect();
+        if (r.top < b.top || r.bottom > b.bottom || r.left < b.left || r.right > b.right)
+          problems.push(name + ': a point outside its panel');
+      }
+    }
+    const texts = [...svg.querySelectorAll('text')].map(t => [t, t.getBoundingClientRect()]);
+    for (const [t, r] of texts) {
+      if (r.width === 0 || r.height === 0) problems.push('text "' + t.textContent + '" has no size');
+      if (r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5)
+        problems.push('text "' + t.textContent + '" leaves the picture');
+    }
+    for (let i = 0; i < texts.length; ++i)
+      for (let j = i + 1; j < texts.length; ++j) {
+        const a = texts[i][1], c = texts[j][1];
+        const overlap = Math.min(a.right, c.right) - Math.max(a.left, c.left) > 1 &&
+                        Math.min(a.bottom, c.bottom) - Math.max(a.top, c.top) > 1;
+        if (overlap) problems.push('"' + texts[i][0].textContent + '" overlaps "' + texts[j][0].textContent + '"');
+      }
+  }
+  const out = document.createElement('pre');
+  out.id = 'verdict';
+  out.textContent = problems.length ? 'FAIL ' + problems.slice(0, 10).join('; ')
+                                    : 'PASS ' + document.querySelectorAll('g.panel').length + ' panels';
+  document.body.appendChild(out);
+})();

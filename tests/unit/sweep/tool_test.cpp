@@ -1,0 +1,295 @@
+// tolvane-sweep end to end: exact output text on a tiny case, the same bytes
+// whatever the threads, rows equal to the classic program's runs, bad input
+// with nothing simulated, interruption.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/simfixture.h"
+#include "sweep/records.h"
+#include "sweeptool.h"
+
+namespace tolvane::test {
+namespace {
+
+std::string leaders() { return sourcedir() + "/examples/leaders.fa"; }
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream ss(line);
+  std::string f;
+  while (std::getline(ss, f, '\t')) out.push_back(f);
+  if (!line.empty() && line.back() == '\t') out.push_back("");
+  return out;
+}
+
+// The header's columns mapped to one row's fields.
+std::map<std::string, std::string> byname(const std::string& header, const std::string& row) {
+  const auto h = fields(header), r = fields(row);
+  std::map<std::string, std::string> out;
+  for (size_t k = 0; k < h.size() && k < r.size(); ++k) out[h[k]] = r[k];
+  return out;
+}
+
+// Worked out by hand from the classic runs of these seeds (tolvane -SV2033235920 -Z5 -C0
+// and -SV1745239680 -Z5 -C1 on trpL.seq: Y=2 N=3 I=9302 R=5, and Y=5 I=6559 S=5), Wilson
+// 2/5 = [0.1176, 0.7693] and 5/5 = [0.5655, 1].
+TEST(SweepTool, TinyCaseExactText) {
+  const std::string dir = tempdir("sweep-tiny");
+  std::filesystem::copy_file(sourcedir() + "/examples/trpL.seq", dir + "/trpL.seq");
+  const ToolRun r = runsweep(dir, {"trpL.seq", "--runs", "5", "--conc", "0,1", "--summary", "s.tsv",
+                                   "--runs-tsv", "r.tsv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(
+      r.out,
+      "leader\tlength\taa\tconc\tconc0\truns\tterminated\tp_term\tci_low\tci_high\t"
+      "stall_regulating\tstall_stop\tstall_other\tmean_iterations\tgenerator\tseed\n"
+      "trpL\t115\tTRP\t0\t1\t5\t2\t0.4000\t0.1176\t0.7693\t5\t0\t0\t1860.40\t1\t2033235920\n"
+      "trpL\t115\tTRP\t1\t1\t5\t5\t1.0000\t0.5655\t1.0000\t0\t5\t0\t1311.80\t1\t1745239680\n");
+  EXPECT_EQ(readfile(dir + "/s.tsv"),
+            "leader\taa\tpoints\tp_min\tconc_min\tp_max\tconc_max\tresponse\tdisjoint\t"
+            "switch_conc\n"
+            "trpL\tTRP\t2\t0.4000\t0\t1.0000\t1\t0.6000\tno\t\n");
+  const std::vector<std::string> runs = lines(readfile(dir + "/r.tsv"));
+  ASSERT_EQ(runs.size(), 11u);
+  EXPECT_EQ(runs[0],
+            "leader\tconc\tseed\trun\toutcome\tmark\tx\ty\titerations\toverruns\tknots\ttime\t"
+            "structure");
+  EXPECT_EQ(runs[1],
+            "trpL\t0\t2033235920\t0\tT\tr\t40\t107\t1637\t0\t0\t2.3681\t"
+            "........................................((((...))))..((((........(((.....))).....)))"
+            ")...((((((.......))))))........");
+  EXPECT_EQ(runs[10].substr(0, 50),
+            "trpL\t1\t1745239680\t4\tT\ts\t55\t109\t1432\t0\t0\t2.8950\t...");
+}
+
+TEST(SweepTool, ThreadsChangeNoOutputByte) {
+  auto sweep = [](const std::string& name, const std::string& threads) {
+    const std::string dir = tempdir(name);
+    const ToolRun r = runsweep(dir, {leaders(), "--runs", "7", "--block", "3", "--conc", "0,0.1,2",
+                                     "--threads", threads, "--tsv", "t.tsv", "--summary", "s.tsv",
+                                     "--runs-tsv", "r.tsv", "--svg", "p.svg", "--", "-LAPO30"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return readfile(dir + "/t.tsv") + readfile(dir + "/s.tsv") + readfile(dir + "/r.tsv") +
+           readfile(dir + "/p.svg");
+  };
+  const std::string one = sweep("sweep-t1", "1"), four = sweep("sweep-t4", "4");
+  EXPECT_EQ(one, four);
+  const std::vector<std::string> rows = lines(one.substr(0, one.find("leader\taa")));
+  ASSERT_EQ(rows.size(), 1u + 4u * 3u);
+  EXPECT_EQ(fields(rows[12])[0], "thrL");
+  EXPECT_EQ(fields(rows[12])[2], "THR,ILE");
+  const std::string seeds = fields(rows[12])[15];  // 7 runs in blocks of 3: three seeds
+  EXPECT_EQ(std::count(seeds.begin(), seeds.end(), ','), 2) << seeds;
+}
+
+// The counts tolvane prints for one classic invocation.
+std::map<std::string, long long> classic(const std::string& dir,
+                                         const std::vector<std::string>& args,
+                                         std::vector<std::string>* results = nullptr) {
+  const Run r = runtolvane(dir, args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::map<std::string, long long> c;
+  for (const std::string& l : lines(r.out)) {
+    double p = 0;
+    int y = 0, n = 0, o = 0, i = 0, rr = 0, s = 0, x = 0;
+    if (std::sscanf(l.c_str(), "P(termination)=%lf (Y=%d N=%d O=%d I=%d R=%d S=%d X=%d)", &p, &y,
+                    &n, &o, &i, &rr, &s, &x) == 8)
+      c = {{"Y", y}, {"N", n}, {"I", i}, {"R", rr}, {"S", s}, {"X", x}};
+    else if (results && l.find(" iter ") != std::string::npos)
+      results->push_back(l);
+  }
+  return c;
+}
+
+TEST(SweepTool, ARowEqualsTheClassicRunWithItsSeed) {
+  const std::string dir = tempdir("sweep-classic");
+  // hisL with its aa=HIS tag, a model option and another generator.
+  const std::vector<sweep::Record> recs = sweep::readfasta(leaders());
+  writefile(dir + "/hisL.seq", recs[1].letters + "\n");
+  writefile(dir + "/trpL.seq", recs[0].letters + "\n");
+  const ToolRun r = runsweep(dir, {leaders(), "--runs", "20", "--conc", "0.02,0.2", "--runs-tsv",
+                                   "r.tsv", "--", "-N3", "-LAPO30"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> rows = lines(r.out);
+  const auto row = byname(rows[0], rows[4]);  // hisL at 0.2
+  ASSERT_EQ(row.at("leader"), "hisL");
+  ASSERT_EQ(row.at("conc"), "0.2");
+  EXPECT_EQ(row.at("generator"), "3");
+  std::vector<std::string> results;
+  const auto c = classic(dir,
+                         {"-SV" + row.at("seed"), "-Z20", "-C" + row.at("conc"), "-N3", "-LAPO30",
+                          "-DHIS", "hisL.seq", "hisL.out"},
+                         &results);
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(row.at("terminated"), std::to_string(c.at("Y")));
+  EXPECT_EQ(std::stoi(row.at("runs")) - std::stoi(row.at("terminated")), c.at("N"));
+  EXPECT_EQ(row.at("stall_regulating"), std::to_string(c.at("R")));
+  EXPECT_EQ(row.at("stall_stop"), std::to_string(c.at("S")));
+  EXPECT_EQ(row.at("stall_other"), std::to_string(c.at("X")));
+  char mean[32];
+  std::snprintf(mean, sizeof mean, "%.2f", static_cast<double>(c.at("I")) / 20);
+  EXPECT_EQ(row.at("mean_iterations"), mean);
+  // run by run: positions, mark and iterations of each result line
+  std::vector<std::string> mine;
+  for (const std::string& l : lines(readfile(dir + "/r.tsv"))) {
+    const auto f = fields(l);
+    if (f[0] != "hisL" || f[1] != "0.2") continue;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%4d: %15s x=%3d(%s) y=%3d:%9d iter", std::stoi(f[3]),
+                  f[4] == "T" ? "Terminated" : "Anti-terminated", std::stoi(f[6]), f[5].c_str(),
+                  std::stoi(f[7]), std::stoi(f[8]));
+    mine.push_back(buf);
+    EXPECT_EQ(f[12].size(), recs[1].letters.size());
+  }
+  ASSERT_EQ(mine.size(), results.size());
+  for (size_t k = 0; k < mine.size(); ++k) EXPECT_EQ(results[k].substr(0, mine[k].size()), mine[k]);
+
+  // Several blocks: each is the classic run of its own seed, and the row their sum.
+  const ToolRun b = runsweep(dir, {"trpL.seq", "--runs", "10", "--block", "4", "--conc", "0.1"});
+  ASSERT_EQ(b.status, 0) << b.err;
+  const auto brow = byname(lines(b.out)[0], lines(b.out)[1]);
+  std::stringstream seeds(brow.at("seed"));
+  std::string seed;
+  long long y = 0, rsum = 0, ssum = 0, xsum = 0;
+  int blocks = 0;
+  for (const int size : {4, 4, 2}) {
+    ASSERT_TRUE(std::getline(seeds, seed, ','));
+    const auto bc =
+        classic(dir, {"-SV" + seed, "-Z" + std::to_string(size), "-C0.1", "trpL.seq", "trpL.out"});
+    y += bc.at("Y");
+    rsum += bc.at("R");
+    ssum += bc.at("S");
+    xsum += bc.at("X");
+    ++blocks;
+  }
+  EXPECT_FALSE(std::getline(seeds, seed, ','));
+  EXPECT_EQ(brow.at("terminated"), std::to_string(y));
+  EXPECT_EQ(brow.at("stall_regulating"), std::to_string(rsum));
+  EXPECT_EQ(brow.at("stall_stop"), std::to_string(ssum));
+  EXPECT_EQ(brow.at("stall_other"), std::to_string(xsum));
+}
+
+TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
+  const std::string dir = tempdir("sweep-bad");
+  writefile(dir + "/good.fa", ">a\n" + trpl() + "\n");
+  writefile(dir + "/bad.fa", ">b\nacgu\n>c\nac\nqu\n");
+  writefile(dir + "/dup.fa", ">a\n" + trpl() + "\n");
+  writefile(dir + "/flat.fa", ">flat\natgtggaaaaaaaaaaaaaaaaaa\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"good.fa", "bad.fa"},
+       1,
+       "tolvane-sweep: bad.fa: record 2 \"c\": Invalid nucleotide 'q' at position 3 (line 5)\n"},
+      {{"good.fa", "dup.fa"},
+       1,
+       "tolvane-sweep: dup.fa: record 1 \"a\": duplicate record name (also record 1 of good.fa)\n"},
+      {{"none.fa"}, 1, "tolvane-sweep: none.fa: cannot open (No such file or directory)\n"},
+      {{"good.fa", "--tsv", "no/such/dir/t.tsv"},
+       1,
+       "tolvane-sweep: no/such/dir/t.tsv: cannot open for writing (No such file or directory)\n"},
+      {{"good.fa", "--", "-C0.5"}, 2, "tolvane-sweep: -C is set by --conc\n"},
+      {{"good.fa", "--", "-KN1", "x.seq"},
+       2,
+       "tolvane-sweep: \"x.seq\" after --: only tolvane's model options go there (input files go "
+       "before --)\n"},
+      {{"good.fa", "--conc", "1,0"},
+       2,
+       "tolvane-sweep: --conc: concentrations must increase (0 comes after 1)\n"},
+      {{"good.fa", "--aa", "XYZ"},
+       2,
+       "tolvane-sweep: --aa: unknown amino acid \"XYZ\" (three-letter names: ALA ARG ASN ASP CYS "
+       "GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER TRP THR TYR VAL)\n"},
+      {{"good.fa", "flat.fa"}, 1, "tolvane-sweep: flat.fa: record 1 \"flat\": No helices found\n"},
+      {{"good.fa", "--tsv", "x.tsv", "--svg", "x.tsv"},
+       2,
+       "tolvane-sweep: --tsv and --svg name the same file x.tsv\n"},
+      {{"good.fa", "--summary", "good.fa"},
+       2,
+       "tolvane-sweep: --summary good.fa would overwrite an input file\n"},
+      {{"good.fa", "--runs", "0"}, 2, ""},
+      {{"good.fa", "--threads", "5000"}, 2, ""},
+      {{"good.fa", "-KN1"}, 2, ""},
+      {{}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    const ToolRun r = runsweep(dir, args);
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(r.status, c.status) << shown << r.err;
+    if (!c.err.empty())
+      EXPECT_EQ(r.err, c.err) << shown;
+    else
+      EXPECT_EQ(lines(r.err).size(), 1u) << shown << r.err;  // one line from the parser
+    EXPECT_EQ(r.out, "") << shown;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/t.tsv"));
+}
+
+TEST(SweepTool, HelpVersionStandardInputAndWarnings) {
+  const std::string dir = tempdir("sweep-misc");
+  const ToolRun help = runsweep(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("splitmix64"), std::string::npos);
+  const ToolRun version = runsweep(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tolvane-sweep 2.8.3\n");
+
+  const ToolRun in = runsweep(dir, {"-", "--runs", "2", "--conc", "1"}, ">trpL\n" + trpl() + "\n");
+  ASSERT_EQ(in.status, 0) << in.err;
+  ASSERT_EQ(lines(in.out).size(), 2u);
+  EXPECT_EQ(lines(in.out)[1].substr(0, 15), "trpL\t115\tTRP\t1\t");
+
+  writefile(dir + "/trpL.seq", trpl() + "\n");
+  const ToolRun warn = runsweep(dir, {"trpL.seq", "--aa", "HIS", "--runs", "1", "--conc", "1"});
+  EXPECT_EQ(warn.status, 0);
+  EXPECT_EQ(
+      warn.err,
+      "tolvane-sweep: warning: leader trpL (trpL.seq): its peptide has no codon of HIS before "
+      "its stop codon: the ribosome cannot stall there\n");
+  const ToolRun quiet =
+      runsweep(dir, {"trpL.seq", "--aa", "HIS", "--runs", "1", "--conc", "1", "--quiet"});
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, warn.out);
+}
+
+TEST(SweepTool, InterruptKeepsCompleteRowsOnly) {
+  const std::string dir = tempdir("sweep-interrupt");
+  // Far more work than the wait: 40 points of 200 runs in blocks of 10.
+  const ToolRun r = runtool(TOLVANE_SWEEP_BINARY, dir,
+                            {leaders(), "--runs", "200", "--block", "10", "--threads", "2", "--tsv",
+                             "t.tsv", "--runs-tsv", "r.tsv", "--summary", "s.tsv"},
+                            "", SIGINT, 1.0, "t.tsv");
+  EXPECT_EQ(r.status, 130) << r.err;
+  EXPECT_LT(r.seconds, 10.0);
+  const std::string t = readfile(dir + "/t.tsv");
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t.back(), '\n');
+  const std::vector<std::string> rows = lines(t);
+  for (const std::string& row : rows) EXPECT_EQ(fields(row).size(), 16u) << row;
+  const size_t done = rows.size() - 1;
+  EXPECT_LT(done, 40u);
+  EXPECT_NE(r.err.find("interrupted: " + std::to_string(done) + " of 40 rows written"),
+            std::string::npos)
+      << r.err;
+  const std::string runs = readfile(dir + "/r.tsv");
+  EXPECT_EQ(lines(runs).size(), 1 + 200 * done);
+  // the summary holds the leaders whose ten points are all done
+  EXPECT_EQ(lines(readfile(dir + "/s.tsv")).size(), 1 + done / 10);
+}
+
+}  // namespace
+}  // namespace tolvane::test
