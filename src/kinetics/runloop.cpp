@@ -100,16 +100,18 @@ Event selectevent(const RunState& r, const Macrostate& m, double threshold, bool
     if (sum >= threshold) return {EventKind::ribosome, -1};
     if (noneighbour) return {EventKind::ribosome, -1};
   }
+  const double* minus = m.minusrate.begin();
   for (int i = 0; i < m.nminus(); ++i) {
-    sum += m.minusrate[static_cast<size_t>(i)];
+    sum += minus[i];
     if (sum >= threshold) return {EventKind::minus, i};
   }
   if (m.nplus() == 0) {
     if (m.nminus() > 0) return {EventKind::minus, m.nminus() - 1};
     return {EventKind::none, -1};
   }
+  const double* plus = m.plusrate.begin();
   for (int i = 0; i < m.nplus(); ++i) {
-    sum += m.plusrate[static_cast<size_t>(i)];
+    sum += plus[i];
     if (sum >= threshold) return {EventKind::plus, i};
   }
   return {EventKind::plus, m.nplus() - 1};
@@ -144,6 +146,7 @@ int windowstep(Sim& s) {
   Window& w = s.win;
   s.observer->windowstarting();
   w.wlen = w.ywin - w.xwin + 1;
+  run.codonknown = false;
 
   if (p.nex > 0 && allexcludedinside(s)) {
     const int rc = reestablish(s);
@@ -244,7 +247,18 @@ StepRates steprates(Sim& s, Macrostate& m) {
   const int front = s.win.ywin + p.polylen;
   r.urun = !eq && onurun(s.urun, s.seq.N, front);
   if (!eq) {
-    if (run.mark != 's') checkcodon(p, s.seq, run, s.win.xwin - p.ribolen);
+    // The codon under the ribosome stays the same within a window.
+    if (run.mark != 's') {
+      if (!run.codonknown) {
+        checkcodon(p, s.seq, run, s.win.xwin - p.ribolen);
+        run.codonknown = true;
+        run.codonmark = run.mark;
+        run.codonrate = run.ribrate;
+      } else {
+        run.mark = run.codonmark;
+        run.ribrate = run.codonrate;
+      }
+    }
     const double F = stepF(s, m);
     run.F = F;
     run.polrate = p.lapo - F;
@@ -256,8 +270,8 @@ StepRates steprates(Sim& s, Macrostate& m) {
   }
   r.neighbours = run.changes < p.maxiter;
   if (r.neighbours) {
-    for (int i = 0; i < m.nminus(); ++i) r.total += m.minusrate[static_cast<size_t>(i)];
-    for (int i = 0; i < m.nplus(); ++i) r.total += m.plusrate[static_cast<size_t>(i)];
+    for (const double rate : m.minusrate) r.total += rate;
+    for (const double rate : m.plusrate) r.total += rate;
   } else {
     run.overruns += 1;
   }

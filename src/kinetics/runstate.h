@@ -23,6 +23,10 @@ struct RunState {
   int overruns = 0;      // steps taken at or above maxiter
   int knots = 0;         // pseudoknot sum over the run's steps
   time_t runstart = 0;   // wall clock at the run start
+  // The codon check of the window's first step, for its later steps.
+  bool codonknown = false;
+  char codonmark = 'x';
+  double codonrate = 0;
 };
 
 struct RunTotals {

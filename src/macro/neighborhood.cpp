@@ -499,7 +499,7 @@ int expand(MacroContext& s, Macrostate& m) {
 
 }  // namespace
 
-int neighborhood(MacroContext& s, Macrostate& m) {
+int expandneighbourhood(MacroContext& s, Macrostate& m) {
   if (m.status == kExpanded) return 0;
   if (m.status == kNew) return kUnresolved;
   // With the q-factor the rates read visit counts: nothing to keep.

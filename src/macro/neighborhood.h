@@ -15,7 +15,10 @@ enum NeighbourError : int {
 // Expands a resolved m into its minus and plus neighbours. Returns 0,
 // kUnresolved, or the first error of tryminus / tryplus (told to the
 // observer on its way up).
-[[nodiscard]] int neighborhood(MacroContext& s, Macrostate& m);
+[[nodiscard]] int expandneighbourhood(MacroContext& s, Macrostate& m);
+[[nodiscard]] inline int neighborhood(MacroContext& s, Macrostate& m) {
+  return m.status == kExpanded ? 0 : expandneighbourhood(s, m);
+}
 // key: a candidate with one hypohelix more than m. Returns 0,
 // kNeighboursFull, or a negative resolution error.
 [[nodiscard]] int tryplus(MacroContext& s, Brackets& key, Macrostate& m);

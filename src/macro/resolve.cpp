@@ -518,7 +518,7 @@ std::shared_ptr<const Resolution> again(MacroContext& s, const Macrostate& m) {
 
 }  // namespace
 
-void ensuremicrostates(MacroContext& s, Macrostate& m) {
+void restoremicrostates(MacroContext& s, Macrostate& m) {
   if (m.status == kNew || m.nmicro == 0 || !m.microstates.empty()) return;
   const auto r = again(s, m);
   m.microstates = r->microstates;

@@ -35,7 +35,10 @@ EnergyList energiesof(const MicroList& list);
 // Gives a resolved m of the store that holds no microstates (see
 // Macrostate) its microstates again: from the cache, or resolved once more
 // without counting anything. The window must be the one m was resolved in.
-void ensuremicrostates(MacroContext& s, Macrostate& m);
+void restoremicrostates(MacroContext& s, Macrostate& m);
+inline void ensuremicrostates(MacroContext& s, Macrostate& m) {
+  if (m.status != kNew && m.nmicro != 0 && m.microstates.empty()) restoremicrostates(s, m);
+}
 // m's energies: its own, those of its microstates (a macrostate put
 // together by hand), or (when the store keeps no energies for it) the
 // cache's or those of a resolution made on the side; m is left as it is.
