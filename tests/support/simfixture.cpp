@@ -1,9 +1,11 @@
 #include "support/simfixture.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -53,9 +55,11 @@ int parse(Sim& s, const std::vector<std::string>& args) {
   return r;
 }
 
-Run runtolvane(const std::string& dir, const std::vector<std::string>& args) {
+Run runtolvane(const std::string& dir, const std::vector<std::string>& args, long filesizelimit,
+               const std::string& streamdir) {
   std::filesystem::create_directories(dir);
-  std::string outpath = dir + "/.stdout", errpath = dir + "/.stderr";
+  const std::string streams = streamdir.empty() ? dir : streamdir;
+  std::string outpath = streams + "/.stdout", errpath = streams + "/.stderr";
   Run r;
   pid_t pid = fork();
   if (pid == 0) {
@@ -63,6 +67,12 @@ Run runtolvane(const std::string& dir, const std::vector<std::string>& args) {
     FILE* o = std::freopen(outpath.c_str(), "w", stdout);
     FILE* e = std::freopen(errpath.c_str(), "w", stderr);
     if (!o || !e) _exit(127);
+    if (filesizelimit > 0) {  // after the stream files: they stay small
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit lim {};
+      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(filesizelimit);
+      setrlimit(RLIMIT_FSIZE, &lim);
+    }
     std::vector<char*> argv{const_cast<char*>(TOLVANE_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

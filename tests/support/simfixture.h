@@ -53,8 +53,12 @@ struct Run {
   std::string out;      // standard output
   std::string err;      // standard error
 };
-// Runs the binary with args in folder dir (created if missing).
-Run runtolvane(const std::string& dir, const std::vector<std::string>& args);
+// Runs the binary with args in folder dir (created if missing). With a
+// file size limit (bytes > 0) every write beyond it fails (EFBIG), as on a
+// file system that is full. Standard output and error go to files in
+// streamdir (dir when empty: a full file system needs them elsewhere).
+Run runtolvane(const std::string& dir, const std::vector<std::string>& args, long filesizelimit = 0,
+               const std::string& streamdir = "");
 // A fresh empty folder under the test process's temporary directory
 // (removed with everything in it when the process's tests are done).
 std::string tempdir(const std::string& name);

@@ -150,32 +150,11 @@ bool endswith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Runs the binary in dir under a file size limit of `bytes` (0: none):
-// every write beyond it fails (EFBIG), as on a file system that is full.
-// Standard output goes to a file in `outdir` (dir when empty).
+// The binary under a file size limit of `bytes` (0: none), its standard
+// streams in `outdir` (dir when empty).
 test::Run runlimited(const std::string& dir, const std::vector<std::string>& args, long bytes,
                      const std::string& outdir = "") {
-  const std::string outpath = (outdir.empty() ? dir : outdir) + "/.stdout";
-  test::Run r;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim {};
-    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(bytes);
-    if (chdir(dir.c_str()) != 0 || !std::freopen(outpath.c_str(), "w", stdout)) _exit(127);
-    if (bytes > 0) setrlimit(RLIMIT_FSIZE, &lim);  // the console file is small
-    std::vector<char*> argv{const_cast<char*>(TOLVANE_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TOLVANE_BINARY, argv.data());
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  r.out = readfile(outpath);
-  fs::remove(outpath);
-  return r;
+  return runtolvane(dir, args, bytes, outdir);
 }
 
 std::vector<std::string> folder(const std::string& dir) {
