@@ -69,6 +69,17 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
   fresh->nbrackets = n;
   fresh->pseudoknots = pseudoknots;
   std::copy(key.begin(), key.begin() + n, fresh->brackets.begin());
+  // The resolution's cache key: given, or made here (and kept with the
+  // candidate being recorded, if any).
+  ResolveKey made;
+  if (!rkey && s.cache.on() && hypohelices > 0 && resolvekey(s, fresh->brackets, n, hypohelices, made)) {
+    rkey = &made;
+    if (s.cache.recording) {
+      NeighbourOp& op = s.cache.recording->back();
+      op.key = made;
+      op.keyed = 1;
+    }
+  }
   const int r = resolvekeyed(s, *fresh, rkey);
   if (r < 0) {
     err = r;
@@ -113,12 +124,10 @@ void record(MacroContext& s, const Brackets& key, int n, int hypohelices, int ps
   guarded("NEIGHBORHOOD #1", [&] { s.cache.recording->emplace_back(); });
   NeighbourOp& op = s.cache.recording->back();
   n = std::clamp(n, 0, kMaxBrackets);
-  op.keyed = resolvekey(s, key, n, hypohelices, op.key) ? 1 : 0;
-  if (!op.keyed) {
-    op.key.brackets = key;
-    op.key.nbrackets = n;
-    op.key.hypohelices = hypohelices;
-  }
+  op.key.brackets = key;
+  op.key.nbrackets = n;
+  op.key.hypohelices = hypohelices;
+  op.keyed = 0;  // create() adds the resolution's key when it makes one
   op.hash = hash;
   op.pseudoknots = static_cast<int16_t>(pseudoknots);
   op.plus = plus ? 1 : 0;

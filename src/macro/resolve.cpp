@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -417,13 +418,16 @@ bool resolvekey(const MacroContext& s, const Brackets& brackets, int nb, int hyp
   if (nb < 0 || nb > kMaxBrackets) return false;
   const int count = s.helices.count() < s.rel.n ? s.helices.count() : s.rel.n;
   int amin = 0, dmax = 0;
+  bool first = true;
   for (int P = 0; P < nb; ++P) {
     const int v = brackets[static_cast<size_t>(P)];
     const int h = v < 0 ? -v : v;
     if (h == 0 || h > count) return false;
+    if (v > 0) continue;  // each helix once, at its opening entry
     const Helix& hx = s.helices[h];
-    if (P == 0 || hx.a < amin) amin = hx.a;
-    if (P == 0 || hx.d > dmax) dmax = hx.d;
+    if (first || hx.a < amin) amin = hx.a;
+    if (first || hx.d > dmax) dmax = hx.d;
+    first = false;
   }
   k.brackets = brackets;
   k.nbrackets = nb;
@@ -438,10 +442,12 @@ bool resolvekey(const MacroContext& s, const Brackets& brackets, int nb, int hyp
     h ^= h >> 29;
   };
   mixin((static_cast<uint64_t>(static_cast<uint32_t>(k.x)) << 32) | static_cast<uint32_t>(k.y));
-  for (int P = 0; P < nb; P += 4) {
+  // Four entries a word, over the words that hold the used entries.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(brackets.data());
+  const size_t used = static_cast<size_t>(nb) * sizeof(int16_t);
+  for (size_t at = 0; at < used; at += 8) {
     uint64_t word = 0;
-    for (int i = P; i < P + 4 && i < nb; ++i)
-      word = (word << 16) | static_cast<uint16_t>(brackets[static_cast<size_t>(i)]);
+    std::memcpy(&word, bytes + at, std::min<size_t>(8, sizeof(Brackets) - at));
     mixin(word);
   }
   k.hash = h;
