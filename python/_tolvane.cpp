@@ -327,13 +327,13 @@ PYBIND11_MODULE(_tolvane, m) {
   m.def("decimal", &sweep::decimal, py::arg("value"));
   m.def(
       "grid",
-      [](const std::string& spec) {
+      [](const std::string& text) {
         std::vector<double> values;
-        for (const sweep::Concentration& c : guarded([&] { return sweep::parsegrid(spec); }))
+        for (const sweep::Concentration& c : guarded([&] { return sweep::parsegrid(text); }))
           values.push_back(c.value);
         return values;
       },
-      py::arg("spec"));
+      py::arg("text"));
   m.def(
       "read_text",
       [](const std::string& text, const std::string& file) {

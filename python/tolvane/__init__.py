@@ -131,10 +131,10 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
     return _tolvane.simulate(sequence, args)
 
 
-def grid(spec=None):
+def grid(text=None):
     """The concentrations of a tolvane-sweep grid text ("0,0.1,1", "0,log:0.01:20:10");
     None gives the default grid."""
-    return _tolvane.grid(spec or _DEFAULT_GRID)
+    return _tolvane.grid(text or _DEFAULT_GRID)
 
 
 _DEFAULT_GRID = _tolvane.DEFAULT_GRID

@@ -63,7 +63,7 @@ class Out {
 };
 
 // One parsed conversion.
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = -1;  // -1: none
   int prec = -1;   // -1: none
@@ -104,8 +104,8 @@ void one(Out& out, const std::string& pattern, V v) {
 }
 #pragma GCC diagnostic pop
 
-// The conversion text of a spec: "%" flags width .prec length conv.
-std::string pattern(const Spec& sp) {
+// The text of a conversion: "%" flags width .prec length conv.
+std::string pattern(const Conversion& sp) {
   std::string p = "%";
   p.append(sp.flags, static_cast<size_t>(sp.nflags));
   if (sp.width >= 0) p += std::to_string(sp.width);
@@ -121,7 +121,7 @@ std::string pattern(const Spec& sp) {
 // Pads `body` (sign first, if any: `signlen` characters) to the width:
 // spaces after it (-), zeros after the sign (0, when `zeros` allows it), or
 // spaces before it.
-void padded(Out& out, const Spec& sp, const char* body, size_t n, size_t signlen, bool zeros) {
+void padded(Out& out, const Conversion& sp, const char* body, size_t n, size_t signlen, bool zeros) {
   const size_t width = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
   if (n >= width) {
     out.append(body, n);
@@ -141,7 +141,7 @@ void padded(Out& out, const Spec& sp, const char* body, size_t n, size_t signlen
 // ---- integers --------------------------------------------------------------
 
 // A signed (d, i) or unsigned (u, x, X, o) integer of magnitude `mag`.
-void integer(Out& out, const Spec& sp, bool negative, unsigned long long mag) {
+void integer(Out& out, const Conversion& sp, bool negative, unsigned long long mag) {
   const bool issigned = sp.conv == 'd' || sp.conv == 'i';
   const int base = sp.conv == 'o' ? 8 : (sp.conv == 'x' || sp.conv == 'X') ? 16 : 10;
   char digits[72];
@@ -174,15 +174,15 @@ void integer(Out& out, const Spec& sp, bool negative, unsigned long long mag) {
 
 // ---- strings and characters ------------------------------------------------
 
-void text(Out& out, const Spec& sp, const char* p, size_t n) {
+void text(Out& out, const Conversion& sp, const char* p, size_t n) {
   padded(out, sp, p, n, 0, false);
 }
 
 // ---- doubles ---------------------------------------------------------------
 
 // The digits of |v| in the fixed, scientific or general form with the
-// precision of the spec, after its sign; false when they do not fit.
-bool number(const Spec& sp, double v, std::chars_format form, int prec, char* body, size_t cap,
+// precision of the conversion, after its sign; false when they do not fit.
+bool number(const Conversion& sp, double v, std::chars_format form, int prec, char* body, size_t cap,
             size_t& n, size_t& signlen) {
   n = 0;
   if (std::signbit(v))
@@ -199,8 +199,8 @@ bool number(const Spec& sp, double v, std::chars_format form, int prec, char* bo
 }
 
 // %f, %e / %E with three exponent digits, %g. False when the value or the
-// spec is one that snprintf must write.
-bool floating(Out& out, const Spec& sp, double v) {
+// conversion is one that snprintf must write.
+bool floating(Out& out, const Conversion& sp, double v) {
   if (!std::isfinite(v) || sp.alt) return false;
   const int prec = sp.prec < 0 ? 6 : sp.prec;
   if (prec > 100) return false;
@@ -241,7 +241,7 @@ bool floating(Out& out, const Spec& sp, double v) {
 // %e with a three-digit exponent through snprintf: the library's text
 // without width, the exponent widened, then padded to the width as the
 // flags say.
-void expo(Out& out, const Spec& sp, long double v, bool islong) {
+void expo(Out& out, const Conversion& sp, long double v, bool islong) {
   std::string pat = "%";
   for (int k = 0; k < sp.nflags; ++k)
     if (sp.flags[k] != '-' && sp.flags[k] != '0') pat += sp.flags[k];
@@ -284,7 +284,7 @@ void walk(Out& out, const char* fmt, va_list ap) {
       ++p;
       continue;
     }
-    Spec sp;
+    Conversion sp;
     bool odd = false;  // more flag or length characters than any format needs
     for (bool flag = true; flag; ) {
       switch (*p) {

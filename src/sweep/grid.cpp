@@ -58,21 +58,21 @@ void logrange(std::string_view item, std::vector<Concentration>& out) {
     if (colon == std::string_view::npos) break;
     at = colon + 1;
   }
-  const std::string spec(item);
+  const std::string text(item);
   if (parts.size() != 3)
-    throw SweepError("--conc: " + spec + ": expected log:FROM:TO:N", Problem::usage);
-  const double from = number(parts[0], "FROM of " + spec);
-  const double to = number(parts[1], "TO of " + spec);
+    throw SweepError("--conc: " + text + ": expected log:FROM:TO:N", Problem::usage);
+  const double from = number(parts[0], "FROM of " + text);
+  const double to = number(parts[1], "TO of " + text);
   int n = 0;
   auto res = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), n);
   if (parts[2].empty() || res.ec != std::errc() || res.ptr != parts[2].data() + parts[2].size() ||
       n < 2 || n > kMaxPoints)
     throw SweepError(
-        "--conc: " + spec + ": N must be a whole number from 2 to " + std::to_string(kMaxPoints),
+        "--conc: " + text + ": N must be a whole number from 2 to " + std::to_string(kMaxPoints),
         Problem::usage);
   if (!(from > 0) || !(to > from))
     throw SweepError(
-        "--conc: " + spec + ": needs 0 < FROM < TO (add 0 as a list item: 0," + spec + ")",
+        "--conc: " + text + ": needs 0 < FROM < TO (add 0 as a list item: 0," + text + ")",
         Problem::usage);
   for (int i = 0; i < n; ++i) {
     double v = i == 0       ? from
@@ -81,7 +81,7 @@ void logrange(std::string_view item, std::vector<Concentration>& out) {
                                               static_cast<double>(i) / static_cast<double>(n - 1));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4g", v);
-    const double rounded = number(buf, spec);
+    const double rounded = number(buf, text);
     out.push_back(point(rounded, buf));
   }
 }
@@ -90,17 +90,17 @@ void logrange(std::string_view item, std::vector<Concentration>& out) {
 
 // ---------------------------------------------------------------- parsegrid
 
-std::vector<Concentration> parsegrid(std::string_view spec) {
+std::vector<Concentration> parsegrid(std::string_view text) {
   std::vector<Concentration> out;
   size_t at = 0;
   while (true) {
-    size_t comma = spec.find(',', at);
+    size_t comma = text.find(',', at);
     std::string_view item =
-        spec.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+        text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
     while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
     if (item.empty())
-      throw SweepError("--conc: empty item in \"" + std::string(spec) + "\"", Problem::usage);
+      throw SweepError("--conc: empty item in \"" + std::string(text) + "\"", Problem::usage);
     if (item.substr(0, 4) == "log:")
       logrange(item, out);
     else

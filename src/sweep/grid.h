@@ -19,7 +19,7 @@ inline constexpr const char* kDefaultGrid = "0,0.02,0.05,0.1,0.2,0.5,1,2,5,20";
 // log-spaced ranges "log:FROM:TO:N" (N points from FROM to TO, both above
 // 0, each rounded to 4 significant digits). The concentrations must
 // increase; 0 may come first; others lie in 1e-6..1e6. Throws SweepError.
-std::vector<Concentration> parsegrid(std::string_view spec);
+std::vector<Concentration> parsegrid(std::string_view text);
 
 // The shortest plain decimal (no exponent) that reads back as v.
 std::string decimal(double v);

@@ -90,7 +90,7 @@ std::vector<std::string> flagsets() {
   return f;
 }
 
-std::string spec(const std::string& flags, int width, int prec, const std::string& len, char conv) {
+std::string conversion(const std::string& flags, int width, int prec, const std::string& len, char conv) {
   std::string t = "%" + flags;
   if (width >= 0) t += std::to_string(width);
   if (prec >= 0) t += "." + std::to_string(prec);
@@ -103,7 +103,7 @@ std::string wideexponent(const std::string& flags, int width, int prec, char con
   std::string f;
   for (char c : flags)
     if (c != '-' && c != '0') f += c;
-  std::string body = libc(spec(f, -1, prec, "", conv), v);
+  std::string body = libc(conversion(f, -1, prec, "", conv), v);
   const size_t e = body.find_last_of("eE");
   const bool finite = std::isfinite(v);
   if (finite && body.size() - (e + 2) < 3) body.insert(e + 2, 3 - (body.size() - (e + 2)), '0');
@@ -142,17 +142,17 @@ TEST(FormatDifferential, IntegersMatchTheLibrary) {
           const int i = static_cast<int>(x);
           const auto u = static_cast<unsigned>(x);
           for (char conv : {'d', 'i'}) {
-            std::string f = spec(flags, w, p, "", conv);
+            std::string f = conversion(flags, w, p, "", conv);
             ASSERT_EQ(strf(f.c_str(), i), libc(f, i)) << f << " " << i;
-            f = spec(flags, w, p, "l", conv);
+            f = conversion(flags, w, p, "l", conv);
             ASSERT_EQ(strf(f.c_str(), static_cast<long>(x)), libc(f, static_cast<long>(x))) << f;
-            f = spec(flags, w, p, "ll", conv);
+            f = conversion(flags, w, p, "ll", conv);
             ASSERT_EQ(strf(f.c_str(), x * 1000003), libc(f, x * 1000003)) << f;
           }
           for (char conv : {'u', 'x', 'X', 'o'}) {
-            std::string f = spec(flags, w, p, "", conv);
+            std::string f = conversion(flags, w, p, "", conv);
             ASSERT_EQ(strf(f.c_str(), u), libc(f, u)) << f << " " << u;
-            f = spec(flags, w, p, "z", conv);
+            f = conversion(flags, w, p, "z", conv);
             ASSERT_EQ(strf(f.c_str(), static_cast<size_t>(x)), libc(f, static_cast<size_t>(x))) << f;
           }
           ++checked;
@@ -166,11 +166,11 @@ TEST(FormatDifferential, CharactersAndStringsMatchTheLibrary) {
     for (int w : {-1, 0, 1, 3, 8, 34, 58}) {
       for (int p : {-1, 0, 1, 3, 5, 100})
         for (const char* t : texts) {
-          const std::string f = spec(flags, w, p, "", 's');
+          const std::string f = conversion(flags, w, p, "", 's');
           ASSERT_EQ(strf(f.c_str(), t), libc(f, t)) << f << " " << t;
         }
       for (int c : {120, 65, 32, 0, 200}) {
-        const std::string f = spec(flags, w, -1, "", 'c');
+        const std::string f = conversion(flags, w, -1, "", 'c');
         ASSERT_EQ(strf(f.c_str(), c), libc(f, c)) << f << " " << c;
       }
     }
@@ -213,11 +213,11 @@ TEST(FormatDifferential, DoublesMatchTheLibraryAndExponentsHaveThreeDigits) {
         for (double x : doubles()) {
           for (char conv : {'f', 'g'}) {
             if (conv == 'f' && std::fabs(x) > 1e30 && p > 4) continue;  // long and slow only
-            const std::string f = spec(flags, w, p, "", conv);
+            const std::string f = conversion(flags, w, p, "", conv);
             ASSERT_EQ(strf(f.c_str(), x), libc(f, x)) << f << " " << x;
           }
           for (char conv : {'e', 'E'}) {
-            const std::string f = spec(flags, w, p, "", conv);
+            const std::string f = conversion(flags, w, p, "", conv);
             ASSERT_EQ(strf(f.c_str(), x), wideexponent(flags, w, p, conv, x)) << f << " " << x;
           }
           ++checked;
@@ -231,10 +231,10 @@ TEST(FormatDifferential, NonFiniteValuesAndTheAlternateForm) {
     for (int w : {-1, 3, 8})
       for (double x : odd) {
         for (char conv : {'f', 'F', 'g'}) {
-          const std::string f = spec(flags, w, 2, "", conv);
+          const std::string f = conversion(flags, w, 2, "", conv);
           EXPECT_EQ(strf(f.c_str(), x), libc(f, x)) << f;
         }
-        const std::string f = spec(flags, w, 2, "", 'e');
+        const std::string f = conversion(flags, w, 2, "", 'e');
         EXPECT_EQ(strf(f.c_str(), x), wideexponent(flags, w, 2, 'e', x)) << f;
       }
   EXPECT_EQ(strf("%#.0f %#x %#o %#g", 3.0, 255u, 8u, 2.0), libc("%#.0f ", 3.0) + "0xff 010 2.00000");
