@@ -17,6 +17,7 @@
 #include "helix/findhelices.h"
 #include "helix/helixrelation.h"
 #include "helix/urun.h"
+#include "kinetics/recorder.h"
 #include "kinetics/rng.h"
 #include "kinetics/runloop.h"
 #include "kinetics/runstep.h"
@@ -183,6 +184,11 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   // Without any sink nothing is formatted: the engine tells no one.
   std::optional<Reporter> reporter;
   if (writesanything(sinks)) reporter.emplace(s);
+  // A trajectory asked for: the recorder stands in front of the reporter.
+  std::optional<TrajectoryRecorder> recorder;
+  if (sinks.trajectories > 0)
+    recorder.emplace(s, reporter ? static_cast<RunObserver&>(*reporter) : s.quiet,
+                     sinks.trajectories);
 
   RunOutcome o;
   o.keepruns = sinks.keeprecords;
@@ -197,6 +203,7 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   res.X = t.X;
   res.simtime = t.simtime;
   res.runs = std::move(o.runs);
+  if (recorder) res.trajectories = recorder->take();
   res.status = done.status;
   res.exitcode = exitcodeof(s, done);
   res.message = std::move(done.message);
