@@ -33,7 +33,9 @@ Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out);
 Outcome writecheck(Sim& s, const Sinks& sinks, bool flush);
 // Everything after setup: buildmodel, writeheader and (without -R) runall.
 Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out);
-// The exit status tolvane ends with after that outcome.
-int exitcodeof(const Sim& s, const Outcome& o);
+// The exit status tolvane ends with after that outcome: an internal error's
+// number modulo 256 (-2 ends with 254), 1 after an allocation failure, 255
+// for every other failure.
+int exitcodeof(const Outcome& o);
 
 }  // namespace tolvane
