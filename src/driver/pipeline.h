@@ -23,9 +23,8 @@ Outcome buildmodel(Sim& s);
 // helix list (-O2).
 void writeheader(Sim& s);
 // The runs and the closing lines, then the end of the HTML file and its
-// post-processing (sinks.htmlpath). The outcome carries the internal error
-// (its number in s.failcode), a failed write (io), or the post-processing's
-// failure.
+// post-processing (sinks.htmlpath). The outcome carries the internal error,
+// a failed write (io), or the post-processing's failure.
 Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out);
 // The first output (report, then HTML file) whose stream met an error at a
 // write (or, with flush, at flushing it now): "Cannot write output file

@@ -127,7 +127,7 @@ void runstart(Sim& s, int r) {
   run.mark = 'x';
   run.runstart = s.now();
   run.simtime = 0;
-  if (p.ji == 0 || p.ji > p.maxiter) p.ji = p.maxiter;
+  if (p.eqlast == 0 || p.eqlast > p.maxiter) p.eqlast = p.maxiter;
   s.observer->runstarting(r);
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
@@ -157,10 +157,10 @@ Outcome windowstep(Sim& s) {
   const WindowIndex* index = nullptr;
   if (s.cache.on()) {
     if (!s.cache.windows.built() || s.cache.windows.n != s.helices.count())
-      guarded("SELECTWINDOW #1", [&] { buildwindowindex(s.helices, p.HH, s.cache.windows); });
+      guarded("SELECTWINDOW #1", [&] { buildwindowindex(s.helices, p.minhypo, s.cache.windows); });
     index = &s.cache.windows;
   }
-  if (selectwindow(w, s.helices, p.HH, index) == 0) {
+  if (selectwindow(w, s.helices, p.minhypo, index) == 0) {
     run.current = startmacro(s.store, w, nullptr);
   } else {
     run.current = startmacro(s.store, w, run.current);
@@ -202,7 +202,7 @@ Outcome visit(Sim& s, Macrostate& m, RunTotals& t) {
   settle(s.store, m);
   run.changes += 1;
   run.events += 1;
-  if (p.j != 0 && int64_t{p.ji} + run.changes >= p.maxiter) m.eqvisits += 1;
+  if (p.eqmode() && int64_t{p.eqlast} + run.changes >= p.maxiter) m.eqvisits += 1;
   return {};
 }
 
@@ -243,7 +243,7 @@ double stepF(Sim& s, Macrostate& m) {
 StepRates steprates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
-  const bool eq = p.j != 0;
+  const bool eq = p.eqmode();
   StepRates r;
   const int front = s.win.ywin + p.polylen;
   r.urun = !eq && onurun(s.urun, s.seq.N, front);
@@ -280,8 +280,8 @@ StepRates steprates(Sim& s, Macrostate& m) {
 }
 
 bool draw(Sim& s, double& eta, double& xi) {
-  if (!validgenerator(s.p.rng)) return false;
-  drawpair(s.rng, s.p.rng, eta, xi);
+  if (!validgenerator(s.p.generator)) return false;
+  drawpair(s.rng, s.p.generator, eta, xi);
   return true;
 }
 
@@ -339,7 +339,7 @@ Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
   const Params& p = s.p;
   RunState& run = s.run;
   RunObserver& obs = *s.observer;
-  const bool eq = p.j != 0;
+  const bool eq = p.eqmode();
   Macrostate& m = *run.current;
 
   err = visit(s, m, t);
@@ -352,7 +352,7 @@ Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
   double eta = 0, xi = 0;
   if (!draw(s, eta, xi)) {
     err = internalfailure(EngineError::unknowngenerator,
-                          strf("Unknown random number generator #%d", p.rng));
+                          strf("Unknown random number generator #%d", p.generator));
     obs.warningline(err.message);
     return Phase::error;
   }
@@ -371,7 +371,7 @@ Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
 
 void tallyrun(const Sim& s, RunTotals& t, bool terminated) {
   const RunState& run = s.run;
-  if (s.p.j == 0) {
+  if (!s.p.eqmode()) {
     switch (run.mark) {
       case 'r': t.R += 1; break;
       case 's': t.S += 1; break;
@@ -419,7 +419,7 @@ Outcome simulate(Sim& s, RunOutcome* out) {
       return {};
     }
     if (o.keepruns) o.runs.push_back(runrecord(s, terminated));
-    if (r + 1 >= s.p.z) break;
+    if (r + 1 >= s.p.runs) break;
   }
   s.observer->finished(t);
   return {};
