@@ -156,7 +156,7 @@ Outcome openfiles(const Params& p, OutputFiles& files, FILE* console) {
   names.input = p.infile;
   names.report = p.outfile;
   names.append = p.append == 1;
-  if (p.j != 0 || p.html != 0) names.html = p.htmlfile;
+  if (p.eqmode() || p.html != 0) names.html = p.htmlfile;
   return openoutputs(names, files.report, files.html, console);
 }
 

@@ -21,6 +21,7 @@
 #include "common/params.h"
 #include "common/sequence.h"
 #include "kinetics/runrecord.h"
+#include "kinetics/trajectory.h"
 
 namespace tolvane {
 
@@ -58,6 +59,9 @@ struct Sinks {
   // Keep a RunRecord per run in SimResult::runs. The program itself turns
   // this off: with millions of runs the records would fill the memory.
   bool keeprecords = true;
+  // The trajectories of the first `trajectories` runs, event by event, in
+  // SimResult::trajectories (0: none, and nothing is recorded).
+  int trajectories = 0;
 };
 
 struct SimResult {
@@ -69,6 +73,7 @@ struct SimResult {
   double simtime = 0;       // sum of the runs' model times
   int32_t seed = 0;         // the seed used
   std::vector<RunRecord> runs;  // one per run, in order
+  std::vector<Trajectory> trajectories;  // the first Sinks::trajectories runs' (complete runs)
 };
 
 // Runs one whole simulation (helix model, report header, runs, summary,

@@ -128,7 +128,7 @@ void runstart(Sim& s, int r) {
   run.mark = 'x';
   run.runstart = s.now();
   run.simtime = 0;
-  if (p.ji == 0 || p.ji > p.maxiter) p.ji = p.maxiter;
+  if (p.eqlast == 0 || p.eqlast > p.maxiter) p.eqlast = p.maxiter;
   s.observer->runstarting(r);
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
@@ -158,10 +158,10 @@ int windowstep(Sim& s) {
   const WindowIndex* index = nullptr;
   if (s.cache.on()) {
     if (!s.cache.windows.built() || s.cache.windows.n != s.helices.count())
-      guarded("SELECTWINDOW #1", [&] { buildwindowindex(s.helices, p.HH, s.cache.windows); });
+      guarded("SELECTWINDOW #1", [&] { buildwindowindex(s.helices, p.minhypo, s.cache.windows); });
     index = &s.cache.windows;
   }
-  if (selectwindow(w, s.helices, p.HH, index) == 0) {
+  if (selectwindow(w, s.helices, p.minhypo, index) == 0) {
     run.current = startmacro(s.store, w, nullptr);
   } else {
     run.current = startmacro(s.store, w, run.current);
@@ -201,7 +201,7 @@ int visit(Sim& s, Macrostate& m, RunTotals& t) {
   settle(s.store, m);
   run.changes += 1;
   run.events += 1;
-  if (p.j != 0 && int64_t{p.ji} + run.changes >= p.maxiter) m.eqvisits += 1;
+  if (p.eqmode() && int64_t{p.eqlast} + run.changes >= p.maxiter) m.eqvisits += 1;
   return 0;
 }
 
@@ -242,7 +242,7 @@ double stepF(Sim& s, Macrostate& m) {
 StepRates steprates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
-  const bool eq = p.j != 0;
+  const bool eq = p.eqmode();
   StepRates r;
   const int front = s.win.ywin + p.polylen;
   r.urun = !eq && onurun(s.urun, s.seq.N, front);
@@ -279,8 +279,8 @@ StepRates steprates(Sim& s, Macrostate& m) {
 }
 
 bool draw(Sim& s, double& eta, double& xi) {
-  if (!validgenerator(s.p.rng)) return false;
-  drawpair(s.rng, s.p.rng, eta, xi);
+  if (!validgenerator(s.p.generator)) return false;
+  drawpair(s.rng, s.p.generator, eta, xi);
   return true;
 }
 
@@ -338,7 +338,7 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
   const Params& p = s.p;
   RunState& run = s.run;
   RunObserver& obs = *s.observer;
-  const bool eq = p.j != 0;
+  const bool eq = p.eqmode();
   Macrostate& m = *run.current;
 
   err = visit(s, m, t);
@@ -350,7 +350,7 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
 
   double eta = 0, xi = 0;
   if (!draw(s, eta, xi)) {
-    s.failure = strf("Unknown random number generator #%d", p.rng);
+    s.failure = strf("Unknown random number generator #%d", p.generator);
     obs.warningline(s.failure);
     err = kUnknownGenerator;
     return Phase::error;
@@ -370,7 +370,7 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
 
 void tallyrun(const Sim& s, RunTotals& t, bool terminated) {
   const RunState& run = s.run;
-  if (s.p.j == 0) {
+  if (!s.p.eqmode()) {
     switch (run.mark) {
       case 'r': t.R += 1; break;
       case 's': t.S += 1; break;
@@ -412,7 +412,7 @@ int simulate(Sim& s, RunOutcome* out) {
     s.observer->runended(r, terminated, t);
     if (s.observer->outputfailed()) return kOutputFailed;
     if (o.keepruns) o.runs.push_back(runrecord(s, terminated));
-    if (r + 1 >= s.p.z) break;
+    if (r + 1 >= s.p.runs) break;
   }
   s.observer->finished(t);
   return 0;

@@ -503,7 +503,8 @@ int expandneighbourhood(MacroContext& s, Macrostate& m) {
   if (m.status == kExpanded) return 0;
   if (m.status == kNew) return kUnresolved;
   // With the q-factor the rates read visit counts: nothing to keep.
-  if (!s.cache.on() || !s.cache.keepneighbourhoods || (s.p.ef & 2) != 0) return expand(s, m);
+  if (!s.cache.on() || !s.cache.keepneighbourhoods || (s.p.rateformula & 2) != 0)
+    return expand(s, m);
 
   const NeighbourKey key = neighbourkey(s, m);
   if (auto kept = s.cache.findneighbourhood(key)) return replayneighbours(s, m, *kept);

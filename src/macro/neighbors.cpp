@@ -26,9 +26,9 @@ namespace {
 // microstate r (outer) and m's microstate s (inner), in list order.
 double rate(MacroContext& c, const Macrostate& N, const Macrostate& m, bool plus) {
   const Params& p = c.p;
-  const bool symmetric = (p.ef & 1) != 0;
+  const bool symmetric = (p.rateformula & 1) != 0;
   double Q = 1.0;
-  if ((p.ef & 2) != 0) Q = p.qf / (std::log(static_cast<double>(N.visits + 1)) + p.qf);
+  if ((p.rateformula & 2) != 0) Q = p.qf / (std::log(static_cast<double>(N.visits + 1)) + p.qf);
   double sum = 0.0;
   const EnergyList eN = energiesfor(c, N);
   const EnergyList em = energiesfor(c, m);
@@ -42,7 +42,7 @@ double rate(MacroContext& c, const Macrostate& N, const Macrostate& m, bool plus
       } else {
         B = std::exp(s.gstack - r.gstack);
       }
-      sum += p.K * s.weight * B * Q;
+      sum += p.slowclosure * s.weight * B * Q;
     }
   }
   return sum;

@@ -16,7 +16,7 @@ bool encodeleader(std::string_view letters, Sequence& seq, std::string& message)
 std::string checkmodel(const Params& p, const Sequence& seq) {
   Params listing = p;
   listing.sort = 1;  // -R: the helix model and its listing only, no run
-  listing.z = 0;
+  listing.runs = 0;
   const SimResult r = runsimulation(listing, seq, Sinks{});
   return r.status == Status::ok ? std::string() : r.message;
 }

@@ -38,7 +38,7 @@ struct UnitOutcome {
 // Builds the helix model of seq under p without any run: empty when it can
 // be simulated, else tolvane's message ("No helices found", ...).
 [[nodiscard]] std::string checkmodel(const Params& p, const Sequence& seq);
-// One simulation with p.z runs from p.seed, writing nothing.
+// One simulation with p.runs runs from p.seed, writing nothing.
 [[nodiscard]] UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns);
 
 }  // namespace tolvane::sweep

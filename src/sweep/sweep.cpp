@@ -269,7 +269,7 @@ Row makerow(const Plan& plan, size_t first, std::vector<UnitOutcome>& outs) {
   for (const std::string& a : l.aa) row.aa += (row.aa.empty() ? "" : ",") + a;
   row.conc = plan.grid[u0.conc];
   row.conc0 = plan.base.conc0;
-  row.generator = plan.base.rng;
+  row.generator = plan.base.generator;
   for (size_t k = 0; k < outs.size(); ++k) {
     const Unit& u = plan.units[first + k];
     UnitOutcome& o = outs[k];

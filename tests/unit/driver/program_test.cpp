@@ -177,7 +177,7 @@ TEST(Driver, EquilibriumModeOverridesBeforeTheHelixSearch) {
   EXPECT_EQ(ts->p.ribolen, 0);
   EXPECT_EQ(ts->p.polylen, 0);
   EXPECT_EQ(ts->p.polstart, 40);
-  EXPECT_EQ(ts->p.z, 0);
+  EXPECT_EQ(ts->p.runs, 0);
   EXPECT_EQ(ts->p.html, 3);
 
   TestSim kept;

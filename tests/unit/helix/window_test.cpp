@@ -35,7 +35,7 @@ TEST(SelectWindow, InnermostPairsMustLieInside) {
   for (const Case& c : cases) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.HH = c.hh;
+    s.p.minhypo = c.hh;
     Helix h1, h2;
     h1.a = 2, h1.b = 6, h1.c = 12, h1.d = 16;
     h2.a = 20, h2.b = 22, h2.c = 27, h2.d = 29;
@@ -44,13 +44,14 @@ TEST(SelectWindow, InnermostPairsMustLieInside) {
     s.win.tlist = {7, 8, 9};  // refilled, not appended to
     s.win.xwin = c.xwin;
     s.win.ywin = c.ywin;
-    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.HH), static_cast<int>(c.want.size())) << c.hh << " " << c.xwin << " " << c.ywin;
+    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.minhypo), static_cast<int>(c.want.size()))
+        << c.hh << " " << c.xwin << " " << c.ywin;
     EXPECT_EQ(s.win.tlist, c.want) << c.hh << " " << c.xwin << " " << c.ywin;
     // The index gives the same list.
     WindowIndex index;
-    buildwindowindex(s.helices, s.p.HH, index);
+    buildwindowindex(s.helices, s.p.minhypo, index);
     s.win.tlist = {7};
-    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.HH, &index), static_cast<int>(c.want.size()));
+    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.minhypo, &index), static_cast<int>(c.want.size()));
     EXPECT_EQ(s.win.tlist, c.want) << c.hh << " " << c.xwin << " " << c.ywin;
   }
 }

@@ -33,12 +33,12 @@ time_t frozen() { return 5000; }
 struct Twin {
   Sim s;
   explicit Twin(int rng, int32_t seed) {
-    s.p.rng = rng;
+    s.p.generator = rng;
     seedwith(s, seed);
   }
   std::pair<double, double> next() {
     double eta = 0, xi = 0;
-    drawpair(s.rng, s.p.rng, eta, xi);
+    drawpair(s.rng, s.p.generator, eta, xi);
     return {eta, xi};
   }
 };
@@ -125,7 +125,7 @@ TEST_F(LoopTest, MaxiterZeroTraceOfAStalledRun) {
   s.p.out = 32;
   s.p.maxiter = 0;
   s.p.html = 1;
-  Twin twin(s.p.rng, 4242);
+  Twin twin(s.p.generator, 4242);
   ASSERT_EQ(simulate(s), 0);
 
   // Three windows (y = 13, 14, 15), one macrostate step each; the shift to
@@ -177,7 +177,7 @@ TEST_F(LoopTest, FrontPastTheEndEndsAtTheFirstShift) {
   s.p.out = 0;
   s.p.polstart = 296;
   s.urun.fill(1);
-  Twin twin(s.p.rng, 4242);
+  Twin twin(s.p.generator, 4242);
   ASSERT_EQ(simulate(s), 0);
   const double xi = twin.next().second;
   EXPECT_EQ(ts.report.text(),
@@ -193,7 +193,7 @@ TEST_F(LoopTest, TenRunsAreNumberedAndSummed) {
   test::setsequence(s, kStalled);
   s.p.out = 0;
   s.p.maxiter = 0;
-  s.p.z = 10;
+  s.p.runs = 10;
   ASSERT_EQ(simulate(s), 0);
   std::string want;
   for (int r = 0; r < 10; ++r)
@@ -301,11 +301,11 @@ TEST_F(LoopTest, DisengagementOnAUrun) {
 
 TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
   test::setsequence(s, kStalled);
-  s.p.j = 3;
+  s.p.eqstates = 3;
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
-  s.p.z = 0;
+  s.p.runs = 0;
   s.p.html = 3;
   s.p.out = 0;
   s.p.maxiter = 1000;
@@ -314,7 +314,7 @@ TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
   // runs on to maxiter.
   EXPECT_EQ(s.run.events, 1000);
   EXPECT_EQ(s.run.changes, 1000);
-  EXPECT_EQ(s.p.ji, 1000);
+  EXPECT_EQ(s.p.eqlast, 1000);
   EXPECT_NEAR(s.run.simtime, 1000 * 1e-8, 1e-15);
   EXPECT_EQ(ts.report.text(),
             "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n"
@@ -326,7 +326,7 @@ TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
 
 TEST_F(LoopTest, EquilibriumTraceHasNoDrawPart) {
   test::setsequence(s, kStalled);
-  s.p.j = 1;
+  s.p.eqstates = 1;
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
@@ -350,14 +350,14 @@ TEST_F(LoopTest, EquilibriumWindowTestAtTheLargestIterationLimit) {
   // ji + changes passes the largest int at the first step: the step still
   // lies inside the analysis window.
   test::setsequence(s, kStalled);
-  s.p.j = 1;
+  s.p.eqstates = 1;
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
   s.p.out = 0;
   s.p.maxiter = INT32_MAX;
   runstart(s, 0);
-  ASSERT_EQ(s.p.ji, INT32_MAX);
+  ASSERT_EQ(s.p.eqlast, INT32_MAX);
   ASSERT_EQ(windowstep(s), 0);
   RunTotals t;
   int err = 0;
@@ -415,7 +415,7 @@ TEST_F(LoopTest, ReestablishErrorEndsTheProgram) {
 TEST_F(LoopTest, UnknownGeneratorBeforeAnyDraw) {
   test::setsequence(s, kStalled);
   s.p.out = 0;
-  s.p.rng = 4;
+  s.p.generator = 4;
   const RngState before = s.rng;
   EXPECT_EQ(simulate(s), -1);
   EXPECT_EQ(ts.report.text(), "Unknown random number generator #4");
@@ -623,7 +623,7 @@ time_t at777() { return 777; }
 // The draws of a Sim seeded the same way.
 std::pair<double, double> draw(Sim& twin) {
   double eta = 0, xi = 0;
-  drawpair(twin.rng, twin.p.rng, eta, xi);
+  drawpair(twin.rng, twin.p.generator, eta, xi);
   return {eta, xi};
 }
 
@@ -716,7 +716,7 @@ TEST(WindowStep, DigestComesBeforeTheShiftLineAndNoResolutionLine) {
   s.now = at777;
   seedwith(s, 31);
   Sim twin;
-  twin.p.rng = s.p.rng;
+  twin.p.generator = s.p.generator;
   seedwith(twin, 31);
   test::setsequence(s, kStalled);
   s.p.out = 33;
@@ -786,7 +786,7 @@ TEST(Macrostep, NeighbourAndUrunLinesOnReportAndConsole) {
     s.now = at777;
     seedwith(s, seed);
     Sim twin;
-    twin.p.rng = s.p.rng;
+    twin.p.generator = s.p.generator;
     seedwith(twin, seed);
     test::setsequence(s, kStalled);
     s.p.out = 32;
@@ -853,7 +853,7 @@ TEST(EquilibriumRun, DigestLineBeforeTheStatisticsAndChangesRunOn) {
   s.now = at777;
   seedwith(s, 9);
   test::setsequence(s, kStalled);
-  s.p.j = 2;
+  s.p.eqstates = 2;
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
@@ -907,7 +907,7 @@ TEST(RunResult, FinalMacrostateLineNumberAndShortenedWindow) {
     Sim& s = *ts;
     s.now = at777;
     test::setsequence(s, kStalled);
-    s.p.z = 1;
+    s.p.runs = 1;
     s.p.html = c.html;
     s.urun[16] = 1;
     Helix h;

@@ -386,7 +386,7 @@ TEST(Neighborhood, RealWindowNeighboursAreConsistent) {
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;
-    ASSERT_GT(selectwindow(s.win, s.helices, s.p.HH), 0);
+    ASSERT_GT(selectwindow(s.win, s.helices, s.p.minhypo), 0);
 
     Macrostate* m = startmacro(s.store, s.win, nullptr);
     ASSERT_EQ(neighborhood(s.macro, *m), 0);
@@ -733,7 +733,7 @@ TEST(TryNeighbour, FullArraysRefuseAfterTheNewNeighbourIsStored) {
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;
-    ASSERT_GT(selectwindow(s.win, s.helices, s.p.HH), 0);
+    ASSERT_GT(selectwindow(s.win, s.helices, s.p.minhypo), 0);
     Macrostate* m = startmacro(s.store, s.win, nullptr);
     if (pass == 0) {
       ASSERT_EQ(neighborhood(s.macro, *m), 0);
@@ -788,8 +788,8 @@ TEST(Rates, TermsAreSummedNeighbourOuterCurrentInner) {
   for (int ef = 0; ef <= 3; ++ef) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.ef = ef;
-    s.p.K = 1000.0;
+    s.p.rateformula = ef;
+    s.p.slowclosure = 1000.0;
     s.p.qf = 100.0;
     test::setrelations(s, 2);
     Macrostate* m = storemacro(s, {-1, 1}, cur);
