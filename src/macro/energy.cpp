@@ -338,7 +338,7 @@ void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const E
         }
       }
       if (!branch) {
-        gloop += tb.loop(EnergyTables::kBl, n);
+        gloop += tb.loop(EnergyTables::kHairpinB, n);
         gstack += scaled(EnergyTables::kHairpin, e.i, e.j);
         continue;
       }
@@ -346,7 +346,7 @@ void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const E
     const int w5 = lo(open + 1) - e.i - 1;
     const int w3 = e.j - 1 - hi(close - 1);
     if (role == 0) {
-      gloop += tb.loop((w5 > 0 && w3 > 0) ? EnergyTables::kBi : EnergyTables::kBp, n);
+      gloop += tb.loop((w5 > 0 && w3 > 0) ? EnergyTables::kInternalB : EnergyTables::kBulgeB, n);
     } else if (role < 0) {
       gloop += knotentropy(s.p.knot, *h.link);
     }
@@ -362,23 +362,24 @@ void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const E
 void EnergyTables::use(const EnergyModel& s) {
   const Sequence& q = s.seq;
   const Params& p = s.p;
-  const bool same = made_ && &s.helices == helices_ && p.RT == RT_ && p.alpha == alpha_ &&
-                    p.ml == ml_ && p.manenergy == man_ && p.Bl == base_[kBl] &&
-                    p.Bp == base_[kBp] && p.Bi == base_[kBi] && p.Cg == Cg_ && q.N == seq_.N &&
-                    std::memcmp(q.codes, seq_.codes, static_cast<size_t>(q.N) + 1) == 0;
+  const bool same =
+      made_ && &s.helices == helices_ && p.RT == RT_ && p.alpha == alpha_ &&
+      p.maxlength == maxlength_ && p.manenergy == man_ && p.loopb == base_[kHairpinB] &&
+      p.bulgeb == base_[kBulgeB] && p.internalb == base_[kInternalB] && p.loopc == loopc_ &&
+      q.N == seq_.N && std::memcmp(q.codes, seq_.codes, static_cast<size_t>(q.N) + 1) == 0;
   if (same) return;
   made_ = true;
   blocks_.clear();
   helices_ = &s.helices;
   RT_ = p.RT;
   alpha_ = p.alpha;
-  ml_ = p.ml;
+  maxlength_ = p.maxlength;
   man_ = p.manenergy;
   manenergy_ = p.manenergy / p.RT;
-  Cg_ = p.Cg;
-  base_[kBl] = p.Bl;
-  base_[kBp] = p.Bp;
-  base_[kBi] = p.Bi;
+  loopc_ = p.loopc;
+  base_[kHairpinB] = p.loopb;
+  base_[kBulgeB] = p.bulgeb;
+  base_[kInternalB] = p.internalb;
   seq_.N = q.N;
   std::memcpy(seq_.codes, q.codes, sizeof q.codes);
   const MismatchTable* from[kTables] = {&HairpinMismatch,    &ExteriorMismatch,
@@ -389,7 +390,7 @@ void EnergyTables::use(const EnergyModel& s) {
       for (int j = 0; j < 16; ++j) scaled_[t][i][j] = (*from[t])[i][j] / p.RT;
   for (int b = 0; b < kLoops; ++b)
     for (int n = 1; n < kLoopSizes; ++n)
-      loop_[b][n] = base_[b] + 1.77 * looplog(n) + p.Cg / n;
+      loop_[b][n] = base_[b] + 1.77 * looplog(n) + p.loopc / n;
 }
 
 double EnergyTables::hypo(const EnergyModel& s, int helix, int start, int len) {

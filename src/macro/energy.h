@@ -69,10 +69,10 @@ class EnergyTables {
   enum Mismatch { kHairpin, kExterior, kInterior11, kInterior1n, kInterior23, kInterior, kTables };
   using Scaled = double[6][16];
   const Scaled& scaled(Mismatch t) const { return scaled_[t]; }
-  // B + 1.77 ln n + Cg / n for B = Bl, Bp or Bi.
-  enum Loop { kBl, kBp, kBi, kLoops };
+  // B + 1.77 ln n + C / n for B the hairpin, bulge or internal loop constant.
+  enum Loop { kHairpinB, kBulgeB, kInternalB, kLoops };
   double loop(Loop b, int n) const {
-    return n >= 1 && n < kLoopSizes ? loop_[b][n] : base_[b] + 1.77 * std::log(n) + Cg_ / n;
+    return n >= 1 && n < kLoopSizes ? loop_[b][n] : base_[b] + 1.77 * std::log(n) + loopc_ / n;
   }
   double manenergy() const { return manenergy_; }  // manenergy / RT
 
@@ -90,7 +90,7 @@ class EnergyTables {
   Sequence seq_{};
   const HelixTable* helices_ = nullptr;
   bool made_ = false;
-  double RT_ = 0, alpha_ = 0, ml_ = 0, man_ = 0, manenergy_ = 0, Cg_ = 0;
+  double RT_ = 0, alpha_ = 0, maxlength_ = 0, man_ = 0, manenergy_ = 0, loopc_ = 0;
   double base_[kLoops] = {};
   double scaled_[kTables][6][16] = {};
   double loop_[kLoops][kLoopSizes] = {};
