@@ -16,9 +16,10 @@
 #   leader with both programs in turn, so both see the same load); TIMEOUT
 #   (default 1800) seconds before a run is stopped (its leader then counts
 #   as stopped and is left out of the means).
-# The cost is user plus system CPU time (/usr/bin/time), which a machine
-# shared with other work inflates less than wall time; the ratio is the
-# figure to read. Builds go to build/sidebyside/ as for bench/sidebyside.sh.
+# The cost is user plus system CPU time of the whole program (set-up
+# included, a few milliseconds, which weighs on the shortest leaders only),
+# which a machine shared with other work inflates less than wall time; the
+# ratio is the figure to read. Builds go to build/sidebyside/ as for bench/sidebyside.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 base=${1:?usage: bench/survey.sh BASE [RUNS]}
@@ -29,7 +30,6 @@ jobs=${JOBS:-8}
 limit=${TIMEOUT:-1800}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "survey: RUNS must be a positive number" >&2; exit 2; }
 [[ $leaders =~ ^[1-9][0-9]*$ ]] || { echo "survey: LEADERS must be a positive number" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "survey: /usr/bin/time is missing (Debian package 'time')" >&2; exit 1; }
 
 # shellcheck source=bench/buildpair.sh
 . "$root/bench/buildpair.sh"
@@ -67,9 +67,10 @@ one() {
     d=$dir/run/$i/$side
     mkdir -p "$d"
     cp "$dir/in/$i.seq" "$d/in.seq"
-    (cd "$d" && LD_PRELOAD="$work/frozenclock.so" /usr/bin/time -f "%U %S" -o time.raw \
-       timeout --foreground "$limit" "$bin" "-Z$runs" -O0 "-SV$i" in.seq in.out >console.txt 2>&1) \
-      && rc=0 || rc=$?
+    TIMEFORMAT='%3U %3S'
+    { time (cd "$d" && LD_PRELOAD="$work/frozenclock.so" \
+       timeout --foreground "$limit" "$bin" "-Z$runs" -O0 "-SV$i" in.seq in.out >console.txt 2>&1) ; } \
+      2>"$d/time.raw" && rc=0 || rc=$?
     t=$(tail -1 "$d/time.raw" | awk '{ print $1 + $2 }')
     cpu[$side]=$t
     status[$side]=$rc
