@@ -184,7 +184,7 @@ int runprogram(int argc, const char* const* argv, const ProgramIO& io) {
   if (!readsequence(p.infile, seq, io.console, io.errout).ok()) return exitstatus(-1);
   OutputFiles files;
   if (!openfiles(p, files, io.console).ok()) return exitstatus(-1);
-  const int status = runsimulation(p, seq, programsinks(p, files, io)).exitcode;
+  const int status = runsimulation(p, seq, programsinks(p, files, io), io.limits).exitcode;
   if (!files.close(p, io.console).ok() && status == 0) return exitstatus(-1);
   return status;
 }

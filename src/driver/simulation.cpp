@@ -113,11 +113,10 @@ Outcome writecheck(Sim& s, const Sinks& sinks, bool flush) {
 
 Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
   const Params& p = s.p;
-  if (const int rc = simulate(s, &out); rc == kOutputFailed) {
-    return writecheck(s, sinks, false);
-  } else if (rc != 0) {
-    s.failcode = rc;
-    return failure(Status::internal, s.failure);
+  if (Outcome ran = simulate(s, &out); !ran.ok()) return ran;
+  if (out.stopped) {
+    if (Outcome written = writecheck(s, sinks, false); !written.ok()) return written;
+    return failure(Status::io, "Cannot write output file");
   }
   if (p.html != 0 && s.html) outf(s.html, "</body>\n</html>");
   // Everything is written before the HTML file is read back.
@@ -143,26 +142,27 @@ Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out) {
     return runall(s, sinks, out);
   } catch (const NoMemory& e) {
     nomemory(s.console, s.report, e.label);
-    s.failcode = 1;  // the program's exit status after an allocation failure
     return failure(Status::nomemory, strf("***** No memory at the point %s *****", e.label));
   }
 }
 
-int exitcodeof(const Sim& s, const Outcome& o) {
+int exitcodeof(const Outcome& o) {
   switch (o.status) {
     case Status::ok:
       return 0;
+    case Status::help:
+    case Status::badargs:  // the program itself ends with minus the number of errors
+    case Status::badinput:
     case Status::nohelices:
     case Status::toomanyhelices:
     case Status::io:  // an output that could not be written, or its rewrite failed
       return exitstatus(-1);
     case Status::internal:
-      return exitstatus(s.failcode);
+      return o.error == EngineError::none ? exitstatus(-1) : exitstatus(errornumber(o.error));
     case Status::nomemory:
       return 1;
-    default:
-      return 0;
   }
+  return exitstatus(-1);
 }
 
 // -------------------------------------------------------------- runsimulation
@@ -175,11 +175,13 @@ bool writesanything(const Sinks& sinks) {
 
 }  // namespace
 
-SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& sinks) {
+SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& sinks,
+                        const EngineLimits& limits) {
   SimResult res;
   auto holder = std::make_unique<Sim>();
   Sim& s = *holder;
   setup(s, params, seq, sinks);
+  s.macro.maxplus = limits.maxplus;
   res.seed = s.p.seed;
   // Without any sink nothing is formatted: the engine tells no one.
   std::optional<Reporter> reporter;
@@ -205,7 +207,8 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   res.runs = std::move(o.runs);
   if (recorder) res.trajectories = recorder->take();
   res.status = done.status;
-  res.exitcode = exitcodeof(s, done);
+  res.error = done.error;
+  res.exitcode = exitcodeof(done);
   res.message = std::move(done.message);
   return res;
 }

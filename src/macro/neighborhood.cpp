@@ -392,7 +392,7 @@ int plusone(void* ctx, Brackets& key, int casenum) {
   const size_t before = rec ? rec->size() : 0;
   const int r = tryplus(e.s, key, e.m);
   if (rec && rec->size() > before) rec->back().casenum = static_cast<int8_t>(casenum);
-  if (r != 0) e.s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", r, casenum));
+  if (r != 0) e.s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", errornumber(r), casenum));
   return r;
 }
 
@@ -475,7 +475,7 @@ int expand(MacroContext& s, Macrostate& m) {
     std::fill(key.begin() + len, key.end(), int16_t{0});
     const int r = tryminus(s, m, key);
     if (r != 0) {
-      s.observer->consoleline(strf("Error %d in TRYMINUS\n", r));
+      s.observer->consoleline(strf("Error %d in TRYMINUS\n", errornumber(r)));
       return r;
     }
   }

@@ -1,8 +1,6 @@
 // The calls into the simulator: its library entry point.
 #include "sweep/engine.h"
 
-#include "driver/simulation.h"
-
 namespace tolvane::sweep {
 
 int parsemodel(Params& p, const std::vector<std::string>& args, FILE* console) {
@@ -21,8 +19,9 @@ std::string checkmodel(const Params& p, const Sequence& seq) {
   return r.status == Status::ok ? std::string() : r.message;
 }
 
-UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns) {
-  const SimResult r = runsimulation(p, seq, Sinks{});
+UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns,
+                         const EngineLimits& limits) {
+  const SimResult r = runsimulation(p, seq, Sinks{}, limits);
   UnitOutcome u;
   if (r.status != Status::ok) {
     u.ok = false;

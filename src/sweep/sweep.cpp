@@ -236,7 +236,7 @@ UnitOutcome compute(const Plan& plan, const Unit& u) {
     bad.message = "tolvane's parser refuses the unit's options";
     return bad;
   }
-  return simulateunit(p, plan.leaders[u.leader].seq, plan.keepruns);
+  return simulateunit(p, plan.leaders[u.leader].seq, plan.keepruns, plan.limits);
 }
 
 void worker(std::shared_ptr<Pool> pool) {

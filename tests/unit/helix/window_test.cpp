@@ -113,9 +113,9 @@ std::vector<int> padded(std::vector<int> v) {
 }
 
 // The run loop's re-establishment with m as the run's macrostate.
-int reestablishwith(Sim& s, Macrostate* m) {
+EngineError reestablishwith(Sim& s, Macrostate* m) {
   s.run.current = m;
-  const int r = reestablish(s);
+  const EngineError r = reestablish(s);
   s.run.current = nullptr;
   return r;
 }
@@ -142,7 +142,7 @@ TEST(Reestablish, RenumbersAndDropsBracketEntries) {
     start(s, c.segments);
     Macrostate m;
     setbrackets(m, c.before);
-    ASSERT_EQ(reestablishwith(s, &m), 0) << c.name;
+    ASSERT_EQ(reestablishwith(s, &m), EngineError::none) << c.name;
     EXPECT_EQ(s.helices.count(), c.helices) << c.name;
     EXPECT_EQ(brackets(m), padded(c.after)) << c.name;
     EXPECT_EQ(m.nbrackets, static_cast<int>(c.after.size())) << c.name;
@@ -155,7 +155,7 @@ TEST(Reestablish, RebuildsIndexAndRelations) {
   test::TestSim ts;
   Sim& s = *ts;
   start(s, {{2, 9}});
-  ASSERT_EQ(reestablishwith(s, nullptr), 0);  // nothing to renumber
+  ASSERT_EQ(reestablishwith(s, nullptr), EngineError::none);  // nothing to renumber
   ASSERT_EQ(s.helices.count(), 2);
   EXPECT_EQ(s.helices[1].a, 24);
   EXPECT_EQ(s.rel.n, 2);
@@ -177,10 +177,10 @@ TEST(Reestablish, SameResultEveryTime) {
   start(s, {{5, 5}});
   Macrostate m;
   setbrackets(m, {-1, 1, -2, 2, -3, 3});
-  ASSERT_EQ(reestablishwith(s, &m), 0);
+  ASSERT_EQ(reestablishwith(s, &m), EngineError::none);
   ASSERT_EQ(m.nbrackets, 4);
   const std::vector<int> first = brackets(m);
-  ASSERT_EQ(reestablishwith(s, &m), 0);  // each helix finds its identical copy
+  ASSERT_EQ(reestablishwith(s, &m), EngineError::none);  // each helix finds its identical copy
   EXPECT_EQ(brackets(m), first);
   EXPECT_EQ(s.helices.count(), 4);
   EXPECT_EQ(m.hypohelices, 2);
@@ -192,7 +192,7 @@ TEST(Reestablish, NoHelicesLeft) {
   start(s, {{1, 55}});
   Macrostate m;
   setbrackets(m, {-1, 1});
-  EXPECT_EQ(reestablishwith(s, &m), -1);
+  EXPECT_EQ(reestablishwith(s, &m), EngineError::rebuildfailed);
   EXPECT_EQ(ts.console.text(), "No helices found\n");
 }
 

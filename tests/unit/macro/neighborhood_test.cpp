@@ -336,7 +336,7 @@ TEST(Neighborhood, The501stPlusNeighbourStopsWithItsCaseMessage) {
     storemacro(s, {-W, -1, 1, W});
     storemacro(s, {-1, 1, -W, W});
   }
-  EXPECT_EQ(neighborhood(s.macro, *m), -2);
+  EXPECT_EQ(neighborhood(s.macro, *m), kNeighboursFull);
   EXPECT_EQ(ts.console.text(), "Error -2 in TRYPLUS#5\n");
   EXPECT_EQ(m->nminus(), 1);
   ASSERT_EQ(m->nplus(), 500);
@@ -352,7 +352,7 @@ TEST(Neighborhood, FullMinusArrayStopsWithTryminusMessage) {
   Macrostate* m = storemacro(s, {-1, 1});
   m->minus.assign(15, none);
   m->minusrate.assign(15, 0.0);
-  EXPECT_EQ(neighborhood(s.macro, *m), -2);
+  EXPECT_EQ(neighborhood(s.macro, *m), kNeighboursFull);
   EXPECT_EQ(ts.console.text(), "Error -2 in TRYMINUS\n");
   EXPECT_EQ(m->status, kResolved);
 }
@@ -714,7 +714,7 @@ TEST(TryNeighbour, FullArraysRefuseAfterTheNewNeighbourIsStored) {
     m->minus.assign(15, m);
     m->minusrate.assign(15, 0.0);
     Brackets key{};
-    EXPECT_EQ(tryminus(s.macro, *m, key), -2);
+    EXPECT_EQ(tryminus(s.macro, *m, key), kNeighboursFull);
     Macrostate* n = findmacro(s.store, key);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->status, kResolved);
@@ -744,7 +744,7 @@ TEST(TryNeighbour, FullArraysRefuseAfterTheNewNeighbourIsStored) {
     m->plus.assign(500, m);
     m->plusrate.assign(500, 0.0);
     Brackets k = key;
-    EXPECT_EQ(tryplus(s.macro, k, *m), -2);
+    EXPECT_EQ(tryplus(s.macro, k, *m), kNeighboursFull);
     Macrostate* n = findmacro(s.store, key);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->status, kResolved);

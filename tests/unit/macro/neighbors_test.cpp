@@ -110,7 +110,7 @@ TEST(Tryplus, The501stPlusNeighbourIsRefused) {
     ASSERT_EQ(tryplus(s.macro, key, *m), 0);
   }
   Brackets key = brackets({-1, 1});
-  EXPECT_EQ(tryplus(s.macro, key, *m), -2);
+  EXPECT_EQ(tryplus(s.macro, key, *m), kNeighboursFull);
   EXPECT_EQ(m->nplus(), 500);
   EXPECT_EQ(m->plus.back(), n);
   EXPECT_EQ(m->plusrate.size(), 500u);
@@ -128,7 +128,7 @@ TEST(Tryminus, The16thMinusNeighbourIsRefused) {
     ASSERT_EQ(tryminus(s.macro, *m, key), 0);
   }
   Brackets key{};
-  EXPECT_EQ(tryminus(s.macro, *m, key), -2);
+  EXPECT_EQ(tryminus(s.macro, *m, key), kNeighboursFull);
   EXPECT_EQ(m->minus, std::vector<Macrostate*>(15, none));
   EXPECT_EQ(ts.console.text(), "");
 }
