@@ -52,5 +52,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)       # Depends from the linked libraries
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db, snakemake, python3-pandas, python3-matplotlib")
 if(TOLVANE_PYTHON_DEPENDS)                   # the Python module is in the package
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TOLVANE_PYTHON_DEPENDS}")
+  # Its byte-compiled files are made after installation and removed before
+  # removal (py3compile and py3clean, from python3-minimal).
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+      ${CMAKE_CURRENT_LIST_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/prerm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 include(CPack)

@@ -23,6 +23,7 @@
 #include "common/sequence.h"
 #include "kinetics/runrecord.h"
 #include "kinetics/trajectory.h"
+#include "macro/macrostate.h"
 
 namespace tolvane {
 
@@ -67,8 +68,14 @@ struct Sinks {
   std::function<void(Trajectory&&)> ontrajectory;
 };
 
+// Capacities of the engine that tests lower to force its internal errors.
+struct EngineLimits {
+  int maxplus = kMaxPlus;  // plus neighbours a macrostate may have
+};
+
 struct SimResult {
   Status status = Status::ok;
+  EngineError error = EngineError::none;  // the engine error behind Status::internal
   int exitcode = 0;         // the exit status tolvane ends with (0..255)
   std::string message;      // the error's console line (no newline) when status != ok
   int Y = 0, N = 0, R = 0, S = 0, X = 0;  // the summary counts
@@ -83,6 +90,7 @@ struct SimResult {
 // HTML post-processing when html is given) writing only to the sinks.
 // Thread-safe. With the same Params and sequence the counts and run records
 // are the same whatever sinks are given, and the same as tolvane's.
-[[nodiscard]] SimResult runsimulation(const Params& p, const Sequence& seq, const Sinks& sinks);
+[[nodiscard]] SimResult runsimulation(const Params& p, const Sequence& seq, const Sinks& sinks,
+                                      const EngineLimits& limits = {});
 
 }  // namespace tolvane

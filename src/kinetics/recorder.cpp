@@ -100,14 +100,15 @@ void TrajectoryRecorder::stepbegun(const Macrostate& m) {
 void TrajectoryRecorder::ratesknown(const Macrostate& m, const StepRates& r) {
   next_.ratesknown(m, r);
   rates_ = r;
-  if (recording() && !current_.events.empty() && s_.p.j == 0) current_.events.back().F = s_.run.F;
+  if (recording() && !current_.events.empty() && !s_.p.eqmode())
+    current_.events.back().F = s_.run.F;
 }
 
 void TrajectoryRecorder::drawn(const Macrostate& m, double eta, double xi) {
   next_.drawn(m, eta, xi);
   if (!recording()) return;
   // The same selection the run loop makes next, to tell a fold from an unfold.
-  const Event ev = selectevent(s_.run, m, eta * rates_.total, rates_.urun, s_.p.j != 0);
+  const Event ev = selectevent(s_.run, m, eta * rates_.total, rates_.urun, s_.p.eqmode());
   entered_ = ev.kind == EventKind::plus    ? StepKind::fold
              : ev.kind == EventKind::minus ? StepKind::unfold
                                            : StepKind::window;

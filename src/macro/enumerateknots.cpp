@@ -171,7 +171,7 @@ bool accept(MacroContext& s, const Macrostate& m, bool& touched, int& keep) {
   const int n = m.nbrackets;
   bool fails = false;
   for (int e = 0; e < n; ++e) {
-    if (w.armhi[e] - w.armlo[e] + 1 < s.p.HH) {
+    if (w.armhi[e] - w.armlo[e] + 1 < s.p.minhypo) {
       fails = true;
       keep = std::max(keep, w.cand[e]);
     }
@@ -255,7 +255,7 @@ int stepall(MacroContext& s, Macrostate& m) {
         w.armhi[c] = w.himax[c];
         continue;
       }
-      if (w.armhi[o] > w.himin[o] && w.armhi[o] - w.armlo[o] + 1 >= s.p.HH) {
+      if (w.armhi[o] > w.himin[o] && w.armhi[o] - w.armlo[o] + 1 >= s.p.minhypo) {
         --w.armhi[o];
         ++w.armlo[c];
         advanced = true;
@@ -294,8 +294,13 @@ int stepall(MacroContext& s, Macrostate& m) {
 class KnotSearch {
  public:
   KnotSearch(MacroContext& s, Macrostate& m)
-      : s_(s), w_(s.work), m_(m), n_(m.nbrackets), HH_(s.p.HH),
-        savedcands_(s.work.cands), savedknots_(s.work.knottable),
+      : s_(s),
+        w_(s.work),
+        m_(m),
+        n_(m.nbrackets),
+        HH_(s.p.minhypo),
+        savedcands_(s.work.cands),
+        savedknots_(s.work.knottable),
         knots_(m.pseudoknots < kMaxKnots ? m.pseudoknots : kMaxKnots) {}
 
   int run() {
@@ -413,14 +418,18 @@ int enumerateknots(MacroContext& s, Macrostate& m) {
   const int n = m.nbrackets;
   if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;
   KnotSearch search(s, m);
-  return search.run();
+  const int r = search.run();
+  gathermicro(s, m);
+  return r;
 }
 
 int enumerateknotsfull(MacroContext& s, Macrostate& m) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
   if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;
-  return stepall(s, m);
+  const int r = stepall(s, m);
+  gathermicro(s, m);
+  return r;
 }
 
 }  // namespace tolvane

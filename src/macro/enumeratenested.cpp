@@ -29,7 +29,7 @@ class Nested {
         w_(s.work),
         m_(m),
         nb_(m.nbrackets),
-        HH_(s.p.HH),
+        HH_(s.p.minhypo),
         xwin_(s.win.xwin),
         ywin_(s.win.ywin) {}
 
@@ -460,12 +460,16 @@ class Nested {
 
 int enumeratenested(MacroContext& s, Macrostate& m) {
   Nested e(s, m);
-  return e.run(true);
+  const int r = e.run(true);
+  gathermicro(s, m);
+  return r;
 }
 
 int enumeratenestedfull(MacroContext& s, Macrostate& m) {
   Nested e(s, m);
-  return e.run(false);
+  const int r = e.run(false);
+  gathermicro(s, m);
+  return r;
 }
 
 }  // namespace tolvane

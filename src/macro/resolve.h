@@ -2,19 +2,19 @@
 #pragma once
 #include <memory>
 
+#include "common/status.h"
+
 #include "macro/context.h"
 #include "macro/macrostate.h"
 
 namespace tolvane {
 
-// The internal errors of resolution (printed with their numbers).
-enum ResolveError : int {
-  kBadList = -1,       // an entry names no helix, or the list does not reduce
-  kUnmatched = -2,     // a closing entry without its opening
-  kBadNesting = -3,    // the nested enumeration met a malformed nesting
-  kFirstStem = -30,    // a pseudoknot's first stem is not where its slot says
-  kSecondStem = -31,   // a pseudoknot's second stem is not where its slot says
-};
+// The internal errors of resolution as its int results (common/status.h).
+inline constexpr int kBadList = errorcode(EngineError::badlist);
+inline constexpr int kUnmatched = errorcode(EngineError::unmatched);
+inline constexpr int kBadNesting = errorcode(EngineError::badnesting);
+inline constexpr int kFirstStem = errorcode(EngineError::firststem);
+inline constexpr int kSecondStem = errorcode(EngineError::secondstem);
 
 // Returns nmicro (>= 1), 0 when m has no microstate (a miss), or a negative
 // internal error (-1, -2, -3, -30, -31).
@@ -27,7 +27,10 @@ bool resolvekey(const MacroContext& s, const Brackets& brackets, int nbrackets, 
                 ResolveKey& key);
 // Records the configuration in s.work's candidates (and knottable) as a new
 // microstate of m unless it duplicates one. Returns 0, -30 or -31.
+// The microstates are held in s.work until gathermicro makes them m's list
+// (frozen, newest first); the enumerations below end with it.
 [[nodiscard]] int addmicro(MacroContext& s, Macrostate& m);
+void gathermicro(MacroContext& s, Macrostate& m);
 // Boltzmann weights of m's microstates and its energy G.
 void weigh(Macrostate& m);
 // The energies of a list's microstates, in list order.
@@ -44,8 +47,8 @@ inline void ensuremicrostates(MacroContext& s, Macrostate& m) {
 // cache's or those of a resolution made on the side; m is left as it is.
 EnergyList energiesfor(MacroContext& s, const Macrostate& m);
 
-// The two enumerations, called by resolve after the bounds are reconciled.
-// Return 0 normally, or what resolve must return at once: 0-with-miss is
+// The two enumerations, called by resolve after the bounds are reconciled;
+// each ends by gathering what it recorded into m's list. Return 0 normally, or what resolve must return at once: 0-with-miss is
 // reported as kEnumMiss, internal errors as their negative number.
 inline constexpr int kEnumMiss = 1;
 [[nodiscard]] int enumeratenested(MacroContext& s, Macrostate& m);

@@ -1,8 +1,6 @@
 // The calls into the simulator: its library entry point.
 #include "sweep/engine.h"
 
-#include "driver/simulation.h"
-
 namespace tolvane::sweep {
 
 int parsemodel(Params& p, const std::vector<std::string>& args, FILE* console) {
@@ -16,13 +14,14 @@ bool encodeleader(std::string_view letters, Sequence& seq, std::string& message)
 std::string checkmodel(const Params& p, const Sequence& seq) {
   Params listing = p;
   listing.sort = 1;  // -R: the helix model and its listing only, no run
-  listing.z = 0;
+  listing.runs = 0;
   const SimResult r = runsimulation(listing, seq, Sinks{});
   return r.status == Status::ok ? std::string() : r.message;
 }
 
-UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns) {
-  const SimResult r = runsimulation(p, seq, Sinks{});
+UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns,
+                         const EngineLimits& limits) {
+  const SimResult r = runsimulation(p, seq, Sinks{}, limits);
   UnitOutcome u;
   if (r.status != Status::ok) {
     u.ok = false;

@@ -9,6 +9,7 @@
 
 #include "common/params.h"
 #include "common/sequence.h"
+#include "driver/simulation.h"
 
 namespace tolvane::sweep {
 
@@ -38,7 +39,9 @@ struct UnitOutcome {
 // Builds the helix model of seq under p without any run: empty when it can
 // be simulated, else tolvane's message ("No helices found", ...).
 [[nodiscard]] std::string checkmodel(const Params& p, const Sequence& seq);
-// One simulation with p.z runs from p.seed, writing nothing.
-[[nodiscard]] UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns);
+// One simulation with p.runs runs from p.seed, writing nothing. An internal
+// error of the engine fails the unit with its console line.
+[[nodiscard]] UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns,
+                                       const EngineLimits& limits = {});
 
 }  // namespace tolvane::sweep

@@ -236,7 +236,7 @@ UnitOutcome compute(const Plan& plan, const Unit& u) {
     bad.message = "tolvane's parser refuses the unit's options";
     return bad;
   }
-  return simulateunit(p, plan.leaders[u.leader].seq, plan.keepruns);
+  return simulateunit(p, plan.leaders[u.leader].seq, plan.keepruns, plan.limits);
 }
 
 void worker(std::shared_ptr<Pool> pool) {
@@ -269,7 +269,7 @@ Row makerow(const Plan& plan, size_t first, std::vector<UnitOutcome>& outs) {
   for (const std::string& a : l.aa) row.aa += (row.aa.empty() ? "" : ",") + a;
   row.conc = plan.grid[u0.conc];
   row.conc0 = plan.base.conc0;
-  row.generator = plan.base.rng;
+  row.generator = plan.base.generator;
   for (size_t k = 0; k < outs.size(); ++k) {
     const Unit& u = plan.units[first + k];
     UnitOutcome& o = outs[k];

@@ -95,6 +95,7 @@ struct Plan {
   std::vector<std::string> warnings;
   bool keepruns = false;
   int runs = 0;
+  EngineLimits limits;  // the engine's capacities (tests lower them to force its errors)
   // The option words of a unit, as tolvane would be given them.
   std::vector<std::string> arguments(const Unit& u) const;
 };

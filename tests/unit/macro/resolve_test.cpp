@@ -385,6 +385,7 @@ TEST(AddMicro, StemsMustBeTheOnesTheirSlotNames) {
     twostems(*ts, m);
     ts->p.knot = 1.0;
     ASSERT_EQ(addmicro(ts->macro, m), 0);
+    gathermicro(ts->macro, m);
     const Microstate& q = m.microstates.front();
     ASSERT_EQ(q.links.size(), 1u);
     EXPECT_EQ(q.links[0].first, &q.hypos[0]);
@@ -421,6 +422,7 @@ TEST(AddMicro, DropsDuplicatesAndKeepsNewestFirst) {
   w.cands[1].len -= 1;
   ASSERT_EQ(addmicro(ts->macro, m), 0);
   EXPECT_EQ(m.nmicro, 5);
+  gathermicro(ts->macro, m);
   EXPECT_EQ(shapes(m), (Shapes{{{2, 6}, {18, 2}},
                                {{5, 3}, {15, 6}},
                                {{4, 4}, {16, 5}},
@@ -456,6 +458,7 @@ TEST(AddMicro, ManyConfigurationsStayDistinct) {
         ASSERT_EQ(addmicro(ts->macro, m), 0);
       }
   EXPECT_EQ(m.nmicro, 441);
+  gathermicro(ts->macro, m);
   std::set<Shape> distinct;
   for (const auto& sh : shapes(m)) distinct.insert(sh);
   EXPECT_EQ(distinct.size(), 441u);
@@ -490,7 +493,7 @@ TEST(Resolve, RealLeaderMicrostatesAreWellFormed) {
   ASSERT_GT(n, 10);
   ts->win.xwin = 1;
   ts->win.ywin = ts->seq.N;
-  const int HH = ts->p.HH;
+  const int HH = ts->p.minhypo;
 
   std::vector<std::vector<int>> lists;
   const int top = n < 60 ? n : 60;
@@ -569,11 +572,11 @@ namespace {
 // multiloop.
 void multiloop(Sim& s) {
   test::setsequence(s, "cgcaauacgaaaguaaacuggaaacaggagugca");
-  s.p.T = 301.0;
+  s.p.kelvin = 301.0;
   s.p.RT = 301.0 * 0.001986;
   s.p.alpha = 0.5;
-  s.p.Bi = 0.3;
-  s.p.Bl = 4.1;
+  s.p.internalb = 0.3;
+  s.p.loopb = 4.1;
   s.p.manhelix = 1;
   s.p.manhh = 3;
   s.p.manenergy = 1.3;

@@ -149,5 +149,33 @@ TEST(SweepRun, AFailedUnitEndsTheSweepAfterTheRowsBeforeIt) {
   }
 }
 
+// An internal error of the engine (forced by a plus-neighbour list of
+// three) fails the sweep with the unit's leader, concentration and seed and
+// the engine's line; no row is written for the point.
+TEST(SweepRun, AnInternalErrorOfTheEngineFailsTheSweep) {
+  SweepConfig c;
+  c.grid = parsegrid("0.1");
+  c.runs = 3;
+  std::vector<Record> records = readrecords(">a\n" + test::trpl() + "\n", "x.fa");
+  Plan plan = makeplan(records, c);
+  plan.limits.maxplus = 3;
+  int rows = 0;
+  SweepHooks hooks;
+  hooks.onrow = [&](Row&&) { ++rows; };
+  std::string message;
+  Problem problem = Problem::input;
+  try {
+    (void)run(plan, 1, hooks);
+  } catch (const SweepError& e) {
+    message = e.what();
+    problem = e.problem;
+  }
+  const std::string seed = std::to_string(plan.units[0].seed);
+  EXPECT_EQ(problem, Problem::simulation);
+  EXPECT_EQ(message, "leader a at conc 0.1 (seed " + seed +
+                         "): the simulation failed: Error -2 in NEIGHBORHOOD [" + seed + "]");
+  EXPECT_EQ(rows, 0);
+}
+
 }  // namespace
 }  // namespace tolvane::sweep
