@@ -31,7 +31,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${CMAKE_BINARY_DIR}
 install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/workflow/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/workflow
-        PATTERN test.sh EXCLUDE PATTERN __pycache__ EXCLUDE)
+        PATTERN test.sh EXCLUDE PATTERN test-slurm.sh EXCLUDE PATTERN tests EXCLUDE
+        PATTERN __pycache__ EXCLUDE)
 
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VENDOR "Tolvane maintainers")
