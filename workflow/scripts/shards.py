@@ -154,6 +154,14 @@ def merge(parts, out, log=None):
     _log(log, f"merge: {len(body)} rows of {len(parts)} tables into {out}")
 
 
+def summary(table, out, log=None):
+    """tolvane-sweep's summary of the rows of a merged table (the response test is
+    adjusted over all leaders, as in one run over all records)."""
+    rows = tolvane.read_table(table, frame=False)
+    _replace(out, tolvane.summary(rows))
+    _log(log, f"summary: {len(rows)} rows of {table} into {out}")
+
+
 def plot(table, out, log=None):
     """tolvane-sweep's plot of the rows of a merged table."""
     rows = tolvane.read_table(table, frame=False)
