@@ -14,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "sweep/tables.h"
+
 namespace tolvane::sweep {
 
 // --------------------------------------------------------- refused options
@@ -270,6 +272,7 @@ Row makerow(const Plan& plan, size_t first, std::vector<UnitOutcome>& outs) {
   row.conc = plan.grid[u0.conc];
   row.conc0 = plan.base.conc0;
   row.generator = plan.base.generator;
+  row.model = modeltext(plan.model);
   for (size_t k = 0; k < outs.size(); ++k) {
     const Unit& u = plan.units[first + k];
     UnitOutcome& o = outs[k];

@@ -63,6 +63,7 @@ struct Row {
   int R = 0, S = 0, X = 0;      // final ribosome mark: regulating, stop, other
   long long iterations = 0;     // summed over the runs
   int generator = 1;            // -N
+  std::string model;            // the model options, as modeltext() writes them
   std::vector<int32_t> seeds;   // one per block, in block order
   std::vector<RunRow> details;  // with keepruns
   double p() const { return runs ? static_cast<double>(terminated) / runs : 0; }
