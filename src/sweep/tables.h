@@ -17,8 +17,8 @@ std::string pointheader();
 std::string pointrow(const Row& row);
 
 std::string runheader();
-// Every run of the row, one line each (the row must hold its details).
-std::string runrows(const Row& row);
+// Runs of the point of `row` (its leader and concentration), one line each.
+std::string runrows(const Row& row, const std::vector<RunRow>& runs);
 
 std::string summaryheader();
 // The rows of one leader, in grid order.
