@@ -29,7 +29,7 @@ bool prepare(Sim& s, double knot) {
   s.win.xwin = 1;
   s.win.ywin = s.seq.N;
   s.win.wlen = s.seq.N;
-  return tolvane::selectwindow(s.win, s.helices, s.p.HH) > 0;
+  return tolvane::selectwindow(s.win, s.helices, s.p.minhypo) > 0;
 }
 
 void BM_neighborhood(benchmark::State& state) {

@@ -10,13 +10,13 @@ namespace {
 
 void BM_drawpair(benchmark::State& state) {
   tolvane::Sim s;
-  s.p.rng = static_cast<int>(state.range(0));
+  s.p.generator = static_cast<int>(state.range(0));
   s.rng.etastate = -20061954;
   s.rng.xistate = -20061954;
   tolvane::ansiseed(s.rng, 20061954u);
   double eta = 0, xi = 0;
   for (auto _ : state) {
-    tolvane::drawpair(s.rng, s.p.rng, eta, xi);
+    tolvane::drawpair(s.rng, s.p.generator, eta, xi);
     benchmark::DoNotOptimize(eta);
     benchmark::DoNotOptimize(xi);
   }
@@ -26,7 +26,7 @@ BENCHMARK(BM_drawpair)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(5);
 void BM_solutiontable(benchmark::State& state) {
   for (auto _ : state) {
     tolvane::Sim s;
-    benchmark::DoNotOptimize(tolvane::solution(s.fmodel, s.p.HH, s.p.minloop));
+    benchmark::DoNotOptimize(tolvane::solution(s.fmodel, s.p.minhypo, s.p.minloop));
   }
 }
 BENCHMARK(BM_solutiontable)->Unit(benchmark::kMillisecond);

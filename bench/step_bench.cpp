@@ -64,7 +64,7 @@ void BM_cachedstep(benchmark::State& state) {
     for (double r : m.plusrate) total += r;
     double eta, xi;
     if (program) {
-      tolvane::drawpair(s->rng, s->p.rng, eta, xi);
+      tolvane::drawpair(s->rng, s->p.generator, eta, xi);
     } else {
       eta = static_cast<double>(xorshift(x) >> 11) * 0x1p-53;
       xi = static_cast<double>((xorshift(x) >> 11) + 1) * 0x1p-53;

@@ -23,14 +23,15 @@ void checkgood(const Params& p) {
   require(p.ribstart >= 1 && p.ribstart <= 10000);
   require(p.polylen >= 0 && p.polylen <= 10000);
   require(p.ribolen >= 0 && p.ribolen <= 10000);
-  require(p.H >= 1 && p.HH >= 1 && p.minloop >= 1 && p.maxloop >= 0);
-  require(p.maxiter >= 0 && p.ji >= 0 && p.j >= 0 && p.z >= 0 && p.htmllines >= 0);
+  require(p.minhelix >= 1 && p.minhypo >= 1 && p.minloop >= 1 && p.maxloop >= 0);
+  require(p.maxiter >= 0 && p.eqlast >= 0 && p.eqstates >= 0 && p.runs >= 0 && p.htmllines >= 0);
   require(p.out >= 0 && p.out <= 63 && p.html >= 0 && p.html <= 63);
-  require(p.ef >= 0 && p.ef <= 3 && p.sort >= 0 && p.sort <= 7);
-  require(p.rng == 0 || p.rng == 1 || p.rng == 2 || p.rng == 3 || p.rng == 5);
+  require(p.rateformula >= 0 && p.rateformula <= 3 && p.sort >= 0 && p.sort <= 7);
+  require(p.generator == 0 || p.generator == 1 || p.generator == 2 || p.generator == 3 ||
+          p.generator == 5);
   require(p.aacid >= 0 && p.aacid <= 19 && p.aacid2 >= -1 && p.aacid2 <= 19 && p.aacid3 >= -1 &&
           p.aacid3 <= 19);
-  require(p.T >= 100 && p.T <= 400 && p.lapo > 0 && p.conc + p.conc0 != 0);
+  require(p.kelvin >= 100 && p.kelvin <= 400 && p.lapo > 0 && p.conc + p.conc0 != 0);
   require(p.nex >= 0 && p.nex <= kMaxExcluded);
   for (int k = 0; k < p.nex; ++k)
     require(p.exstart[k] >= 1 && p.exstart[k] <= p.exend[k] && p.exend[k] <= kMaxSeq);

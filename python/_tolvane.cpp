@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,11 @@ std::string summaryline(const Simulation& r) {
 
 // Parses the option words (already checked by the Python side) and runs one
 // simulation with no output. Bad options or a bad sequence raise ValueError
-// with tolvane's own message.
-Simulation simulate(const std::string& letters, const std::vector<std::string>& args) {
+// with tolvane's own message, an internal error of the engine RuntimeError
+// with its console line. maxplus lowers the engine's plus-neighbour
+// capacity (for tests that force that error).
+Simulation simulate(const std::string& letters, const std::vector<std::string>& args,
+                    int maxplus) {
   Params p;
   {
     Capture console;
@@ -114,9 +118,12 @@ Simulation simulate(const std::string& letters, const std::vector<std::string>& 
   SimResult r;
   {
     py::gil_scoped_release unlocked;
-    r = runsimulation(p, seq, Sinks{});
+    EngineLimits limits;
+    limits.maxplus = maxplus;
+    r = runsimulation(p, seq, Sinks{}, limits);
   }
   if (r.status == Status::nomemory) throw std::bad_alloc();
+  if (r.status == Status::internal) throw std::runtime_error(r.message);
   if (r.status != Status::ok) throw py::value_error(r.message);
 
   Simulation s;
@@ -305,7 +312,8 @@ PYBIND11_MODULE(_tolvane, m) {
         return "<tolvane.Record " + r.name + aa + " " + std::to_string(r.letters.size()) + " nt>";
       });
 
-  m.def("simulate", &simulate, py::arg("letters"), py::arg("args"));
+  m.def("simulate", &simulate, py::arg("letters"), py::arg("args"),
+        py::arg("maxplus") = kMaxPlus);
   m.def(
       "read_inputs",
       [](const std::vector<std::string>& paths) {

@@ -79,6 +79,16 @@ def test_simulate_bad_input_raises_the_programs_message(trpl, kwargs, message):
     assert message in str(e.value)
 
 
+def test_an_internal_error_of_the_engine_raises(trpl):
+    # A plus-neighbour list of three forces the engine's error: tolvane's
+    # console line, as a RuntimeError rather than a result.
+    from tolvane import _tolvane
+    with pytest.raises(RuntimeError) as e:
+        _tolvane.simulate(trpl, ["-Z3", "-SV7"], maxplus=3)
+    assert str(e.value) == "Error -2 in NEIGHBORHOOD [7]"
+    assert _tolvane.simulate(trpl, ["-Z3", "-SV7"]).terminated >= 0
+
+
 def test_simulations_release_the_interpreter_lock(trpl):
     # While one thread simulates, another keeps running Python code: the
     # longest pause of a busy loop stays far below the simulation's length.

@@ -18,17 +18,17 @@ struct ModelRuns::Tables {
   InvolvementIndex inv;
 };
 
-ModelRuns::ModelRuns(const Params& p, const Sequence& seq) {
+ModelRuns::ModelRuns(const Params& p, const Sequence& seq, const EngineLimits& limits) {
   Params kinetic = p;
-  kinetic.j = 0;
+  kinetic.eqstates = 0;
   kinetic.sort = 0;
-  kinetic.z = 1;
-  kinetic.out = 0;
+  kinetic.runs = 1;
   kinetic.html = 0;
   kinetic.seed = 1;  // every run sets its own
   try {
     s_ = std::make_unique<Sim>();
     setup(*s_, kinetic, seq, Sinks{});
+    s_->macro.maxplus = limits.maxplus;
     built_ = buildmodel(*s_);
     // Excluded segments rebuild the helix table during a run: each run
     // starts again from the table as built.
@@ -49,7 +49,7 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
   if (!built_.ok()) {
     res.status = built_.status;
     res.message = built_.message;
-    res.exitcode = exitstatus(-1);
+    res.exitcode = exitcodeof(built_);
     return res;
   }
   Sim& s = *s_;
@@ -57,8 +57,6 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
   s.p.conc = conc;
   s.rng = RngState{};
   seedstreams(s.rng, seed);
-  s.failure.clear();
-  s.failcode = 0;
   RunOutcome o;
   o.keepruns = keeprecord;
   try {
@@ -68,11 +66,12 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
       s.inv = base_->inv;
       s.cache.clear();
     }
-    const int rc = simulate(s, &o);
-    if (rc != 0) {
-      res.status = Status::internal;
-      res.message = s.failure;
-      res.exitcode = exitstatus(rc);
+    Outcome ran = simulate(s, &o);
+    if (!ran.ok()) {
+      res.status = ran.status;
+      res.error = ran.error;
+      res.exitcode = exitcodeof(ran);
+      res.message = std::move(ran.message);
       s.cache.clear();  // what a broken run left there is not trusted
       return res;
     }

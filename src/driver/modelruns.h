@@ -27,9 +27,9 @@ struct Sim;
 
 class ModelRuns {
  public:
-  // Builds the helix model of seq under p (kinetic mode; p.j, p.sort and
-  // the output fields are not looked at).
-  ModelRuns(const Params& p, const Sequence& seq);
+  // Builds the helix model of seq under p (kinetic mode; p.eqstates,
+  // p.sort and the HTML bits are not looked at).
+  ModelRuns(const Params& p, const Sequence& seq, const EngineLimits& limits = {});
   ~ModelRuns();
   ModelRuns(const ModelRuns&) = delete;
   ModelRuns& operator=(const ModelRuns&) = delete;

@@ -142,25 +142,25 @@ constexpr Option kOptions[] = {
     special("D2", Kind::Amino, &Params::aacid2),
     special("D3", Kind::Amino, &Params::aacid3),
     special("D", Kind::Amino, &Params::aacid),
-    intopt("E", &Params::ef, Check::Between, 0, 3),
-    special("FA", Kind::Simple, &Params::fa),
+    intopt("E", &Params::rateformula, Check::Between, 0, 3),
+    special("FA", Kind::Simple, &Params::fsimple),
     realopt("FL", &Params::L1),
     realopt("FP", &Params::p0),
     realopt("FR", &Params::r0, Check::NonZero),
     realopt("FD", &Params::delta),
     intopt("FM", &Params::fmode),
-    realopt("GLB", &Params::Bl),
-    realopt("GLP", &Params::Bp),
-    realopt("GLI", &Params::Bi),
-    realopt("GLC", &Params::Cg),
-    intopt("HH", &Params::HH, Check::AtLeast, 1),
-    intopt("H", &Params::H, Check::AtLeast, 1),
+    realopt("GLB", &Params::loopb),
+    realopt("GLP", &Params::bulgeb),
+    realopt("GLI", &Params::internalb),
+    realopt("GLC", &Params::loopc),
+    intopt("HH", &Params::minhypo, Check::AtLeast, 1),
+    intopt("H", &Params::minhelix, Check::AtLeast, 1),
     intopt("I", &Params::maxiter, Check::AtLeast, 0),
-    intopt("JI", &Params::ji, Check::AtLeast, 0),
-    intopt("JF", &Params::jf, Check::Between, 0, 1),
-    intopt("J", &Params::j, Check::AtLeast, 0),
+    intopt("JI", &Params::eqlast, Check::AtLeast, 0),
+    intopt("JF", &Params::eqbyfreq, Check::Between, 0, 1),
+    intopt("J", &Params::eqstates, Check::AtLeast, 0),
     realopt("KN", &Params::knot, Check::AtLeast, 0),
-    realopt("K", &Params::K),
+    realopt("K", &Params::slowclosure),
     realopt("LAPO", &Params::lapo, Check::Above, 0),
     realopt("LARI", &Params::lari, Check::AtLeast, 0),
     realopt("LAUR", &Params::laur, Check::AtLeast, 0),
@@ -171,9 +171,9 @@ constexpr Option kOptions[] = {
     intopt("LURA", &Params::uralen, Check::AtLeast, 0),
     realopt("ME", &Params::manenergy),
     intopt("MH", &Params::manhh, Check::AtLeast, 0),
-    realopt("ML", &Params::ml),
+    realopt("ML", &Params::maxlength),
     intopt("MN", &Params::manhelix, Check::AtLeast, 0),
-    intopt("N", &Params::rng, Check::Generator),
+    intopt("N", &Params::generator, Check::Generator),
     intopt("OI", &Params::outindex, Check::Between, 0, 1),
     intopt("OR", &Params::outrel, Check::Between, 0, 2),
     intopt("OH", &Params::html, Check::Between, 0, 63),
@@ -186,12 +186,12 @@ constexpr Option kOptions[] = {
     intopt("SP", &Params::polstart, Check::Between, 1, kMaxStart),
     intopt("SR", &Params::ribstart, Check::Between, 1, kMaxStart),
     intopt("SV", &Params::seed),
-    realopt("T", &Params::T, Check::Between, 100, 400),
+    realopt("T", &Params::kelvin, Check::Between, 100, 400),
     intopt("UN", &Params::maxurun, Check::AtLeast, 1),
     intopt("UG", &Params::ugap),
     realopt("U", &Params::ufrac),
     special("X", Kind::Exclude),
-    intopt("Z", &Params::z, Check::AtLeast, 0, 0, true),
+    intopt("Z", &Params::runs, Check::AtLeast, 0, 0, true),
 };
 
 bool passes(const Option& o, double v) {
@@ -273,7 +273,7 @@ bool apply(Params& p, const Option& o, const char* value) {
       if (!readreal(value, v) || v < 0) return false;
       if (v > 0) {
         p.qf = v;
-        p.ef |= 2;
+        p.rateformula |= 2;
       }
       return true;
     }
@@ -355,7 +355,7 @@ int parseargs(Params& p, int argc, const char* const* argv, FILE* console, Clock
     slot = arg;
   }
 
-  p.RT = p.T * 0.001986;
+  p.RT = p.kelvin * 0.001986;
 
   if (p.seed == kNoSeed) p.seed = clockseed(now);
 
@@ -367,7 +367,7 @@ int parseargs(Params& p, int argc, const char* const* argv, FILE* console, Clock
     size_t dot = p.infile.rfind('.');
     std::string stem = dot != std::string::npos && dot >= skip ? p.infile.substr(0, dot) : p.infile;
     if (p.outfile.empty()) derive(p.outfile, stem, ".out", errors);
-    if (p.j != 0 || p.html != 0) derive(p.htmlfile, stem, ".html", errors);
+    if (p.eqmode() || p.html != 0) derive(p.htmlfile, stem, ".html", errors);
   }
 
   // Without any amino acid the ribosome rate is undefined.
@@ -403,26 +403,29 @@ void printhelp(FILE* f) {
        kAminoAcids + 4 * d.aacid);
   outf(f, " -D2xxx   2nd amino acid (in case of furcated amino acids) (none default)\n");
   outf(f, " -D3xxx   3rd amino acid (in case of furcated amino acids) (none default)\n");
-  outf(f, " -En      transition rate formula: 0=asymm 1=symm 2=qfactor (%d default)\n", d.ef);
+  outf(f, " -En      transition rate formula: 0=asymm 1=symm 2=qfactor (%d default)\n",
+       d.rateformula);
   outf(f, " -FA      use another (simplified) F formula (not use by default)\n");
   outf(f, " -FLn     constant L2 in F formula (%5.3f default)\n", d.L1);
   outf(f, " -FPn     constant p0 in F formula (%6.4f default)\n", d.p0);
   outf(f, " -FRn     constant r0 in F formula (%5.3f default)\n", d.r0);
   outf(f, " -FDn     constant delta in F formula (%5.3f default)\n", d.delta);
   outf(f, " -FMn     F calculation mode (0=max, 1=sum)  (%d default)\n", d.fmode);
-  outf(f, " -GLBn    constant B in Gloop formula for loops (%5.3f default)\n", d.Bl);
-  outf(f, " -GLPn    constant B in Gloop formula for bulges (%5.3f default)\n", d.Bp);
-  outf(f, " -GLIn    constant B in Gloop formula for internal loops (%5.3f default)\n", d.Bi);
-  outf(f, " -GLCn    constant C in Gloop formula (%5.3f default)\n", d.Cg);
+  outf(f, " -GLBn    constant B in Gloop formula for loops (%5.3f default)\n", d.loopb);
+  outf(f, " -GLPn    constant B in Gloop formula for bulges (%5.3f default)\n", d.bulgeb);
+  outf(f, " -GLIn    constant B in Gloop formula for internal loops (%5.3f default)\n",
+       d.internalb);
+  outf(f, " -GLCn    constant C in Gloop formula (%5.3f default)\n", d.loopc);
   outf(f, " -H       display this help information\n");
-  outf(f, " -Hn      min length of helix (%d default)\n", d.H);
-  outf(f, " -HHn     min length of hypohelix (%d default)\n", d.HH);
+  outf(f, " -Hn      min length of helix (%d default)\n", d.minhelix);
+  outf(f, " -HHn     min length of hypohelix (%d default)\n", d.minhypo);
   outf(f, " -In      limit of macrostate changes per window (%d default)\n", d.maxiter);
-  outf(f, " -Jn      EQ: Just find n equilibrium states for given sequence (%d default)\n", d.j);
+  outf(f, " -Jn      EQ: Just find n equilibrium states for given sequence (%d default)\n",
+       d.eqstates);
   outf(f, " -JFn     select most energy (0) or frequent (1) macrostates if EQ (%d default)\n",
-       d.jf);
-  outf(f, " -JIn     analyse only last n macrostates (0=all) in EQ mode (%d default)\n", d.ji);
-  outf(f, " -Kn      constant of slow closure (%7.3e default)\n", d.K);
+       d.eqbyfreq);
+  outf(f, " -JIn     analyse only last n macrostates (0=all) in EQ mode (%d default)\n", d.eqlast);
+  outf(f, " -Kn      constant of slow closure (%7.3e default)\n", d.slowclosure);
   outf(f, " -KNn     pseudoknot allowed: 0=none 1=entropy factor (%.3f default)\n", d.knot);
   outf(f, " -LAPOn   rate constant of polymerase shift (%5.2f default)\n", d.lapo);
   outf(f, " -LARIn   rate constant of ribosome shift per codon (%5.2f default)\n", d.lari);
@@ -435,10 +438,11 @@ void printhelp(FILE* f) {
   outf(f, " -MEn     energy to subtract from specified helix (0 default)\n");
   outf(f, " -MHn     min length threshold for hypohelix of particular helix (%d default)\n",
        d.manhh);
-  outf(f, " -MLn     constant \"max length\" in helix energy calculation (%.2f default)\n", d.ml);
+  outf(f, " -MLn     constant \"max length\" in helix energy calculation (%.2f default)\n",
+       d.maxlength);
   outf(f, " -MNn     number of particular helix to control energy (none default)\n");
   outf(f, " -Nn      random gen: 0=min_std 1=w/shuffle 2=l_period 3=Knuth 5=ANSI (%d deft)\n",
-       d.rng);
+       d.generator);
   outf(f, " -On      output: 1=digest 2=helix 4=tlist 8=macro 16=micro 32=trans (%d deft)\n",
        d.out);
   outf(f, " -OHn     html: 1=diagram 2=macro 4=unique 8=new 16=1micro 32=fin (%d default)\n",
@@ -455,7 +459,7 @@ void printhelp(FILE* f) {
   outf(f, " -SPn     start position (1+Y) of polymerase (%d default)\n", d.polstart);
   outf(f, " -SRn     start position (1+center) of ribosome (%d default)\n", d.ribstart);
   outf(f, " -SVn     initial seed value for random number generator (to debug)\n");
-  outf(f, " -Tn      thermodynamic temperature (%5.1f default)\n", d.T);
+  outf(f, " -Tn      thermodynamic temperature (%5.1f default)\n", d.kelvin);
   outf(f, " -Un      min fraction of U's in U-run (# of U's if n>1) (%5.3f default)\n", d.ufrac);
   outf(f, " -UGn     max non-U gap within U-run (%d default)\n", d.ugap);
   outf(f, " -UNn     max number of terminating U-runs (%d default)\n", d.maxurun);

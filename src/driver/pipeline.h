@@ -23,9 +23,8 @@ Outcome buildmodel(Sim& s);
 // helix list (-O2).
 void writeheader(Sim& s);
 // The runs and the closing lines, then the end of the HTML file and its
-// post-processing (sinks.htmlpath). The outcome carries the internal error
-// (its number in s.failcode), a failed write (io), or the post-processing's
-// failure.
+// post-processing (sinks.htmlpath). The outcome carries the internal error,
+// a failed write (io), or the post-processing's failure.
 Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out);
 // The first output (report, then HTML file) whose stream met an error at a
 // write (or, with flush, at flushing it now): "Cannot write output file
@@ -33,7 +32,9 @@ Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out);
 Outcome writecheck(Sim& s, const Sinks& sinks, bool flush);
 // Everything after setup: buildmodel, writeheader and (without -R) runall.
 Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out);
-// The exit status tolvane ends with after that outcome.
-int exitcodeof(const Sim& s, const Outcome& o);
+// The exit status tolvane ends with after that outcome: an internal error's
+// number modulo 256 (-2 ends with 254), 1 after an allocation failure, 255
+// for every other failure.
+int exitcodeof(const Outcome& o);
 
 }  // namespace tolvane

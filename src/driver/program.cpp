@@ -156,7 +156,7 @@ Outcome openfiles(const Params& p, OutputFiles& files, FILE* console) {
   names.input = p.infile;
   names.report = p.outfile;
   names.append = p.append == 1;
-  if (p.j != 0 || p.html != 0) names.html = p.htmlfile;
+  if (p.eqmode() || p.html != 0) names.html = p.htmlfile;
   return openoutputs(names, files.report, files.html, console);
 }
 
@@ -184,7 +184,7 @@ int runprogram(int argc, const char* const* argv, const ProgramIO& io) {
   if (!readsequence(p.infile, seq, io.console, io.errout).ok()) return exitstatus(-1);
   OutputFiles files;
   if (!openfiles(p, files, io.console).ok()) return exitstatus(-1);
-  const int status = runsimulation(p, seq, programsinks(p, files, io)).exitcode;
+  const int status = runsimulation(p, seq, programsinks(p, files, io), io.limits).exitcode;
   if (!files.close(p, io.console).ok() && status == 0) return exitstatus(-1);
   return status;
 }

@@ -17,6 +17,7 @@ struct ProgramIO {
   FILE* console = stdout;
   FILE* errout = stderr;
   Clock now = wallclock;
+  EngineLimits limits;  // the engine's capacities (tests lower them)
 };
 
 // The report and HTML streams the program opens for one simulation, closed

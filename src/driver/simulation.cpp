@@ -17,6 +17,7 @@
 #include "helix/findhelices.h"
 #include "helix/helixrelation.h"
 #include "helix/urun.h"
+#include "kinetics/recorder.h"
 #include "kinetics/rng.h"
 #include "kinetics/runloop.h"
 #include "kinetics/runstep.h"
@@ -45,7 +46,7 @@ void eqoverrides(Params& p, int length) {
   p.ribolen = 0;
   p.polylen = 0;
   if (p.polstart == Params{}.polstart) p.polstart = length;
-  p.z = 0;
+  p.runs = 0;
   p.html = htmlbit::labels | htmlbit::diagram;
 }
 
@@ -59,13 +60,13 @@ void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks
   s.now = sinks.now;
   if (s.p.seed == kNoSeed) s.p.seed = clockseed(s.now);
   seedstreams(s.rng, s.p.seed);
-  if (s.p.j != 0) eqoverrides(s.p, s.seq.N);
+  if (s.p.eqmode()) eqoverrides(s.p, s.seq.N);
   // Kinetic runs meet the same bracket lists window after window. The
   // equilibrium mode's one window meets each macrostate once and visits
   // few of them: its store is lean, and the cache keeps resolutions only
   // (for the microstates and energies the lean store lets go).
   s.cache.enable();
-  if (s.p.j != 0) {
+  if (s.p.eqmode()) {
     s.store.lean = true;
     s.cache.keepneighbourhoods = false;
   }
@@ -73,7 +74,7 @@ void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks
 
 Outcome buildmodel(Sim& s) {
   const Params& p = s.p;
-  const bool eq = p.j != 0;
+  const bool eq = p.eqmode();
   if (!eq) uruns(p, s.seq, s.urun);
   if (Outcome found = findhelices(p, s.seq, s.helices, Excluded::ignored); !found.ok()) {
     outf(s.console, "%s\n", found.message.c_str());
@@ -85,7 +86,7 @@ Outcome buildmodel(Sim& s) {
   }
   involvement(s.seq, s.helices, s.inv);
   helixrelation(p, s.helices, s.rel);
-  if (!eq) (void)solution(s.fmodel, p.HH, p.minloop);  // builds the table of roots
+  if (!eq) (void)solution(s.fmodel, p.minhypo, p.minloop);  // builds the table of roots
   sorthelices(s.helices, p.sort);
   return {};
 }
@@ -112,16 +113,15 @@ Outcome writecheck(Sim& s, const Sinks& sinks, bool flush) {
 
 Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
   const Params& p = s.p;
-  if (const int rc = simulate(s, &out); rc == kOutputFailed) {
-    return writecheck(s, sinks, false);
-  } else if (rc != 0) {
-    s.failcode = rc;
-    return failure(Status::internal, s.failure);
+  if (Outcome ran = simulate(s, &out); !ran.ok()) return ran;
+  if (out.stopped) {
+    if (Outcome written = writecheck(s, sinks, false); !written.ok()) return written;
+    return failure(Status::io, "Cannot write output file");
   }
   if (p.html != 0 && s.html) outf(s.html, "</body>\n</html>");
   // Everything is written before the HTML file is read back.
   if (Outcome written = writecheck(s, sinks, true); !written.ok()) return written;
-  if (p.j != 0 || !s.html) return {};
+  if (p.eqmode() || !s.html) return {};
   HtmlPost post;
   post.html = s.html;
   post.htmlpath = sinks.htmlpath;
@@ -142,26 +142,27 @@ Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out) {
     return runall(s, sinks, out);
   } catch (const NoMemory& e) {
     nomemory(s.console, s.report, e.label);
-    s.failcode = 1;  // the program's exit status after an allocation failure
     return failure(Status::nomemory, strf("***** No memory at the point %s *****", e.label));
   }
 }
 
-int exitcodeof(const Sim& s, const Outcome& o) {
+int exitcodeof(const Outcome& o) {
   switch (o.status) {
     case Status::ok:
       return 0;
+    case Status::help:
+    case Status::badargs:  // the program itself ends with minus the number of errors
+    case Status::badinput:
     case Status::nohelices:
     case Status::toomanyhelices:
     case Status::io:  // an output that could not be written, or its rewrite failed
       return exitstatus(-1);
     case Status::internal:
-      return exitstatus(s.failcode);
+      return o.error == EngineError::none ? exitstatus(-1) : exitstatus(errornumber(o.error));
     case Status::nomemory:
       return 1;
-    default:
-      return 0;
   }
+  return exitstatus(-1);
 }
 
 // -------------------------------------------------------------- runsimulation
@@ -174,15 +175,22 @@ bool writesanything(const Sinks& sinks) {
 
 }  // namespace
 
-SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& sinks) {
+SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& sinks,
+                        const EngineLimits& limits) {
   SimResult res;
   auto holder = std::make_unique<Sim>();
   Sim& s = *holder;
   setup(s, params, seq, sinks);
+  s.macro.maxplus = limits.maxplus;
   res.seed = s.p.seed;
   // Without any sink nothing is formatted: the engine tells no one.
   std::optional<Reporter> reporter;
   if (writesanything(sinks)) reporter.emplace(s);
+  // A trajectory asked for: the recorder stands in front of the reporter.
+  std::optional<TrajectoryRecorder> recorder;
+  if (sinks.trajectories > 0)
+    recorder.emplace(s, reporter ? static_cast<RunObserver&>(*reporter) : s.quiet,
+                     sinks.trajectories);
 
   RunOutcome o;
   o.keepruns = sinks.keeprecords;
@@ -197,8 +205,10 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   res.X = t.X;
   res.simtime = t.simtime;
   res.runs = std::move(o.runs);
+  if (recorder) res.trajectories = recorder->take();
   res.status = done.status;
-  res.exitcode = exitcodeof(s, done);
+  res.error = done.error;
+  res.exitcode = exitcodeof(done);
   res.message = std::move(done.message);
   return res;
 }

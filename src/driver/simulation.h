@@ -21,6 +21,8 @@
 #include "common/params.h"
 #include "common/sequence.h"
 #include "kinetics/runrecord.h"
+#include "kinetics/trajectory.h"
+#include "macro/macrostate.h"
 
 namespace tolvane {
 
@@ -58,10 +60,19 @@ struct Sinks {
   // Keep a RunRecord per run in SimResult::runs. The program itself turns
   // this off: with millions of runs the records would fill the memory.
   bool keeprecords = true;
+  // The trajectories of the first `trajectories` runs, event by event, in
+  // SimResult::trajectories (0: none, and nothing is recorded).
+  int trajectories = 0;
+};
+
+// Capacities of the engine that tests lower to force its internal errors.
+struct EngineLimits {
+  int maxplus = kMaxPlus;  // plus neighbours a macrostate may have
 };
 
 struct SimResult {
   Status status = Status::ok;
+  EngineError error = EngineError::none;  // the engine error behind Status::internal
   int exitcode = 0;         // the exit status tolvane ends with (0..255)
   std::string message;      // the error's console line (no newline) when status != ok
   int Y = 0, N = 0, R = 0, S = 0, X = 0;  // the summary counts
@@ -69,12 +80,14 @@ struct SimResult {
   double simtime = 0;       // sum of the runs' model times
   int32_t seed = 0;         // the seed used
   std::vector<RunRecord> runs;  // one per run, in order
+  std::vector<Trajectory> trajectories;  // the first Sinks::trajectories runs' (complete runs)
 };
 
 // Runs one whole simulation (helix model, report header, runs, summary,
 // HTML post-processing when html is given) writing only to the sinks.
 // Thread-safe. With the same Params and sequence the counts and run records
 // are the same whatever sinks are given, and the same as tolvane's.
-[[nodiscard]] SimResult runsimulation(const Params& p, const Sequence& seq, const Sinks& sinks);
+[[nodiscard]] SimResult runsimulation(const Params& p, const Sequence& seq, const Sinks& sinks,
+                                      const EngineLimits& limits = {});
 
 }  // namespace tolvane

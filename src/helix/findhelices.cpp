@@ -28,7 +28,7 @@ bool canpair(const Sequence& q, int i, int j) { return pairtype(q, i, j) >= 0; }
 Outcome findhelices(const Params& p, const Sequence& q, HelixTable& helices, Excluded excl) {
   const int N = q.N;
   // Bounds in 64 bits: H, minloop and maxloop may be as large as an int.
-  const int64_t H = p.H, minloop = p.minloop, maxloop = p.maxloop;
+  const int64_t H = p.minhelix, minloop = p.minloop, maxloop = p.maxloop;
   const int64_t ilast = N - minloop - H;
   if (H > ilast) return {};
   const bool honour = excl == Excluded::honoured && p.nex > 0;
@@ -84,8 +84,8 @@ void helixenergy(const Params& p, const Sequence& q, Helix& h) {
   sum += mismatch(HairpinMismatch, q, h.b, h.c);
   // The outer end, read from outside as the pair (d, a).
   if (h.a > 1 && h.d < q.N) sum += mismatch(ExteriorMismatch, q, h.d, h.a);
-  h.gstack = sum / p.RT - p.alpha * n / (n / p.ml + 1);
-  h.gloop = 1.77 * std::log(n + 1) + p.Bl + p.Cg / (n + 1);
+  h.gstack = sum / p.RT - p.alpha * n / (n / p.maxlength + 1);
+  h.gloop = 1.77 * std::log(n + 1) + p.loopb + p.loopc / (n + 1);
   h.g = h.gloop + h.gstack;
 }
 

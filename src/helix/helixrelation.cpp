@@ -32,7 +32,7 @@ Quad quad(I e1, I e2, I s1, I s2) {
 // arrangements only; Y stays absent.
 void relatenested(Relating& s) {
   const int n = s.helices.count();
-  const I h = s.p.HH;
+  const I h = s.p.minhypo;
   for (int k = 1; k <= n; ++k) {
     const Helix& hk = s.helices[k];
     const I a1 = hk.a, b1 = hk.b, c1 = hk.c, d1 = hk.d;
@@ -83,7 +83,7 @@ void relatenested(Relating& s) {
 // what an earlier one wrote.
 void relateknotted(Relating& s) {
   const int n = s.helices.count();
-  const I h = s.p.HH;
+  const I h = s.p.minhypo;
   for (int k = 1; k <= n; ++k) {
     const Helix& hk = s.helices[k];
     const I a1 = hk.a, b1 = hk.b, c1 = hk.c, d1 = hk.d;

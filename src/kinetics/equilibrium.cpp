@@ -13,7 +13,7 @@
 namespace tolvane {
 
 std::vector<Macrostate*> eqranking(const Params& p, const MacrostateStore& store) {
-  const int room = p.ji > 0 ? p.ji : 0;
+  const int room = p.eqlast > 0 ? p.eqlast : 0;
   std::vector<Macrostate*> ranked;
   guarded("MAIN #1", [&] {
     try {
@@ -28,7 +28,7 @@ std::vector<Macrostate*> eqranking(const Params& p, const MacrostateStore& store
   }
 
   // Ties in both keys keep the newest-first order of the store.
-  if (p.jf == 0)
+  if (p.eqbyfreq == 0)
     std::stable_sort(ranked.begin(), ranked.end(), [](const Macrostate* a, const Macrostate* b) {
       if (a->G != b->G) return a->G < b->G;
       return a->eqvisits > b->eqvisits;

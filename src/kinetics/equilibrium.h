@@ -7,8 +7,8 @@
 
 namespace tolvane {
 
-// At most ji macrostates of the store with eqvisits, taken newest first
-// and sorted by energy (jf 0) or frequency (jf 1); macrostates equal in
+// At most eqlast macrostates of the store with eqvisits, taken newest first
+// and sorted by energy (eqbyfreq 0) or frequency (eqbyfreq 1); macrostates equal in
 // both keys keep the store's order.
 std::vector<Macrostate*> eqranking(const Params& p, const MacrostateStore& store);
 

@@ -58,7 +58,7 @@ class RunObserver : public MacroObserver {
   // Every run is done.
   virtual void finished(const RunTotals& t) { (void)t; }
   // Something the observer wrote could not be written: the runs stop at the
-  // next window step or run end (kOutputFailed).
+  // next window step or run end (RunOutcome::stopped).
   virtual bool outputfailed() { return false; }
 };
 

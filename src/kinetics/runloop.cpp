@@ -52,27 +52,26 @@ bool samehelices(const HelixTable& a, const HelixTable& b) {
   return true;
 }
 
-// An internal error that ends the runs: its line goes to the console and is
-// kept as the failure; rc is handed back.
-int fail(Sim& s, int rc, const std::string& line) {
-  s.failure = line;
+// An internal error that ends the runs: its line goes to the console and
+// comes back in the outcome.
+Outcome fail(Sim& s, EngineError e, std::string line) {
   s.observer->consoleline(line + "\n");
-  return rc;
+  return internalfailure(e, std::move(line));
 }
 
 }  // namespace
 
-int reestablish(Sim& s) {
+EngineError reestablish(Sim& s) {
   HelixTable old;
   const Outcome rebuilt = rebuildhelices(s.p, s.seq, s.helices, s.inv, s.rel, old);
   if (!rebuilt.ok()) {
     s.observer->consoleline(rebuilt.message + "\n");
-    return kRebuildFailed;
+    return EngineError::rebuildfailed;
   }
   if (s.run.current != nullptr) renumber(*s.run.current, old, s.helices);
   // What the cache holds was computed from the old table.
   if (!samehelices(old, s.helices)) s.cache.clear();
-  return 0;
+  return EngineError::none;
 }
 
 bool onurun(const UrunMask& urun, int n, int pos) {
@@ -128,7 +127,7 @@ void runstart(Sim& s, int r) {
   run.mark = 'x';
   run.runstart = s.now();
   run.simtime = 0;
-  if (p.ji == 0 || p.ji > p.maxiter) p.ji = p.maxiter;
+  if (p.eqlast == 0 || p.eqlast > p.maxiter) p.eqlast = p.maxiter;
   s.observer->runstarting(r);
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
@@ -140,7 +139,7 @@ void runstart(Sim& s, int r) {
 
 // ---- window step -----------------------------------------------------------
 
-int windowstep(Sim& s) {
+Outcome windowstep(Sim& s) {
   const Params& p = s.p;
   RunState& run = s.run;
   Window& w = s.win;
@@ -149,19 +148,19 @@ int windowstep(Sim& s) {
   run.codonknown = false;
 
   if (p.nex > 0 && allexcludedinside(s)) {
-    const int rc = reestablish(s);
-    if (rc != 0)
-      return fail(s, rc, strf("Internal error REESTABLISH%d [%d]", rc, static_cast<int>(p.seed)));
+    if (const EngineError e = reestablish(s); e != EngineError::none)
+      return fail(s, e,
+                  strf("Internal error REESTABLISH%d [%d]", errornumber(e), static_cast<int>(p.seed)));
     s.observer->reestablished();
   }
 
   const WindowIndex* index = nullptr;
   if (s.cache.on()) {
     if (!s.cache.windows.built() || s.cache.windows.n != s.helices.count())
-      guarded("SELECTWINDOW #1", [&] { buildwindowindex(s.helices, p.HH, s.cache.windows); });
+      guarded("SELECTWINDOW #1", [&] { buildwindowindex(s.helices, p.minhypo, s.cache.windows); });
     index = &s.cache.windows;
   }
-  if (selectwindow(w, s.helices, p.HH, index) == 0) {
+  if (selectwindow(w, s.helices, p.minhypo, index) == 0) {
     run.current = startmacro(s.store, w, nullptr);
   } else {
     run.current = startmacro(s.store, w, run.current);
@@ -170,19 +169,20 @@ int windowstep(Sim& s) {
       s.observer->unresolvable();
       run.current = startmacro(s.store, w, nullptr);
     } else if (rc < 0) {
-      return fail(s, rc, strf("Internal error RESOLVE%d [%d]", rc, static_cast<int>(p.seed)));
+      return fail(s, static_cast<EngineError>(rc),
+                  strf("Internal error RESOLVE%d [%d]", errornumber(rc), static_cast<int>(p.seed)));
     }
   }
 
   TOLVANE_CHECK(run.current != nullptr);
   run.diag = run.current->hypohelices;
   s.observer->windowready();
-  return 0;
+  return {};
 }
 
 // ---- macrostate step -------------------------------------------------------
 
-int visit(Sim& s, Macrostate& m, RunTotals& t) {
+Outcome visit(Sim& s, Macrostate& m, RunTotals& t) {
   const Params& p = s.p;
   RunState& run = s.run;
   activate(s.store, m);
@@ -197,12 +197,13 @@ int visit(Sim& s, Macrostate& m, RunTotals& t) {
   }
   const int nb = neighborhood(s.macro, m);
   if (nb != 0)
-    return fail(s, nb, strf("Error %d in NEIGHBORHOOD [%d]", nb, static_cast<int>(p.seed)));
+    return fail(s, static_cast<EngineError>(nb),
+                strf("Error %d in NEIGHBORHOOD [%d]", errornumber(nb), static_cast<int>(p.seed)));
   settle(s.store, m);
   run.changes += 1;
   run.events += 1;
-  if (p.j != 0 && int64_t{p.ji} + run.changes >= p.maxiter) m.eqvisits += 1;
-  return 0;
+  if (p.eqmode() && int64_t{p.eqlast} + run.changes >= p.maxiter) m.eqvisits += 1;
+  return {};
 }
 
 namespace {
@@ -242,7 +243,7 @@ double stepF(Sim& s, Macrostate& m) {
 StepRates steprates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
-  const bool eq = p.j != 0;
+  const bool eq = p.eqmode();
   StepRates r;
   const int front = s.win.ywin + p.polylen;
   r.urun = !eq && onurun(s.urun, s.seq.N, front);
@@ -279,8 +280,8 @@ StepRates steprates(Sim& s, Macrostate& m) {
 }
 
 bool draw(Sim& s, double& eta, double& xi) {
-  if (!validgenerator(s.p.rng)) return false;
-  drawpair(s.rng, s.p.rng, eta, xi);
+  if (!validgenerator(s.p.generator)) return false;
+  drawpair(s.rng, s.p.generator, eta, xi);
   return true;
 }
 
@@ -334,15 +335,15 @@ Phase apply(Sim& s, Macrostate& m, const Event& ev) {
   return Phase::window;
 }
 
-Phase macrostep(Sim& s, RunTotals& t, int& err) {
+Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
   const Params& p = s.p;
   RunState& run = s.run;
   RunObserver& obs = *s.observer;
-  const bool eq = p.j != 0;
+  const bool eq = p.eqmode();
   Macrostate& m = *run.current;
 
   err = visit(s, m, t);
-  if (err != 0) return Phase::error;
+  if (!err.ok()) return Phase::error;
   obs.stepbegun(m);
 
   const StepRates r = steprates(s, m);
@@ -350,9 +351,9 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
 
   double eta = 0, xi = 0;
   if (!draw(s, eta, xi)) {
-    s.failure = strf("Unknown random number generator #%d", p.rng);
-    obs.warningline(s.failure);
-    err = kUnknownGenerator;
+    err = internalfailure(EngineError::unknowngenerator,
+                          strf("Unknown random number generator #%d", p.generator));
+    obs.warningline(err.message);
     return Phase::error;
   }
   obs.drawn(m, eta, xi);
@@ -370,7 +371,7 @@ Phase macrostep(Sim& s, RunTotals& t, int& err) {
 
 void tallyrun(const Sim& s, RunTotals& t, bool terminated) {
   const RunState& run = s.run;
-  if (s.p.j == 0) {
+  if (!s.p.eqmode()) {
     switch (run.mark) {
       case 'r': t.R += 1; break;
       case 's': t.S += 1; break;
@@ -387,7 +388,7 @@ void tallyrun(const Sim& s, RunTotals& t, bool terminated) {
   t.simtime += run.simtime;
 }
 
-int simulate(Sim& s, RunOutcome* out) {
+Outcome simulate(Sim& s, RunOutcome* out) {
   RunOutcome local;
   local.keepruns = false;
   RunOutcome& o = out ? *out : local;
@@ -396,12 +397,15 @@ int simulate(Sim& s, RunOutcome* out) {
   for (int r = 0;; ++r) {
     runstart(s, r);
     Phase phase = Phase::window;
-    int err = 0;
+    Outcome err;
     for (;;) {
       if (phase == Phase::window) {
-        if (s.observer->outputfailed()) return kOutputFailed;
+        if (s.observer->outputfailed()) {
+          o.stopped = true;
+          return {};
+        }
         err = windowstep(s);
-        if (err != 0) return err;
+        if (!err.ok()) return err;
       }
       phase = macrostep(s, t, err);
       if (phase == Phase::error) return err;
@@ -410,12 +414,15 @@ int simulate(Sim& s, RunOutcome* out) {
     const bool terminated = phase == Phase::terminated;
     tallyrun(s, t, terminated);
     s.observer->runended(r, terminated, t);
-    if (s.observer->outputfailed()) return kOutputFailed;
+    if (s.observer->outputfailed()) {
+      o.stopped = true;
+      return {};
+    }
     if (o.keepruns) o.runs.push_back(runrecord(s, terminated));
-    if (r + 1 >= s.p.z) break;
+    if (r + 1 >= s.p.runs) break;
   }
   s.observer->finished(t);
-  return 0;
+  return {};
 }
 
 }  // namespace tolvane

@@ -2,6 +2,7 @@
 #pragma once
 #include <vector>
 
+#include "common/status.h"
 #include "kinetics/runrecord.h"
 #include "kinetics/runstate.h"
 
@@ -14,13 +15,15 @@ struct RunOutcome {
   RunTotals totals;
   std::vector<RunRecord> runs;
   bool keepruns = true;  // false: only the totals (no record per run is made)
+  bool stopped = false;  // the observer could not write what it was told: the runs stopped
 };
 
 // Performs the runs, telling s's observer each point the report shows
 // (the closing lines too); out (may be null) receives the totals and the
-// run records. Returns 0, or the internal error that ends the program (its
-// console line in s.failure).
-[[nodiscard]] int simulate(Sim& s, RunOutcome* out = nullptr);
+// run records. Fails with the internal error that ends the program (its
+// console line in the message); an observer whose output failed stops the
+// runs with out->stopped.
+Outcome simulate(Sim& s, RunOutcome* out = nullptr);
 // Counts the run that has just ended into t (kinetic mode: its class, its
 // steps and overruns; always its model time).
 void tallyrun(const Sim& s, RunTotals& t, bool terminated);

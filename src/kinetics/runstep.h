@@ -3,6 +3,7 @@
 // apart into its visit, rates, draw, time advance and event.
 #pragma once
 
+#include "common/status.h"
 #include "helix/urun.h"
 #include "kinetics/runstate.h"
 #include "macro/macrostate.h"
@@ -18,7 +19,7 @@ enum class Phase {
   terminated,      // the polymerase disengaged
   antiterminated,  // the polymerase ran off the end
   ended,           // EQ mode: maxiter steps taken
-  error,           // an internal error; its number is handed back
+  error,           // an internal error; its outcome is handed back
 };
 
 // The event that a step takes.
@@ -26,13 +27,6 @@ enum class EventKind { polymerase, disengage, ribosome, minus, plus, none };
 struct Event {
   EventKind kind = EventKind::none;
   int index = -1;  // neighbour index for minus / plus
-};
-
-// The internal errors of the run loop itself (printed with their numbers).
-enum RunError : int {
-  kRebuildFailed = -1,     // the helices could not be re-established
-  kUnknownGenerator = -1,  // -N names no generator (set in the record, not by the command line)
-  kOutputFailed = -2,      // the observer could not write what it was told (no message here)
 };
 
 // The rates of one step beyond those kept in RunState.
@@ -55,17 +49,18 @@ Event selectevent(const RunState& run, const Macrostate& m, double threshold, bo
 // Prepares run r: empty store, start window, cleared run state.
 void runstart(Sim& s, int r);
 // The helix model rebuilt with the excluded segments honoured, and the
-// current macrostate (if any) carried over to it. 0, or -1 after the
-// message (too many helices, or none).
-[[nodiscard]] int reestablish(Sim& s);
-// One window step. Returns 0, or the internal error that ends the program.
-[[nodiscard]] int windowstep(Sim& s);
-// One macrostate step and its event. On Phase::error, err holds the number.
-Phase macrostep(Sim& s, RunTotals& t, int& err);
+// current macrostate (if any) carried over to it. none, or rebuildfailed
+// after the message (too many helices, or none).
+[[nodiscard]] EngineError reestablish(Sim& s);
+// One window step. Fails with the internal error that ends the program
+// (its console line told and in the message).
+Outcome windowstep(Sim& s);
+// One macrostate step and its event. On Phase::error, err holds the failure.
+Phase macrostep(Sim& s, RunTotals& t, Outcome& err);
 
 // The parts of macrostep, in its order.
-// Counts the visit of m and expands its neighbourhood; 0 or the error.
-[[nodiscard]] int visit(Sim& s, Macrostate& m, RunTotals& t);
+// Counts the visit of m and expands its neighbourhood; fails as windowstep.
+Outcome visit(Sim& s, Macrostate& m, RunTotals& t);
 // The step's rates: the ribosome's codon, F, the polymerase and
 // disengagement rates, the neighbours' share (or an overrun).
 StepRates steprates(Sim& s, Macrostate& m);

@@ -51,9 +51,6 @@ struct Sim {
 
   Clock now = wallclock;   // calendar seconds; tests set a fixed clock
 
-  std::string failure;     // the console line of the internal error that ended the runs
-  int failcode = 0;        // and its number (1 after an allocation failure)
-
   // Where the engine tells what happens: nothing is told until observe().
   RunObserver quiet;
   RunObserver* observer = &quiet;

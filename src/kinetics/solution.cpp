@@ -24,7 +24,7 @@ constexpr int kMaxLoop = 256;
 // asked for.
 void buildtable(FModel& s) {
   SolutionTable& t = s.froots;
-  t.nlo = s.p.HH;
+  t.nlo = s.p.minhypo;
   t.llo = s.p.minloop;
   t.beta = s.p.beta;
   const size_t nrows = static_cast<size_t>(kMaxStem + 1 - t.nlo);
@@ -89,7 +89,7 @@ int reach(const FModel& s, const Hypohelix& h) {
 }  // namespace
 
 double solution(FModel& s, int n, int l) {
-  if (n < s.p.HH || n > kMaxStem || l < s.p.minloop || l > kMaxLoop) {
+  if (n < s.p.minhypo || n > kMaxStem || l < s.p.minloop || l > kMaxLoop) {
     return badcell(s, n, l);
   }
   if (std::fabs(s.p.beta) < 1e-8) return std::numbers::pi / 2 / n;
@@ -182,7 +182,7 @@ double fvalue(FModel& s, const Macrostate& m, FTrace* trace) {
 
       const double pb = solution(s, n, l);
       double pv = pb;
-      if (p.fa != 1) {
+      if (p.fsimple != 1) {
         double S = 0;
         int L = 0;
         for (int u = 1; u < mseg; ++u) {

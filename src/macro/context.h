@@ -43,6 +43,7 @@ struct MacroContext {
   Counters& counters;
   MacroCache& cache;        // results kept across windows (off unless enabled)
   MacroObserver* observer;  // never null
+  int maxplus = kMaxPlus;   // plus neighbours a macrostate may have (tests lower it)
 };
 
 }  // namespace tolvane

@@ -1,6 +1,6 @@
 // Free energy of a hypohelix, of a microstate and of a pseudoknot, in units
 // of RT. Table values (kcal/mol) are divided by RT where they are added; the
-// loop constants Bl, Bp, Bi, Cg, the factor 1.77 and the pseudoknot term are
+// loop constants loopb, bulgeb, internalb, loopc, the factor 1.77 and the pseudoknot term are
 // already in units of RT.
 //
 // Sections: hypohelixenergy; mismatch-table choice; microstateenergy;
@@ -35,7 +35,7 @@ double hypohelixenergy(const EnergyModel& s, int start, int o, int n) {
       k -= 1;
     }
   }
-  return E / s.p.RT - s.p.alpha * L / (L / s.p.ml + 1);
+  return E / s.p.RT - s.p.alpha * L / (L / s.p.maxlength + 1);
 }
 
 namespace {
@@ -166,7 +166,7 @@ void microstateenergy(const EnergyModel& s, Microstate& q, const Macrostate&) {
         }
       }
       if (!branch) {
-        gloop += p.Bl + 1.77 * looplog(n) + p.Cg / n;
+        gloop += p.loopb + 1.77 * looplog(n) + p.loopc / n;
         gstack += term(HairpinMismatch, sq, e.i, e.j, RT);
         continue;
       }
@@ -175,8 +175,8 @@ void microstateenergy(const EnergyModel& s, Microstate& q, const Macrostate&) {
     for (int x = e.i + 1; x <= e.j - 1 && at(x) == 0; ++x) ++w5;
     for (int x = e.j - 1; x >= e.i + 1 && at(x) == 0; --x) ++w3;
     if (role == 0) {
-      const double B = (w5 > 0 && w3 > 0) ? p.Bi : p.Bp;
-      gloop += B + 1.77 * looplog(n) + p.Cg / n;
+      const double B = (w5 > 0 && w3 > 0) ? p.internalb : p.bulgeb;
+      gloop += B + 1.77 * looplog(n) + p.loopc / n;
     } else if (role < 0) {
       gloop += knotentropy(s.p.knot, *h.link);
     }

@@ -171,7 +171,7 @@ bool accept(MacroContext& s, const Macrostate& m, bool& touched, int& keep) {
   const int n = m.nbrackets;
   bool fails = false;
   for (int e = 0; e < n; ++e) {
-    if (w.armhi[e] - w.armlo[e] + 1 < s.p.HH) {
+    if (w.armhi[e] - w.armlo[e] + 1 < s.p.minhypo) {
       fails = true;
       keep = std::max(keep, w.cand[e]);
     }
@@ -255,7 +255,7 @@ int stepall(MacroContext& s, Macrostate& m) {
         w.armhi[c] = w.himax[c];
         continue;
       }
-      if (w.armhi[o] > w.himin[o] && w.armhi[o] - w.armlo[o] + 1 >= s.p.HH) {
+      if (w.armhi[o] > w.himin[o] && w.armhi[o] - w.armlo[o] + 1 >= s.p.minhypo) {
         --w.armhi[o];
         ++w.armlo[c];
         advanced = true;
@@ -294,8 +294,13 @@ int stepall(MacroContext& s, Macrostate& m) {
 class KnotSearch {
  public:
   KnotSearch(MacroContext& s, Macrostate& m)
-      : s_(s), w_(s.work), m_(m), n_(m.nbrackets), HH_(s.p.HH),
-        savedcands_(s.work.cands), savedknots_(s.work.knottable),
+      : s_(s),
+        w_(s.work),
+        m_(m),
+        n_(m.nbrackets),
+        HH_(s.p.minhypo),
+        savedcands_(s.work.cands),
+        savedknots_(s.work.knottable),
         knots_(m.pseudoknots < kMaxKnots ? m.pseudoknots : kMaxKnots) {}
 
   int run() {

@@ -29,7 +29,7 @@ class Nested {
         w_(s.work),
         m_(m),
         nb_(m.nbrackets),
-        HH_(s.p.HH),
+        HH_(s.p.minhypo),
         xwin_(s.win.xwin),
         ywin_(s.win.ywin) {}
 

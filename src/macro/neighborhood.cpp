@@ -392,7 +392,7 @@ int plusone(void* ctx, Brackets& key, int casenum) {
   const size_t before = rec ? rec->size() : 0;
   const int r = tryplus(e.s, key, e.m);
   if (rec && rec->size() > before) rec->back().casenum = static_cast<int8_t>(casenum);
-  if (r != 0) e.s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", r, casenum));
+  if (r != 0) e.s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", errornumber(r), casenum));
   return r;
 }
 
@@ -475,7 +475,7 @@ int expand(MacroContext& s, Macrostate& m) {
     std::fill(key.begin() + len, key.end(), int16_t{0});
     const int r = tryminus(s, m, key);
     if (r != 0) {
-      s.observer->consoleline(strf("Error %d in TRYMINUS\n", r));
+      s.observer->consoleline(strf("Error %d in TRYMINUS\n", errornumber(r)));
       return r;
     }
   }
@@ -503,7 +503,8 @@ int expandneighbourhood(MacroContext& s, Macrostate& m) {
   if (m.status == kExpanded) return 0;
   if (m.status == kNew) return kUnresolved;
   // With the q-factor the rates read visit counts: nothing to keep.
-  if (!s.cache.on() || !s.cache.keepneighbourhoods || (s.p.ef & 2) != 0) return expand(s, m);
+  if (!s.cache.on() || !s.cache.keepneighbourhoods || (s.p.rateformula & 2) != 0)
+    return expand(s, m);
 
   const NeighbourKey key = neighbourkey(s, m);
   if (auto kept = s.cache.findneighbourhood(key)) return replayneighbours(s, m, *kept);

@@ -1,16 +1,17 @@
 // The neighbourhood of a macrostate and the rates to its neighbours.
 #pragma once
+#include "common/status.h"
 
 #include "macro/context.h"
 #include "macro/macrostate.h"
 
 namespace tolvane {
 
-// The internal errors of the neighbourhood (printed with their numbers).
-enum NeighbourError : int {
-  kNeighboursFull = -2,  // m already has kMaxPlus plus / kMaxMinus minus neighbours
-  kUnresolved = -99,     // m was never resolved
-};
+// The internal errors of the neighbourhood as its int results
+// (common/status.h): m already has s.maxplus plus or kMaxMinus minus
+// neighbours; m was never resolved.
+inline constexpr int kNeighboursFull = errorcode(EngineError::neighboursfull);
+inline constexpr int kUnresolved = errorcode(EngineError::unresolved);
 
 // Expands a resolved m into its minus and plus neighbours. Returns 0,
 // kUnresolved, or the first error of tryminus / tryplus (told to the

@@ -26,9 +26,9 @@ namespace {
 // microstate r (outer) and m's microstate s (inner), in list order.
 double rate(MacroContext& c, const Macrostate& N, const Macrostate& m, bool plus) {
   const Params& p = c.p;
-  const bool symmetric = (p.ef & 1) != 0;
+  const bool symmetric = (p.rateformula & 1) != 0;
   double Q = 1.0;
-  if ((p.ef & 2) != 0) Q = p.qf / (std::log(static_cast<double>(N.visits + 1)) + p.qf);
+  if ((p.rateformula & 2) != 0) Q = p.qf / (std::log(static_cast<double>(N.visits + 1)) + p.qf);
   double sum = 0.0;
   const EnergyList eN = energiesfor(c, N);
   const EnergyList em = energiesfor(c, m);
@@ -42,7 +42,7 @@ double rate(MacroContext& c, const Macrostate& N, const Macrostate& m, bool plus
       } else {
         B = std::exp(s.gstack - r.gstack);
       }
-      sum += p.K * s.weight * B * Q;
+      sum += p.slowclosure * s.weight * B * Q;
     }
   }
   return sum;
@@ -156,13 +156,13 @@ int tryplus(MacroContext& s, Brackets& key, Macrostate& m) {
     int err = 0;
     N = create(s, key, m.nbrackets + 2, m.hypohelices + 1, knots, "TRYPLUS#1", err, hash);
     if (err != 0) {
-      s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", err));
+      s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", errornumber(err)));
       return err;
     }
     if (!N) return 0;
   }
 
-  if (m.nplus() >= kMaxPlus) return kNeighboursFull;
+  if (m.nplus() >= s.maxplus) return kNeighboursFull;
   const double value = rate(s, *N, m, true);
   enter(m.plus, m.plusrate, N, value, "TRYPLUS#1");
   if (s.cache.recording) s.cache.recording->back().rate = value;
@@ -200,7 +200,7 @@ int tryminus(MacroContext& s, Macrostate& m, Brackets& key) {
     int err = 0;
     N = create(s, key, n, n / 2, 0, "TRYMINUS#1", err, hash);
     if (err != 0) {
-      s.observer->consoleline(strf("Error %d RESOLVE/TRYMINUS\n", err));
+      s.observer->consoleline(strf("Error %d RESOLVE/TRYMINUS\n", errornumber(err)));
       return err;
     }
     if (!N) return 0;
@@ -233,25 +233,25 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
                  op.plus ? "TRYPLUS#1" : "TRYMINUS#1", err, op.hash, op.keyed ? &op.key : nullptr);
       if (err != 0) {
         if (op.plus) {
-          s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", err));
-          s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", err, op.casenum));
+          s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", errornumber(err)));
+          s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", errornumber(err), op.casenum));
         } else {
-          s.observer->consoleline(strf("Error %d RESOLVE/TRYMINUS\n", err));
-          s.observer->consoleline(strf("Error %d in TRYMINUS\n", err));
+          s.observer->consoleline(strf("Error %d RESOLVE/TRYMINUS\n", errornumber(err)));
+          s.observer->consoleline(strf("Error %d in TRYMINUS\n", errornumber(err)));
         }
         return err;
       }
       if (!N) continue;
     }
     if (op.plus) {
-      if (m.nplus() >= kMaxPlus) {
-        s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", kNeighboursFull, op.casenum));
+      if (m.nplus() >= s.maxplus) {
+        s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", errornumber(kNeighboursFull), op.casenum));
         return kNeighboursFull;
       }
       enter(m.plus, m.plusrate, N, op.rate, "TRYPLUS#1");
     } else {
       if (m.nminus() >= kMaxMinus) {
-        s.observer->consoleline(strf("Error %d in TRYMINUS\n", kNeighboursFull));
+        s.observer->consoleline(strf("Error %d in TRYMINUS\n", errornumber(kNeighboursFull)));
         return kNeighboursFull;
       }
       enter(m.minus, m.minusrate, N, op.rate, "TRYMINUS#1");

@@ -86,7 +86,7 @@ int buildcandidates(MacroContext& s, const Macrostate& m) {
 // is present, 0 for a miss.
 int armbounds(MacroContext& s, const Macrostate& m) {
   ResolveWork& w = s.work;
-  const int HH = s.p.HH;
+  const int HH = s.p.minhypo;
   const int nb = m.nbrackets;
   for (int P = 0; P + 1 < nb; ++P) {
     const auto up = static_cast<size_t>(P), vp = static_cast<size_t>(P + 1);

@@ -2,19 +2,19 @@
 #pragma once
 #include <memory>
 
+#include "common/status.h"
+
 #include "macro/context.h"
 #include "macro/macrostate.h"
 
 namespace tolvane {
 
-// The internal errors of resolution (printed with their numbers).
-enum ResolveError : int {
-  kBadList = -1,       // an entry names no helix, or the list does not reduce
-  kUnmatched = -2,     // a closing entry without its opening
-  kBadNesting = -3,    // the nested enumeration met a malformed nesting
-  kFirstStem = -30,    // a pseudoknot's first stem is not where its slot says
-  kSecondStem = -31,   // a pseudoknot's second stem is not where its slot says
-};
+// The internal errors of resolution as its int results (common/status.h).
+inline constexpr int kBadList = errorcode(EngineError::badlist);
+inline constexpr int kUnmatched = errorcode(EngineError::unmatched);
+inline constexpr int kBadNesting = errorcode(EngineError::badnesting);
+inline constexpr int kFirstStem = errorcode(EngineError::firststem);
+inline constexpr int kSecondStem = errorcode(EngineError::secondstem);
 
 // Returns nmicro (>= 1), 0 when m has no microstate (a miss), or a negative
 // internal error (-1, -2, -3, -30, -31).

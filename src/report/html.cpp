@@ -102,11 +102,11 @@ void htmlmacro(Sim& s, int a, const Macrostate& m) {
     }
     if (!fresh) return;
   }
-  const bool labelled = p.j != 0 || (p.html & htmlbit::labels);
+  const bool labelled = p.eqmode() || (p.html & htmlbit::labels);
   std::string line;
   if (labelled)
     line += a != 0 ? strf("<span class=A>  %d:", a) : std::string("<span class=A> Fin:");
-  if (p.j != 0) line += strf(" p=%5.3f", m.visits / static_cast<double>(p.ji));
+  if (p.eqmode()) line += strf(" p=%5.3f", m.visits / static_cast<double>(p.eqlast));
   if (labelled) line += strf(" G=%.3f", m.G * p.RT);
   if ((p.html & htmlbit::labels) && isurun(s, s.win.ywin + p.polylen)) line += strf(" F=%.3f", m.F);
   for (int i = 0; i < nb; ++i) {
@@ -116,7 +116,7 @@ void htmlmacro(Sim& s, int a, const Macrostate& m) {
     if (h->color == 0) takeslot(s, std::abs(e));
     h->shown = a;
     if (p.html & htmlbit::labels) {
-      if (p.j != 0)
+      if (p.eqmode())
         line += strf(" %d", e);
       else
         line += strf("</span> <span class=%c>%d", classletter(h), e);
@@ -179,7 +179,7 @@ void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
     if (y >= 0 && y < n) line += strf("<span class=x>%s</span>", text.c_str() + y);
     if (p.html & htmlbit::finals)
       line += strf("&nbsp;<span class=A>%s</span>", terminated ? "T.." : "..A");
-    else if (p.j != 0)
+    else if (p.eqmode())
       line += strf("&nbsp;<span class=A>%.2f</span>", -(q.g * p.RT));
     else if (first)
       line += strf("&nbsp;<span class=A>%.3f</span>", s.run.simtime);

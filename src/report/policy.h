@@ -34,7 +34,7 @@ inline Policy policyof(const Params& p) {
   pol.reestablish = out != 0;
   pol.helixlist = out & outbit::helices;
   pol.unresolvable = out > (outbit::digest | outbit::helices);
-  pol.htmlsteps = p.j == 0 && p.html != 0 && (p.html & htmlbit::finals) == 0;
+  pol.htmlsteps = !p.eqmode() && p.html != 0 && (p.html & htmlbit::finals) == 0;
   pol.htmldiagram = (p.html & htmlbit::diagram) != 0;
   return pol;
 }

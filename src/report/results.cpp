@@ -24,10 +24,11 @@ namespace tolvane {
 
 void runheader(Sim& s, int r) {
   const Params& p = s.p;
-  if (p.html == 0 || p.z <= 0 || (p.html & htmlbit::finals) != 0) return;
+  if (p.html == 0 || p.runs <= 0 || (p.html & htmlbit::finals) != 0) return;
   if (r == 0)
-    outf(s.html, "<span class=A>Run %d ( <a href=\"#%d\">End</a> <a href=\"#%d\">Next</a> )</span><br>\n",
-         0, p.z, 1);
+    outf(s.html,
+         "<span class=A>Run %d ( <a href=\"#%d\">End</a> <a href=\"#%d\">Next</a> )</span><br>\n",
+         0, p.runs, 1);
   else
     outf(s.html, "<span class=A>Run %d ( <a href=\"#%d\">Last</a> <a href=\"#%d\">Next</a> )</span><br>\n",
          r, r - 1, r + 1);
@@ -39,8 +40,8 @@ void runresult(Sim& s, const RunTotals& t, int r, bool terminated) {
   const Params& p = s.p;
   const RunState& run = s.run;
   const time_t end = s.now();
-  if (p.j == 0) {
-    if (p.html != 0 && p.z > 0) outf(s.html, "<a name=\"%d\"></a>\n", r + 1);
+  if (!p.eqmode()) {
+    if (p.html != 0 && p.runs > 0) outf(s.html, "<a name=\"%d\"></a>\n", r + 1);
     if ((p.html & htmlbit::fresh) != 0 && run.current) {
       // The final macrostate is drawn as the window stood before the last step.
       s.win.ywin -= 1;
@@ -92,9 +93,9 @@ void runresult(Sim& s, const RunTotals& t, int r, bool terminated) {
 
 void summary(Sim& s, const RunTotals& t) {
   const Params& p = s.p;
-  if (p.z > 0) {
+  if (p.runs > 0) {
     const double secs = static_cast<double>(s.now() - t.start);
-    const double prob = static_cast<double>(t.Y) / static_cast<double>(p.z);
+    const double prob = static_cast<double>(t.Y) / static_cast<double>(p.runs);
     const long long O = t.O, I = t.I;
     outf(s.report,
          "Probability of termination: %5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) Time=%.0f/%.1f "
@@ -110,12 +111,12 @@ void summary(Sim& s, const RunTotals& t) {
            "S=%d X=%d) Time=%.0f/%.1f s ",
            prob, t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
       if ((p.html & htmlbit::finals) == 0)
-        outf(s.html, "( <a href=\"#%d\">Last</a> <a href=\"#0\">Begin</a> )", p.z - 1);
+        outf(s.html, "( <a href=\"#%d\">Last</a> <a href=\"#0\">Begin</a> )", p.runs - 1);
       outf(s.html, "</span><br>\n");
     }
   }
 
-  if (p.j != 0) eqlisting(s);
+  if (p.eqmode()) eqlisting(s);
 
   const Counters& c = s.counters;
   const long long knots = t.knots;
@@ -135,7 +136,7 @@ void summary(Sim& s, const RunTotals& t) {
 
 void eqlisting(Sim& s) {
   const std::vector<Macrostate*> ranked = eqranking(s.p, s.store);
-  const int shown = std::min(s.p.j, static_cast<int>(ranked.size()));
+  const int shown = std::min(s.p.eqstates, static_cast<int>(ranked.size()));
   for (int k = 1; k <= shown; ++k) {
     ensuremicrostates(s.macro, *ranked[static_cast<size_t>(k - 1)]);
     htmlmacro(s, k, *ranked[static_cast<size_t>(k - 1)]);

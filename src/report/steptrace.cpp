@@ -72,7 +72,7 @@ void tracestep(Sim& s, const Macrostate& m) {
 
 void tracerates(Sim& s, const Macrostate& m, const StepRates& r) {
   const RunState& run = s.run;
-  const bool eq = s.p.j != 0;
+  const bool eq = s.p.eqmode();
   const double total = r.total;
   if (!eq) {
     outf(s.report, "{Rib}=%5.3f(%7.3e) {Pol}=%5.3f(%7.3e) ", run.ribrate / total, run.ribrate,
@@ -93,7 +93,7 @@ void tracerates(Sim& s, const Macrostate& m, const StepRates& r) {
 }
 
 void tracedraw(Sim& s, const Macrostate& m, double eta, double xi) {
-  if (s.p.j == 0) outf(s.report, " eta=%.4f xi=%.4f\n", eta, xi);
+  if (!s.p.eqmode()) outf(s.report, " eta=%.4f xi=%.4f\n", eta, xi);
   outf(s.console, "\n");
   tracediagram(s, m);
   flushreport(s);

@@ -50,18 +50,18 @@ std::string headerlines(const Sim& s, const std::string& name, const char* nl, c
   if (p.aacid2 >= 0) t += strf(",%.3s", aaname(p.aacid2));
   if (p.aacid3 >= 0) t += strf(",%.3s", aaname(p.aacid3));
   t += strf("  F={ L1=%.2f p0=%6.4f r0=%5.3f delta=%4.2f beta=%g %.3s %s}", p.L1, p.p0, p.r0,
-            p.delta, p.beta, p.fmode != 0 ? "SUM" : "MAX", p.fa != 0 ? "FA " : " ");
+            p.delta, p.beta, p.fmode != 0 ? "SUM" : "MAX", p.fsimple != 0 ? "FA " : " ");
   t += nl;
 
   t += strf("alpha=%g", p.alpha);
-  t += strf(" Gloop={ Bl=%.2f Bp=%.2f Bi=%.2f C=%.2f }", p.Bl, p.Bp, p.Bi, p.Cg);
-  t += strf("  H=%d", p.H);
-  t += strf("  HH=%d", p.HH);
-  t += strf("  K=%.2e", p.K);
+  t += strf(" Gloop={ Bl=%.2f Bp=%.2f Bi=%.2f C=%.2f }", p.loopb, p.bulgeb, p.internalb, p.loopc);
+  t += strf("  H=%d", p.minhelix);
+  t += strf("  HH=%d", p.minhypo);
+  t += strf("  K=%.2e", p.slowclosure);
   t += "  ex={ ";
   for (int k = 0; k < p.nex && k < kMaxExcluded; ++k) t += strf("%d-%d ", p.exstart[k], p.exend[k]);
   t += "}";
-  if (p.j != 0) t += strf(" EQ-mode: j=%d", p.j);
+  if (p.eqmode()) t += strf(" EQ-mode: j=%d", p.eqstates);
   if (p.manhelix != 0) t += strf("  man={%d %.1f %d}", p.manhelix, p.manenergy, p.manhh);
   t += nl;
 
@@ -71,18 +71,18 @@ std::string headerlines(const Sim& s, const std::string& name, const char* nl, c
     t += strf("  uralen=%d(f>%.3f,#%d)", p.uralen, p.ufrac, p.maxurun);
   else
     t += strf("  U-run=%g(g=%d,#%d)", p.ufrac, p.ugap, p.maxurun);
-  t += strf("  T=%g", p.T);
-  t += strf("  ef=%d", p.ef);
+  t += strf("  T=%g", p.kelvin);
+  t += strf("  ef=%d", p.rateformula);
   t += strf("  knot=%g", p.knot);
   t += strf("  v.%s%s", kVersion, nl);
 
   t += strf("lambda={ rib=%.1f pol=%.1f ur=%.1f }", p.lari, p.lapo, p.laur);
   t += strf("  maxbulge=(%d,%d)", p.maxbulge, p.maxinternal);
   t += strf("  start=(%d,%d)", p.ribstart + p.ribolen, p.polstart);
-  t += strf(" z=%d", p.z);
+  t += strf(" z=%d", p.runs);
   t += strf(" [%u]", static_cast<unsigned>(p.seed));
   t += strf(" maxiter=%d", p.maxiter);
-  if (p.ef & 2) t += strf(" qf=%.1f", p.qf);
+  if (p.rateformula & 2) t += strf(" qf=%.1f", p.qf);
   t += last;
   return t;
 }
@@ -220,7 +220,7 @@ void windowstats(Sim& s) {
   knots = storeknots(s.store);
   for (const Macrostate* m = s.store.head; m; m = m->next) {
     peak = std::max(peak, static_cast<int>(m->visits));
-    if (s.p.j != 0 && m->eqvisits != 0) {
+    if (s.p.eqmode() && m->eqvisits != 0) {
       ++eqcount;
       eqmicro += m->nmicro;
       eqdiag = std::max(eqdiag, static_cast<int>(m->hypohelices));
@@ -233,16 +233,16 @@ void windowstats(Sim& s) {
        w.count(), s.store.macrocount, s.store.microcount, r.diag, knots, r.changes, peak,
        r.walltime, r.simtime);
   if (s.report) std::fflush(s.report);
-  if (s.p.z <= 1)
+  if (s.p.runs <= 1)
     outf(s.console, "x=%3d y=%4d l=%4d #h=%3d M=%5d m=%5d d=%2d kn=%2d #i=%5d q=%5d t=%.0f/%.1f\n",
          w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag, knots,
          r.changes, peak, r.walltime, r.simtime);
-  if (s.p.j != 0)
+  if (s.p.eqmode())
     outf(s.html,
          "<span class=A>x=%d y=%d l=%d #h=%d M=%d m=%d d=%d i=%d peak=%d t=%.1f    "
          "Last %d transitions: M=%d m=%d d=%d peak=%d</span><br><br>\n",
          w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag,
-         r.changes, peak, r.walltime, s.p.ji, eqcount, eqmicro, eqdiag, eqpeak);
+         r.changes, peak, r.walltime, s.p.eqlast, eqcount, eqmicro, eqdiag, eqpeak);
 }
 
 void windowhelices(Sim& s) {

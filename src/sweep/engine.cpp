@@ -2,7 +2,6 @@
 #include "sweep/engine.h"
 
 #include "driver/modelruns.h"
-#include "driver/simulation.h"
 
 namespace tolvane::sweep {
 
@@ -14,8 +13,8 @@ bool encodeleader(std::string_view letters, Sequence& seq, std::string& message)
   return encodesequence(letters, seq, message);
 }
 
-LeaderModel::LeaderModel(const Params& p, const Sequence& seq)
-    : m_(std::make_unique<ModelRuns>(p, seq)) {}
+LeaderModel::LeaderModel(const Params& p, const Sequence& seq, const EngineLimits& limits)
+    : m_(std::make_unique<ModelRuns>(p, seq, limits)) {}
 
 LeaderModel::~LeaderModel() = default;
 

@@ -11,6 +11,7 @@
 #include "common/params.h"
 #include "common/sequence.h"
 #include "common/status.h"
+#include "driver/simulation.h"
 
 namespace tolvane {
 class ModelRuns;
@@ -48,7 +49,7 @@ struct OneRun {
 // tolvane -Z1 -SV<seed> -C<conc> with those options.
 class LeaderModel {
  public:
-  LeaderModel(const Params& p, const Sequence& seq);
+  LeaderModel(const Params& p, const Sequence& seq, const EngineLimits& limits = {});
   ~LeaderModel();
   LeaderModel(const LeaderModel&) = delete;
   LeaderModel& operator=(const LeaderModel&) = delete;

@@ -396,7 +396,8 @@ void worker(Pool& pool) {
       if (!model || current != li) {
         model.reset();
         current = std::string::npos;
-        model = std::make_unique<LeaderModel>(plan.leaders[li].params, plan.leaders[li].seq);
+        model = std::make_unique<LeaderModel>(plan.leaders[li].params, plan.leaders[li].seq,
+                                              plan.limits);
         current = li;
       }
       const double conc = plan.grid[ci].value;
@@ -447,7 +448,7 @@ Row makerow(const Plan& plan, size_t point, const Tally& t) {
   for (const std::string& a : l.aa) row.aa += (row.aa.empty() ? "" : ",") + a;
   row.conc = plan.grid[point % plan.grid.size()];
   row.conc0 = plan.base.conc0;
-  row.generator = plan.base.rng;
+  row.generator = plan.base.generator;
   row.seed = plan.seed;
   row.runs = t.runs;
   row.terminated = t.Y;

@@ -102,6 +102,7 @@ struct Plan {
   bool commonseed = false;
   double ciwidth = 0;
   int64_t minruns = 0;  // the round of precision on demand
+  EngineLimits limits;  // the engine's capacities (tests lower them to force its errors)
 
   size_t points() const { return leaders.size() * grid.size(); }
   // The seed of run r of a leader's point at concentration index conc.

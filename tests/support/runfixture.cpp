@@ -21,7 +21,7 @@ int runon(TestSim& ts, const std::string& dir, const std::string& letters,
   for (const auto& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   return runprogram(static_cast<int>(args.size() + 1), argv.data(),
-                    ProgramIO{ts.console.file(), ts.errout.file(), ts->now});
+                    ProgramIO{ts.console.file(), ts.errout.file(), ts->now, {}});
 }
 
 Outcome buildmodel(TestSim& ts, const std::string& letters) {
@@ -41,7 +41,7 @@ Outcome buildmodel(TestSim& ts, const std::string& letters) {
 
 int runstaged(TestSim& ts, OutputFiles& files, const std::vector<std::string>& args,
               RunOutcome* out) {
-  const ProgramIO io{ts.console.file(), ts.errout.file(), ts->now};
+  const ProgramIO io{ts.console.file(), ts.errout.file(), ts->now, {}};
   Params p;
   const int r = parseoptions(p, args, io.console, io.now);
   if (r != 0) return exitstatus(r);
@@ -52,7 +52,7 @@ int runstaged(TestSim& ts, OutputFiles& files, const std::vector<std::string>& a
   setup(*ts, p, seq, sinks);
   RunOutcome local;
   const Outcome done = runstages(*ts, sinks, out ? *out : local);
-  return exitcodeof(*ts, done);
+  return exitcodeof(done);
 }
 
 }  // namespace tolvane::test

@@ -41,8 +41,8 @@ TEST(Help, EveryHelpRequestPrintsTheHelpAndReturnsMinusOne) {
 
 TEST(Help, ShowsTheBuiltInDefaultsNotTheCurrentValues) {
   TestSim ts;
-  ts->p.H = 9;
-  ts->p.K = 5;
+  ts->p.minhelix = 9;
+  ts->p.slowclosure = 5;
   ts->p.aacid = 0;
   printhelp(ts.console.file());
   std::string t = ts.console.text();
@@ -55,11 +55,11 @@ TEST(Help, OnlyTheFirstArgumentAsksForHelp) {
   TestSim ts;
   EXPECT_EQ(parse(*ts, {"seq", "-H"}), -1);  // -H alone sets H to 0: refused
   EXPECT_EQ(ts.console.text(), "1 error(s) in command arguments\n");
-  EXPECT_EQ(ts->p.H, 3);
+  EXPECT_EQ(ts->p.minhelix, 3);
 
   TestSim ok;
   EXPECT_EQ(parse(*ok, {"-H5", "seq"}), 0);
-  EXPECT_EQ(ok->p.H, 5);
+  EXPECT_EQ(ok->p.minhelix, 5);
   EXPECT_EQ(ok.console.text(), "");
 }
 
@@ -72,7 +72,8 @@ struct Good {
 
 TEST(Options, GoodValuesAreStored) {
   const std::vector<Good> cases = {
-      {{"-lari7.5", "-dLeu"}, [](const Params& p) { return p.lari == 7.5 && p.aacid == 10; },
+      {{"-lari7.5", "-dLeu"},
+       [](const Params& p) { return p.lari == 7.5 && p.aacid == 10; },
        "case-insensitive letters and values"},
       {{"-LAPO25.5"}, [](const Params& p) { return p.lapo == 25.5; }, "value right after -LAPO"},
       {{"-A"}, [](const Params& p) { return p.append == 1; }, "-A"},
@@ -84,31 +85,43 @@ TEST(Options, GoodValuesAreStored) {
       {{"-DR"}, [](const Params& p) { return p.aacid == 1; }, "R: ARG"},
       {{"-DE"}, [](const Params& p) { return p.aacid == 9; }, "first E is in ILE"},
       {{"-DU G"}, [](const Params& p) { return p.aacid == 6; }, "text across a blank: GLU"},
-      {{"-D2his", "-D3Val"}, [](const Params& p) { return p.aacid2 == 8 && p.aacid3 == 19; },
+      {{"-D2his", "-D3Val"},
+       [](const Params& p) { return p.aacid2 == 8 && p.aacid3 == 19; },
        "-D2 -D3"},
-      {{"-E0"}, [](const Params& p) { return p.ef == 0; }, "-E"},
-      {{"-FA"}, [](const Params& p) { return p.fa == 1; }, "-FA"},
-      {{"-FAxyz"}, [](const Params& p) { return p.fa == 1; }, "-FA ignores the rest"},
+      {{"-E0"}, [](const Params& p) { return p.rateformula == 0; }, "-E"},
+      {{"-FA"}, [](const Params& p) { return p.fsimple == 1; }, "-FA"},
+      {{"-FAxyz"}, [](const Params& p) { return p.fsimple == 1; }, "-FA ignores the rest"},
       {{"-FL1", "-FP.2", "-FR-2", "-FD3", "-FM1"},
        [](const Params& p) {
          return p.L1 == 1 && p.p0 == 0.2 && p.r0 == -2 && p.delta == 3 && p.fmode == 1;
        },
        "F constants"},
       {{"-GLB1", "-GLP2", "-GLI3", "-GLC4"},
-       [](const Params& p) { return p.Bl == 1 && p.Bp == 2 && p.Bi == 3 && p.Cg == 4; },
+       [](const Params& p) {
+         return p.loopb == 1 && p.bulgeb == 2 && p.internalb == 3 && p.loopc == 4;
+       },
        "Gloop constants"},
-      {{"-HH4", "-H2"}, [](const Params& p) { return p.HH == 4 && p.H == 2; }, "-HH -H"},
+      {{"-HH4", "-H2"},
+       [](const Params& p) { return p.minhypo == 4 && p.minhelix == 2; },
+       "-HH -H"},
       {{"-I"}, [](const Params& p) { return p.maxiter == 0; }, "no number reads as 0"},
       {{"-I12abc"}, [](const Params& p) { return p.maxiter == 12; }, "reading stops at a letter"},
       {{"-I 12"}, [](const Params& p) { return p.maxiter == 12; }, "leading blanks"},
       {{"-I+12"}, [](const Params& p) { return p.maxiter == 12; }, "a plus sign"},
       {{"-I0x10"}, [](const Params& p) { return p.maxiter == 0; }, "no hexadecimal"},
-      {{"-JI5", "-JF1", "-J2"}, [](const Params& p) { return p.ji == 5 && p.jf == 1 && p.j == 2; },
+      {{"-JI5", "-JF1", "-J2"},
+       [](const Params& p) { return p.eqlast == 5 && p.eqbyfreq == 1 && p.eqstates == 2; },
        "-JI -JF -J"},
-      {{"-KN0.5", "-K5"}, [](const Params& p) { return p.knot == 0.5 && p.K == 5; }, "-KN -K"},
-      {{"-Kinf"}, [](const Params& p) { return p.K == 0; }, "no inf: reads as 0"},
-      {{"-K-2.5e-1"}, [](const Params& p) { return p.K == -0.25; }, "sign, fraction, exponent"},
-      {{"-K3e"}, [](const Params& p) { return p.K == 3; }, "an exponent without digits stops"},
+      {{"-KN0.5", "-K5"},
+       [](const Params& p) { return p.knot == 0.5 && p.slowclosure == 5; },
+       "-KN -K"},
+      {{"-Kinf"}, [](const Params& p) { return p.slowclosure == 0; }, "no inf: reads as 0"},
+      {{"-K-2.5e-1"},
+       [](const Params& p) { return p.slowclosure == -0.25; },
+       "sign, fraction, exponent"},
+      {{"-K3e"},
+       [](const Params& p) { return p.slowclosure == 3; },
+       "an exponent without digits stops"},
       {{"-LMIN1", "-LMAX0", "-LPOL0", "-LRIB0", "-LURA0", "-LARI0", "-LAUR0"},
        [](const Params& p) {
          return p.minloop == 1 && p.maxloop == 0 && p.polylen == 0 && p.ribolen == 0 &&
@@ -117,25 +130,33 @@ TEST(Options, GoodValuesAreStored) {
        "-L keywords at their lowest values"},
       {{"-ME1.5", "-MH0", "-ML12", "-MN7"},
        [](const Params& p) {
-         return p.manenergy == 1.5 && p.manhh == 0 && p.ml == 12 && p.manhelix == 7;
+         return p.manenergy == 1.5 && p.manhh == 0 && p.maxlength == 12 && p.manhelix == 7;
        },
        "-M keywords"},
-      {{"-N5"}, [](const Params& p) { return p.rng == 5; }, "-N5"},
-      {{"-N0"}, [](const Params& p) { return p.rng == 0; }, "-N0"},
+      {{"-N5"}, [](const Params& p) { return p.generator == 5; }, "-N5"},
+      {{"-N0"}, [](const Params& p) { return p.generator == 0; }, "-N0"},
       {{"-OI1", "-OR2", "-OH63", "-OL0", "-O63"},
        [](const Params& p) {
          return p.outindex == 1 && p.outrel == 2 && p.html == 63 && p.htmllines == 0 && p.out == 63;
        },
        "-O keywords"},
       {{"-OX"}, [](const Params& p) { return p.out == 0; }, "other text after O is -O's value"},
-      {{"-PR0", "-PS0"}, [](const Params& p) { return p.maxbulge == 0 && p.maxinternal == 0; },
+      {{"-PR0", "-PS0"},
+       [](const Params& p) { return p.maxbulge == 0 && p.maxinternal == 0; },
        "-PR -PS"},
-      {{"-Q0"}, [](const Params& p) { return p.qf == 100 && p.ef == 1; }, "-Q0 changes nothing"},
-      {{"-Q50"}, [](const Params& p) { return p.qf == 50 && p.ef == 3; }, "-Q sets the q bit"},
-      {{"-Q50", "-E1"}, [](const Params& p) { return p.qf == 50 && p.ef == 1; }, "-E after -Q"},
-      {{"-E0", "-Q50"}, [](const Params& p) { return p.ef == 2; }, "-Q after -E"},
+      {{"-Q0"},
+       [](const Params& p) { return p.qf == 100 && p.rateformula == 1; },
+       "-Q0 changes nothing"},
+      {{"-Q50"},
+       [](const Params& p) { return p.qf == 50 && p.rateformula == 3; },
+       "-Q sets the q bit"},
+      {{"-Q50", "-E1"},
+       [](const Params& p) { return p.qf == 50 && p.rateformula == 1; },
+       "-E after -Q"},
+      {{"-E0", "-Q50"}, [](const Params& p) { return p.rateformula == 2; }, "-Q after -E"},
       {{"-R7"}, [](const Params& p) { return p.sort == 7; }, "-R"},
-      {{"-SP1", "-SR1"}, [](const Params& p) { return p.polstart == 1 && p.ribstart == 1; },
+      {{"-SP1", "-SR1"},
+       [](const Params& p) { return p.polstart == 1 && p.ribstart == 1; },
        "-SP -SR"},
       {{"-SP10000", "-SR10000", "-LPOL10000", "-LRIB10000"},
        [](const Params& p) {
@@ -143,15 +164,16 @@ TEST(Options, GoodValuesAreStored) {
                 p.ribolen == 10000;
        },
        "start positions and machine lengths up to 10000"},
-      {{"-T100"}, [](const Params& p) { return p.T == 100 && p.RT == 100 * 0.001986; },
+      {{"-T100"},
+       [](const Params& p) { return p.kelvin == 100 && p.RT == 100 * 0.001986; },
        "-T100 and RT"},
-      {{"-T400"}, [](const Params& p) { return p.T == 400; }, "-T400"},
-      {{"-T3.1e2X"}, [](const Params& p) { return p.T == 310; }, "exponent then junk"},
+      {{"-T400"}, [](const Params& p) { return p.kelvin == 400; }, "-T400"},
+      {{"-T3.1e2X"}, [](const Params& p) { return p.kelvin == 310; }, "exponent then junk"},
       {{"-UN2", "-UG-1", "-U2"},
        [](const Params& p) { return p.maxurun == 2 && p.ugap == -1 && p.ufrac == 2; },
        "-UN -UG -U"},
-      {{"-Z5"}, [](const Params& p) { return p.z == 5; }, "-Z"},
-      {{"/Z10"}, [](const Params& p) { return p.z == 10; }, "a slash starts an option"},
+      {{"-Z5"}, [](const Params& p) { return p.runs == 5; }, "-Z"},
+      {{"/Z10"}, [](const Params& p) { return p.runs == 10; }, "a slash starts an option"},
       {{"-SV-2147483648"}, [](const Params& p) { return p.seed == INT32_MIN; }, "lowest seed"},
   };
   for (const Good& c : cases) {
@@ -174,44 +196,92 @@ struct Bad {
 TEST(Options, RefusedValuesCountOneErrorEach) {
   auto unchanged = [](const Params& p) {
     const Params d{};
-    return p.T == d.T && p.rng == d.rng && p.ef == d.ef && p.H == d.H && p.minloop == d.minloop &&
-           p.r0 == d.r0 && p.maxiter == d.maxiter && p.aacid == d.aacid &&
-           p.aacid2 == d.aacid2 && p.lapo == d.lapo && p.qf == d.qf && p.conc == d.conc &&
-           p.polstart == d.polstart && p.ribstart == d.ribstart && p.polylen == d.polylen &&
-           p.ribolen == d.ribolen;
+    return p.kelvin == d.kelvin && p.generator == d.generator && p.rateformula == d.rateformula &&
+           p.minhelix == d.minhelix && p.minloop == d.minloop && p.r0 == d.r0 &&
+           p.maxiter == d.maxiter && p.aacid == d.aacid && p.aacid2 == d.aacid2 &&
+           p.lapo == d.lapo && p.qf == d.qf && p.conc == d.conc && p.polstart == d.polstart &&
+           p.ribstart == d.ribstart && p.polylen == d.polylen && p.ribolen == d.ribolen;
   };
   const std::vector<Bad> cases = {
-      {{"-N4"}, 1, unchanged},      {{"-N6"}, 1, unchanged},       {{"-N-1"}, 1, unchanged},
-      {{"-T99.9"}, 1, unchanged},   {{"-T400.1"}, 1, unchanged},   {{"-Tinf"}, 1, unchanged},
-      {{"-Tnan"}, 1, unchanged},    {{"-T1e999"}, 1, unchanged},   {{"-E4"}, 1, unchanged},
-      {{"-E-1"}, 1, unchanged},     {{"-H0"}, 1, unchanged},       {{"-HH0"}, 1, unchanged},
-      {{"-I-1"}, 1, unchanged},     {{"-I4294967297"}, 1, unchanged},
-      {{"-SV2147483648"}, 1, unchanged}, {{"-SV-2147483649"}, 1, unchanged},
-      {{"-JI-1"}, 1, unchanged},    {{"-JF2"}, 1, unchanged},      {{"-J-1"}, 1, unchanged},
-      {{"-KN-1"}, 1, unchanged},    {{"-LAPO0"}, 1, unchanged},    {{"-LARI-1"}, 1, unchanged},
-      {{"-LAUR-1"}, 1, unchanged},  {{"-LMIN0"}, 1, unchanged},    {{"-LMAX-1"}, 1, unchanged},
-      {{"-LPOL-1"}, 1, unchanged},  {{"-LRIB-1"}, 1, unchanged},   {{"-LURA-1"}, 1, unchanged},
-      {{"-LXYZ5"}, 1, unchanged},   {{"-L"}, 1, unchanged},        {{"-MH-1"}, 1, unchanged},
-      {{"-MN-1"}, 1, unchanged},    {{"-M"}, 1, unchanged},        {{"-MX"}, 1, unchanged},
-      {{"-OI2"}, 1, unchanged},     {{"-OR3"}, 1, unchanged},      {{"-OH64"}, 1, unchanged},
-      {{"-OL-1"}, 1, unchanged},    {{"-O64"}, 1, unchanged},      {{"-O-1"}, 1, unchanged},
-      {{"-PR-1"}, 1, unchanged},    {{"-PS-1"}, 1, unchanged},     {{"-P"}, 1, unchanged},
-      {{"-Q-1"}, 1, unchanged},     {{"-R8"}, 1, unchanged},       {{"-SP0"}, 1, unchanged},
-      {{"-SR0"}, 1, unchanged},     {{"-S"}, 1, unchanged},        {{"-SX"}, 1, unchanged},
-      {{"-UN0"}, 1, unchanged},     {{"-C-1"}, 1, unchanged},      {{"-CZ-1"}, 1, unchanged},
-      {{"-DXYZ"}, 1, unchanged},    {{"-D2XYZ"}, 1, unchanged},    {{"-D3Q"}, 1, unchanged},
-      {{"-FR0"}, 1, unchanged},     {{"-FR"}, 1, unchanged},       {{"-F"}, 1, unchanged},
-      {{"-FX"}, 1, unchanged},      {{"-G"}, 1, unchanged},        {{"-GL"}, 1, unchanged},
-      {{"-GLX1"}, 1, unchanged},    {{"-AX"}, 1, unchanged},       {{"-V"}, 1, unchanged},
-      {{"-W"}, 1, unchanged},       {{"-Y"}, 1, unchanged},        {{"-"}, 1, unchanged},
-      {{"/"}, 1, unchanged},        {{"-1"}, 1, unchanged},        {{"-?"}, 1, unchanged},
+      {{"-N4"}, 1, unchanged},
+      {{"-N6"}, 1, unchanged},
+      {{"-N-1"}, 1, unchanged},
+      {{"-T99.9"}, 1, unchanged},
+      {{"-T400.1"}, 1, unchanged},
+      {{"-Tinf"}, 1, unchanged},
+      {{"-Tnan"}, 1, unchanged},
+      {{"-T1e999"}, 1, unchanged},
+      {{"-E4"}, 1, unchanged},
+      {{"-E-1"}, 1, unchanged},
+      {{"-H0"}, 1, unchanged},
+      {{"-HH0"}, 1, unchanged},
+      {{"-I-1"}, 1, unchanged},
+      {{"-I4294967297"}, 1, unchanged},
+      {{"-SV2147483648"}, 1, unchanged},
+      {{"-SV-2147483649"}, 1, unchanged},
+      {{"-JI-1"}, 1, unchanged},
+      {{"-JF2"}, 1, unchanged},
+      {{"-J-1"}, 1, unchanged},
+      {{"-KN-1"}, 1, unchanged},
+      {{"-LAPO0"}, 1, unchanged},
+      {{"-LARI-1"}, 1, unchanged},
+      {{"-LAUR-1"}, 1, unchanged},
+      {{"-LMIN0"}, 1, unchanged},
+      {{"-LMAX-1"}, 1, unchanged},
+      {{"-LPOL-1"}, 1, unchanged},
+      {{"-LRIB-1"}, 1, unchanged},
+      {{"-LURA-1"}, 1, unchanged},
+      {{"-LXYZ5"}, 1, unchanged},
+      {{"-L"}, 1, unchanged},
+      {{"-MH-1"}, 1, unchanged},
+      {{"-MN-1"}, 1, unchanged},
+      {{"-M"}, 1, unchanged},
+      {{"-MX"}, 1, unchanged},
+      {{"-OI2"}, 1, unchanged},
+      {{"-OR3"}, 1, unchanged},
+      {{"-OH64"}, 1, unchanged},
+      {{"-OL-1"}, 1, unchanged},
+      {{"-O64"}, 1, unchanged},
+      {{"-O-1"}, 1, unchanged},
+      {{"-PR-1"}, 1, unchanged},
+      {{"-PS-1"}, 1, unchanged},
+      {{"-P"}, 1, unchanged},
+      {{"-Q-1"}, 1, unchanged},
+      {{"-R8"}, 1, unchanged},
+      {{"-SP0"}, 1, unchanged},
+      {{"-SR0"}, 1, unchanged},
+      {{"-S"}, 1, unchanged},
+      {{"-SX"}, 1, unchanged},
+      {{"-UN0"}, 1, unchanged},
+      {{"-C-1"}, 1, unchanged},
+      {{"-CZ-1"}, 1, unchanged},
+      {{"-DXYZ"}, 1, unchanged},
+      {{"-D2XYZ"}, 1, unchanged},
+      {{"-D3Q"}, 1, unchanged},
+      {{"-FR0"}, 1, unchanged},
+      {{"-FR"}, 1, unchanged},
+      {{"-F"}, 1, unchanged},
+      {{"-FX"}, 1, unchanged},
+      {{"-G"}, 1, unchanged},
+      {{"-GL"}, 1, unchanged},
+      {{"-GLX1"}, 1, unchanged},
+      {{"-AX"}, 1, unchanged},
+      {{"-V"}, 1, unchanged},
+      {{"-W"}, 1, unchanged},
+      {{"-Y"}, 1, unchanged},
+      {{"-"}, 1, unchanged},
+      {{"/"}, 1, unchanged},
+      {{"-1"}, 1, unchanged},
+      {{"-?"}, 1, unchanged},
       {{"/seq"}, 1, unchanged},
       // Beyond 10000 the window sums would leave an int.
-      {{"-SP10001"}, 1, unchanged}, {{"-SR10001"}, 1, unchanged},
-      {{"-LPOL10001"}, 1, unchanged}, {{"-LRIB10001"}, 1, unchanged},
+      {{"-SP10001"}, 1, unchanged},
+      {{"-SR10001"}, 1, unchanged},
+      {{"-LPOL10001"}, 1, unchanged},
+      {{"-LRIB10001"}, 1, unchanged},
       {{"-SP2147483647", "-SR2147483647", "-LPOL2147483647", "-LRIB2147483647"}, 4, unchanged},
       {{"-C0", "-CZ0"}, 1, [](const Params& p) { return p.conc == 0 && p.conc0 == 0; }},
-      {{"-Z-3"}, 1, [](const Params& p) { return p.z == -3; }},
+      {{"-Z-3"}, 1, [](const Params& p) { return p.runs == -3; }},
       {{"-V", "-W", "-Y"}, 3, unchanged},
       {{"-I7", "-V"}, 1, [](const Params& p) { return p.maxiter == 7; }},
       {{"-H" + std::string(254, '5')}, 1, unchanged},  // 256 characters
@@ -388,15 +458,15 @@ TEST(Seeding, GivenSeedSetsBothStreamsAndTheAnsiGenerator) {
 
 TEST(Defaults, ParsingStartsFromTheDefaultsAndASimulationFromAFreshRecord) {
   TestSim ts;
-  ts->p.H = 9;
+  ts->p.minhelix = 9;
   EXPECT_EQ(parse(*ts, {"seq"}), 0);
-  EXPECT_EQ(ts->p.H, 3);
+  EXPECT_EQ(ts->p.minhelix, 3);
   EXPECT_EQ(ts->p.infile, "seq");
 
   // Every simulation runs on a fresh Sim: each field at its start value,
   // told to no observer until one is wired.
   const Sim fresh;
-  EXPECT_EQ(fresh.p.H, 3);
+  EXPECT_EQ(fresh.p.minhelix, 3);
   EXPECT_EQ(fresh.p.seed, kNoSeed);
   EXPECT_EQ(fresh.run.mark, 'x');
   EXPECT_EQ(fresh.counters.resolvehits, 0);

@@ -177,7 +177,7 @@ TEST(Driver, EquilibriumModeOverridesBeforeTheHelixSearch) {
   EXPECT_EQ(ts->p.ribolen, 0);
   EXPECT_EQ(ts->p.polylen, 0);
   EXPECT_EQ(ts->p.polstart, 40);
-  EXPECT_EQ(ts->p.z, 0);
+  EXPECT_EQ(ts->p.runs, 0);
   EXPECT_EQ(ts->p.html, 3);
 
   TestSim kept;
@@ -226,12 +226,9 @@ TEST(NoMemory, AllocationFailureCarriesItsLabelToTheReportOnConsoleAndReport) {
   // The stages end with status nomemory and the exit status 1, also when
   // the HTML post-processing ran out ("Cannot allocate memory for
   // trajectory"); an output that could not be written ends with 255.
-  TestSim ts;
-  ts->failcode = 1;
-  EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "x")), 1);
-  ts->failcode = 0;
-  EXPECT_EQ(exitcodeof(*ts, failure(Status::nomemory, "Cannot allocate memory for trajectory")), 1);
-  EXPECT_EQ(exitcodeof(*ts, failure(Status::io, "I/O error")), 255);
+  EXPECT_EQ(exitcodeof(failure(Status::nomemory, "x")), 1);
+  EXPECT_EQ(exitcodeof(failure(Status::nomemory, "Cannot allocate memory for trajectory")), 1);
+  EXPECT_EQ(exitcodeof(failure(Status::io, "I/O error")), 255);
 }
 
 }  // namespace

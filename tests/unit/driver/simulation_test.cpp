@@ -34,11 +34,11 @@ TEST(ParseOptions, MatchesTheCommandLineAndItsMessages) {
   for (const Case& c : cases) {
     test::Capture console;
     Params p;
-    p.H = 9;  // overwritten: parsing starts from the defaults
+    p.minhelix = 9;  // overwritten: parsing starts from the defaults
     EXPECT_EQ(parseoptions(p, c.args, console.file(), frozen), c.result)
         << testing::PrintToString(c.args);
     EXPECT_EQ(console.text(), c.console) << testing::PrintToString(c.args);
-    EXPECT_EQ(p.H, 3);
+    EXPECT_EQ(p.minhelix, 3);
   }
   Params p;
   ASSERT_EQ(parseoptions(p, {"-T300", "dir/in.seq"}, nullptr, frozen), 0);
@@ -192,7 +192,7 @@ TEST(RunSimulation, TheProgramsFailuresComeBackAsStatusAndExitCode) {
 
   // A generator the command line refuses, set in the record directly.
   ASSERT_TRUE(encodesequence(test::trpl(), seq, message));
-  p.rng = 4;
+  p.generator = 4;
   const SimResult bad = runsimulation(p, seq, Sinks{});
   EXPECT_EQ(bad.status, Status::internal);
   EXPECT_EQ(bad.exitcode, 255);

@@ -40,7 +40,8 @@ Written simulate(const std::string& letters, const std::vector<std::string>& opt
   writeheader(*ts);
   Sinks sinks;
   RunOutcome out;
-  EXPECT_TRUE(runall(*ts, sinks, out).ok()) << ts->failure;
+  const Outcome ran = runall(*ts, sinks, out);
+  EXPECT_TRUE(ran.ok()) << ran.message;
   Written w;
   w.text = ts.report.text() + "\n--- console ---\n" + ts.console.text() + "\n--- html ---\n" +
            ts.html.text();

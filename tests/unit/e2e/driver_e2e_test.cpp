@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/program.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -268,6 +269,28 @@ TEST(DriverE2E, EquilibriumModeSkipsThePostProcessing) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().rfind("Resolve miss: ", 0), 0u);
   EXPECT_TRUE(endswith(readfile(dir + "/trpL.html"), "</body>\n</html>"));
+}
+
+// An internal error, forced by a plus-neighbour list of three: its lines on
+// the console, the program's end with its number (-2 ends with 254), and
+// nothing more in the report (no result line, no summary).
+TEST(DriverE2E, AnInternalErrorEndsWithItsNumber) {
+  const std::string dir = tempdir("e2e-internal");
+  fs::copy_file(test::sourcedir() + "/examples/trpL.seq", dir + "/trpL.seq");
+  const std::string seq = dir + "/trpL.seq", out = dir + "/trpL.out";
+  test::Capture console, errout;
+  ProgramIO io{console.file(), errout.file(), [] { return time_t{0}; }, {}};
+  io.limits.maxplus = 3;
+  const char* argv[] = {"tolvane", "-Z3", "-SV7", seq.c_str(), nullptr};
+  EXPECT_EQ(runprogram(4, argv, io), 254);
+  EXPECT_EQ(console.text(), "Error -2 in TRYPLUS#1\nError -2 in NEIGHBORHOOD [7]\n");
+  EXPECT_EQ(errout.text(), "");
+  const std::string report = readfile(out);
+  // The digest lines up to the failing window, then nothing.
+  EXPECT_TRUE(report.ends_with(" 55   70  16    2     3     3    1    0     7     4      0.0     1.521\n"))
+      << report;
+  EXPECT_EQ(report.find("erminated"), std::string::npos);
+  EXPECT_EQ(report.find("Resolve miss"), std::string::npos);
 }
 
 }  // namespace

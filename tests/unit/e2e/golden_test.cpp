@@ -72,7 +72,7 @@ TEST_P(Golden, OutputMatches) {
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     status = runprogram(static_cast<int>(args.size() + 1), argv.data(),
-                        ProgramIO{console.file(), errout.file(), frozen});
+                        ProgramIO{console.file(), errout.file(), frozen, {}});
   }
   ASSERT_EQ(chdir(cwd.c_str()), 0);
 

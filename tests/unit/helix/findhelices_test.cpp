@@ -91,10 +91,10 @@ TEST(HelixEnergy, LoopAndLengthOptions) {
   Sim& s = *ts;
   test::setsequence(s, "cgggaaaacccc");
   s.p.alpha = 0.5;
-  s.p.ml = 8.0;
-  s.p.Bl = 2.0;
-  s.p.Cg = 1.5;
-  s.p.T = 350.0;
+  s.p.maxlength = 8.0;
+  s.p.loopb = 2.0;
+  s.p.loopc = 1.5;
+  s.p.kelvin = 350.0;
   s.p.RT = 350.0 * 0.001986;
   Helix h = helix(2, 4, 9, 11);
   helixenergy(s.p, s.seq, h);
@@ -203,7 +203,7 @@ TEST(FindHelices, MoreThan500HelicesIsAnInternalError) {
     seq += "acgt"[(x >> 16) % 4];
   }
   test::setsequence(s, seq);
-  s.p.H = 1;
+  s.p.minhelix = 1;
   s.p.maxloop = 298;
   const Outcome o = findhelices(s.p, s.seq, s.helices, Excluded::ignored);
   EXPECT_EQ(o.status, Status::toomanyhelices);

@@ -124,7 +124,7 @@ TEST(HelixRelation, TwoHelixMatrices) {
     test::TestSim ts;
     Sim& s = *ts;
     s.p.knot = c.knot;
-    s.p.HH = c.hh;
+    s.p.minhypo = c.hh;
     sethelices(s, c.helices);
     helixrelation(s.p, s.helices, s.rel);
     ASSERT_EQ(s.rel.n, static_cast<int>(c.helices.size())) << c.name;
@@ -136,7 +136,7 @@ TEST(HelixRelation, TwoHelixMatrices) {
 TEST(HelixRelation, NegativeBoundStaysSigned) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.HH = 20;
+  s.p.minhypo = 20;
   sethelices(s, {{1, 5, 10, 14}});
   helixrelation(s.p, s.helices, s.rel);
   const Quad& x = s.rel.at(1, 1).X;  // (a+h-1, b, c, d-h+1)

@@ -35,7 +35,7 @@ TEST(SelectWindow, InnermostPairsMustLieInside) {
   for (const Case& c : cases) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.HH = c.hh;
+    s.p.minhypo = c.hh;
     Helix h1, h2;
     h1.a = 2, h1.b = 6, h1.c = 12, h1.d = 16;
     h2.a = 20, h2.b = 22, h2.c = 27, h2.d = 29;
@@ -44,13 +44,14 @@ TEST(SelectWindow, InnermostPairsMustLieInside) {
     s.win.tlist = {7, 8, 9};  // refilled, not appended to
     s.win.xwin = c.xwin;
     s.win.ywin = c.ywin;
-    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.HH), static_cast<int>(c.want.size())) << c.hh << " " << c.xwin << " " << c.ywin;
+    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.minhypo), static_cast<int>(c.want.size()))
+        << c.hh << " " << c.xwin << " " << c.ywin;
     EXPECT_EQ(s.win.tlist, c.want) << c.hh << " " << c.xwin << " " << c.ywin;
     // The index gives the same list.
     WindowIndex index;
-    buildwindowindex(s.helices, s.p.HH, index);
+    buildwindowindex(s.helices, s.p.minhypo, index);
     s.win.tlist = {7};
-    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.HH, &index), static_cast<int>(c.want.size()));
+    EXPECT_EQ(selectwindow(s.win, s.helices, s.p.minhypo, &index), static_cast<int>(c.want.size()));
     EXPECT_EQ(s.win.tlist, c.want) << c.hh << " " << c.xwin << " " << c.ywin;
   }
 }
@@ -112,9 +113,9 @@ std::vector<int> padded(std::vector<int> v) {
 }
 
 // The run loop's re-establishment with m as the run's macrostate.
-int reestablishwith(Sim& s, Macrostate* m) {
+EngineError reestablishwith(Sim& s, Macrostate* m) {
   s.run.current = m;
-  const int r = reestablish(s);
+  const EngineError r = reestablish(s);
   s.run.current = nullptr;
   return r;
 }
@@ -141,7 +142,7 @@ TEST(Reestablish, RenumbersAndDropsBracketEntries) {
     start(s, c.segments);
     Macrostate m;
     setbrackets(m, c.before);
-    ASSERT_EQ(reestablishwith(s, &m), 0) << c.name;
+    ASSERT_EQ(reestablishwith(s, &m), EngineError::none) << c.name;
     EXPECT_EQ(s.helices.count(), c.helices) << c.name;
     EXPECT_EQ(brackets(m), padded(c.after)) << c.name;
     EXPECT_EQ(m.nbrackets, static_cast<int>(c.after.size())) << c.name;
@@ -154,7 +155,7 @@ TEST(Reestablish, RebuildsIndexAndRelations) {
   test::TestSim ts;
   Sim& s = *ts;
   start(s, {{2, 9}});
-  ASSERT_EQ(reestablishwith(s, nullptr), 0);  // nothing to renumber
+  ASSERT_EQ(reestablishwith(s, nullptr), EngineError::none);  // nothing to renumber
   ASSERT_EQ(s.helices.count(), 2);
   EXPECT_EQ(s.helices[1].a, 24);
   EXPECT_EQ(s.rel.n, 2);
@@ -176,10 +177,10 @@ TEST(Reestablish, SameResultEveryTime) {
   start(s, {{5, 5}});
   Macrostate m;
   setbrackets(m, {-1, 1, -2, 2, -3, 3});
-  ASSERT_EQ(reestablishwith(s, &m), 0);
+  ASSERT_EQ(reestablishwith(s, &m), EngineError::none);
   ASSERT_EQ(m.nbrackets, 4);
   const std::vector<int> first = brackets(m);
-  ASSERT_EQ(reestablishwith(s, &m), 0);  // each helix finds its identical copy
+  ASSERT_EQ(reestablishwith(s, &m), EngineError::none);  // each helix finds its identical copy
   EXPECT_EQ(brackets(m), first);
   EXPECT_EQ(s.helices.count(), 4);
   EXPECT_EQ(m.hypohelices, 2);
@@ -191,7 +192,7 @@ TEST(Reestablish, NoHelicesLeft) {
   start(s, {{1, 55}});
   Macrostate m;
   setbrackets(m, {-1, 1});
-  EXPECT_EQ(reestablishwith(s, &m), -1);
+  EXPECT_EQ(reestablishwith(s, &m), EngineError::rebuildfailed);
   EXPECT_EQ(ts.console.text(), "No helices found\n");
 }
 

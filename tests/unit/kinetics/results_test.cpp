@@ -83,7 +83,7 @@ TEST_F(ResultsTest, DisengagementCountsAsAStep) {
 }
 
 TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
-  s.p.z = 10;
+  s.p.runs = 10;
   RunTotals t;
   t.start = 990;
   // Runs 0..9: terminated at runs 1, 4, 5, 9; marks cycle r, s, x.
@@ -125,7 +125,7 @@ TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
 }
 
 TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
-  s.p.z = 3;
+  s.p.runs = 3;
   s.p.html = 1;
   runheader(s, 0);
   runheader(s, 2);
@@ -151,7 +151,7 @@ TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
 }
 
 TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
-  s.p.z = 2;
+  s.p.runs = 2;
   s.p.html = 32;
   runheader(s, 0);
   RunTotals t;
@@ -167,7 +167,7 @@ TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
 }
 
 TEST_F(ResultsTest, FinalMacrostateLineSeesTheWindowOneShorter) {
-  s.p.z = 0;
+  s.p.runs = 0;
   s.p.html = 8 | 2;
   RunTotals t;
   s.run.current = startmacro(s.store, s.win, nullptr);
@@ -196,7 +196,7 @@ TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
     test::setsequence(s, "atgaaacccgggtttaaacc");
     s.p.polylen = 5;
     s.now = at1007;
-    s.p.z = 1;
+    s.p.runs = 1;
     s.p.html = 2 | 8 | 32;
     RunTotals t;
     s.run.current = startmacro(s.store, s.win, nullptr);
@@ -210,9 +210,9 @@ TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
 }
 
 TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
-  s.p.j = 3;
+  s.p.eqstates = 3;
   s.p.html = 3;
-  s.p.ji = 10;
+  s.p.eqlast = 10;
   RunTotals t;
   s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 1, 20, 'x', 10, 1, 0, 4.5);

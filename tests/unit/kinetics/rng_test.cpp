@@ -205,7 +205,7 @@ TEST(Ansi, PortableGeneratorAndNoZero) {
 
 // Seeds a Sim's streams the way the command line does.
 void seed(Sim& s, int rng, int32_t sv) {
-  s.p.rng = rng;
+  s.p.generator = rng;
   test::seedwith(s, sv);
 }
 
@@ -220,7 +220,7 @@ TEST(Drawpair, GeneratorPairPerChoice) {
     ansiseed(ref, 1234);
     for (int i = 0; i < 50; ++i) {
       double e = 0, x = 0;
-      drawpair(ts->rng, ts->p.rng, e, x);
+      drawpair(ts->rng, ts->p.generator, e, x);
       double we = 0, wx = 0;
       switch (rng) {
         case 0: we = minstd(eta); wx = longperiod(ref, xi); break;
@@ -248,14 +248,14 @@ TEST(Drawpair, SimsSideBySideStayIndependent) {
     std::vector<double> seq;
     for (int i = 0; i < 200; ++i) {
       double e = 0, x = 0;
-      drawpair(alone->rng, alone->p.rng, e, x);
+      drawpair(alone->rng, alone->p.generator, e, x);
       seq.push_back(e);
       seq.push_back(x);
     }
     for (int i = 0; i < 200; ++i) {
       double e = 0, x = 0, e2 = 0, x2 = 0;
-      drawpair(a->rng, a->p.rng, e, x);
-      drawpair(b->rng, b->p.rng, e2, x2);
+      drawpair(a->rng, a->p.generator, e, x);
+      drawpair(b->rng, b->p.generator, e2, x2);
       ASSERT_EQ(e, seq[2 * static_cast<size_t>(i)]) << rng;
       ASSERT_EQ(x, seq[2 * static_cast<size_t>(i) + 1]) << rng;
     }

@@ -33,12 +33,12 @@ time_t frozen() { return 5000; }
 struct Twin {
   Sim s;
   explicit Twin(int rng, int32_t seed) {
-    s.p.rng = rng;
+    s.p.generator = rng;
     seedwith(s, seed);
   }
   std::pair<double, double> next() {
     double eta = 0, xi = 0;
-    drawpair(s.rng, s.p.rng, eta, xi);
+    drawpair(s.rng, s.p.generator, eta, xi);
     return {eta, xi};
   }
 };
@@ -125,8 +125,8 @@ TEST_F(LoopTest, MaxiterZeroTraceOfAStalledRun) {
   s.p.out = 32;
   s.p.maxiter = 0;
   s.p.html = 1;
-  Twin twin(s.p.rng, 4242);
-  ASSERT_EQ(simulate(s), 0);
+  Twin twin(s.p.generator, 4242);
+  ASSERT_TRUE(simulate(s).ok());
 
   // Three windows (y = 13, 14, 15), one macrostate step each; the shift to
   // y = 16 puts the front at 21 > N and ends the run.
@@ -177,8 +177,8 @@ TEST_F(LoopTest, FrontPastTheEndEndsAtTheFirstShift) {
   s.p.out = 0;
   s.p.polstart = 296;
   s.urun.fill(1);
-  Twin twin(s.p.rng, 4242);
-  ASSERT_EQ(simulate(s), 0);
+  Twin twin(s.p.generator, 4242);
+  ASSERT_TRUE(simulate(s).ok());
   const double xi = twin.next().second;
   EXPECT_EQ(ts.report.text(),
             strf("   0: Anti-terminated at position x= 13(s) y=297 after      1 iterations "
@@ -193,8 +193,8 @@ TEST_F(LoopTest, TenRunsAreNumberedAndSummed) {
   test::setsequence(s, kStalled);
   s.p.out = 0;
   s.p.maxiter = 0;
-  s.p.z = 10;
-  ASSERT_EQ(simulate(s), 0);
+  s.p.runs = 10;
+  ASSERT_TRUE(simulate(s).ok());
   std::string want;
   for (int r = 0; r < 10; ++r)
     want += strf(
@@ -220,9 +220,9 @@ TEST_F(LoopTest, RibosomeShiftIsUndoneWhenItWouldOvertake) {
   s.p.out = 32;
   s.p.lapo = 1e-20;
   runstart(s, 0);
-  ASSERT_EQ(windowstep(s), 0);
+  ASSERT_TRUE(windowstep(s).ok());
   RunTotals t;
-  int err = 0;
+  Outcome err;
   s.run.changes = 7;  // a shift resets it
   EXPECT_EQ(macrostep(s, t, err), Phase::window);
   EXPECT_EQ(s.win.xwin, 13);
@@ -243,7 +243,7 @@ TEST_F(LoopTest, RibosomeShiftIsUndoneWhenItWouldOvertake) {
 
   // With room ahead the shift stands.
   s.win.ywin = 30;
-  ASSERT_EQ(windowstep(s), 0);
+  ASSERT_TRUE(windowstep(s).ok());
   EXPECT_EQ(macrostep(s, t, err), Phase::window);
   EXPECT_EQ(s.win.xwin, 16);
   EXPECT_EQ(count(ts.report.text(), "overtakes"), 1u);
@@ -279,7 +279,7 @@ TEST_F(LoopTest, DisengagementOnAUrun) {
   s.run.ribrate = 0;
 
   RunTotals t;
-  int err = 0;
+  Outcome err;
   EXPECT_EQ(macrostep(s, t, err), Phase::terminated);
   EXPECT_GT(s.run.F, 0);
   EXPECT_EQ(s.run.current->F, s.run.F);
@@ -301,20 +301,20 @@ TEST_F(LoopTest, DisengagementOnAUrun) {
 
 TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
   test::setsequence(s, kStalled);
-  s.p.j = 3;
+  s.p.eqstates = 3;
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
-  s.p.z = 0;
+  s.p.runs = 0;
   s.p.html = 3;
   s.p.out = 0;
   s.p.maxiter = 1000;
-  ASSERT_EQ(simulate(s), 0);
+  ASSERT_TRUE(simulate(s).ok());
   // A macrostate without neighbours re-enters the window step; changes
   // runs on to maxiter.
   EXPECT_EQ(s.run.events, 1000);
   EXPECT_EQ(s.run.changes, 1000);
-  EXPECT_EQ(s.p.ji, 1000);
+  EXPECT_EQ(s.p.eqlast, 1000);
   EXPECT_NEAR(s.run.simtime, 1000 * 1e-8, 1e-15);
   EXPECT_EQ(ts.report.text(),
             "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n"
@@ -326,13 +326,13 @@ TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
 
 TEST_F(LoopTest, EquilibriumTraceHasNoDrawPart) {
   test::setsequence(s, kStalled);
-  s.p.j = 1;
+  s.p.eqstates = 1;
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
   s.p.out = 32;
   s.p.maxiter = 2;
-  ASSERT_EQ(simulate(s), 0);
+  ASSERT_TRUE(simulate(s).ok());
   const std::string diagram = std::string(kStalled) + "\n" + std::string(20, '.') + "\n";
   EXPECT_EQ(ts.report.text(),
             "   Macrostate resolution: 0 s\n"
@@ -350,17 +350,17 @@ TEST_F(LoopTest, EquilibriumWindowTestAtTheLargestIterationLimit) {
   // ji + changes passes the largest int at the first step: the step still
   // lies inside the analysis window.
   test::setsequence(s, kStalled);
-  s.p.j = 1;
+  s.p.eqstates = 1;
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
   s.p.out = 0;
   s.p.maxiter = INT32_MAX;
   runstart(s, 0);
-  ASSERT_EQ(s.p.ji, INT32_MAX);
-  ASSERT_EQ(windowstep(s), 0);
+  ASSERT_EQ(s.p.eqlast, INT32_MAX);
+  ASSERT_TRUE(windowstep(s).ok());
   RunTotals t;
-  int err = 0;
+  Outcome err;
   EXPECT_EQ(macrostep(s, t, err), Phase::window);  // the empty macrostate: a dead end
   EXPECT_EQ(s.run.current->eqvisits, 1);
 }
@@ -377,9 +377,10 @@ TEST_F(LoopTest, NeighborhoodErrorCarriesTheSeed) {
   m->hypohelices = 1;
   s.run.current = pushmacro(s.store, std::move(m));
   RunTotals t;
-  int err = 0;
+  Outcome err;
   EXPECT_EQ(macrostep(s, t, err), Phase::error);
-  EXPECT_EQ(err, -99);
+  EXPECT_EQ(err.error, EngineError::unresolved);
+  EXPECT_EQ(err.message, "Error -99 in NEIGHBORHOOD [4242]");
   EXPECT_EQ(ts.console.text(), "Error -99 in NEIGHBORHOOD [4242]\n");
   EXPECT_EQ(ts.report.text(), "");
 }
@@ -398,7 +399,7 @@ TEST_F(LoopTest, ResolveErrorCarriesTheSeed) {
   m->nbrackets = 4;
   m->hypohelices = 2;
   s.run.current = pushmacro(s.store, std::move(m));
-  EXPECT_EQ(windowstep(s), -1);
+  EXPECT_EQ(windowstep(s).error, EngineError::badlist);
   EXPECT_EQ(ts.console.text(), "Internal error RESOLVE-1 [4242]\n");
 }
 
@@ -407,7 +408,7 @@ TEST_F(LoopTest, ReestablishErrorEndsTheProgram) {
   s.p.nex = 1;
   s.p.exstart[0] = 13;
   s.p.exend[0] = 13;
-  EXPECT_EQ(simulate(s), -1);
+  EXPECT_EQ(simulate(s).error, EngineError::rebuildfailed);
   EXPECT_EQ(ts.console.text(), "No helices found\nInternal error REESTABLISH-1 [4242]\n");
   EXPECT_EQ(ts.report.text(), "");
 }
@@ -415,9 +416,9 @@ TEST_F(LoopTest, ReestablishErrorEndsTheProgram) {
 TEST_F(LoopTest, UnknownGeneratorBeforeAnyDraw) {
   test::setsequence(s, kStalled);
   s.p.out = 0;
-  s.p.rng = 4;
+  s.p.generator = 4;
   const RngState before = s.rng;
-  EXPECT_EQ(simulate(s), -1);
+  EXPECT_EQ(simulate(s).error, EngineError::unknowngenerator);
   EXPECT_EQ(ts.report.text(), "Unknown random number generator #4");
   EXPECT_EQ(ts.console.text(), "Unknown random number generator #4");
   EXPECT_EQ(s.rng.etastate, before.etastate);
@@ -535,7 +536,7 @@ TEST(WithEngine, UnresolvableWindowMacrostateFallsBackToEmpty) {
     m->hypohelices = 2;
     s.run.current = pushmacro(s.store, std::move(m));
     run.ts.console.clear();
-    EXPECT_EQ(windowstep(s), 0);
+    EXPECT_TRUE(windowstep(s).ok());
     EXPECT_EQ(run.ts.console.text(), out > 3 ? "Can't resolve a macro - use empty one\n" : "");
     EXPECT_EQ(s.run.current->nbrackets, 0);
     EXPECT_EQ(s.run.current->status, kResolved);
@@ -623,7 +624,7 @@ time_t at777() { return 777; }
 // The draws of a Sim seeded the same way.
 std::pair<double, double> draw(Sim& twin) {
   double eta = 0, xi = 0;
-  drawpair(twin.rng, twin.p.rng, eta, xi);
+  drawpair(twin.rng, twin.p.generator, eta, xi);
   return {eta, xi};
 }
 
@@ -695,7 +696,7 @@ TEST(WindowStep, WhatEachOutValueWritesPerWindow) {
     test::setsequence(s, kStalled);
     s.p.out = c.out;
     s.p.maxiter = 0;
-    ASSERT_EQ(simulate(s), 0) << c.out;
+    ASSERT_TRUE(simulate(s).ok()) << c.out;
     std::string want;
     for (int w = 0; w < 3; ++w) want += c.window(w, empty8, empty16, resolution);
     want += std::string(kResult) + kStats + kRule;
@@ -716,12 +717,12 @@ TEST(WindowStep, DigestComesBeforeTheShiftLineAndNoResolutionLine) {
   s.now = at777;
   seedwith(s, 31);
   Sim twin;
-  twin.p.rng = s.p.rng;
+  twin.p.generator = s.p.generator;
   seedwith(twin, 31);
   test::setsequence(s, kStalled);
   s.p.out = 33;
   s.p.maxiter = 0;
-  ASSERT_EQ(simulate(s), 0);
+  ASSERT_TRUE(simulate(s).ok());
   const char* marks[3] = {"            .       ", "            ..      ", "            ...     "};
   std::string want, console;
   for (int w = 0; w < 3; ++w) {
@@ -759,7 +760,7 @@ TEST(WindowStep, StepHtmlOnlyWithoutTheFinBit) {
     s.p.out = 0;
     s.p.maxiter = 0;
     s.p.html = html;
-    ASSERT_EQ(simulate(s), 0);
+    ASSERT_TRUE(simulate(s).ok());
     if (html == 33)
       EXPECT_EQ(ts.html.text(), "");
     else
@@ -786,13 +787,13 @@ TEST(Macrostep, NeighbourAndUrunLinesOnReportAndConsole) {
     s.now = at777;
     seedwith(s, seed);
     Sim twin;
-    twin.p.rng = s.p.rng;
+    twin.p.generator = s.p.generator;
     seedwith(twin, seed);
     test::setsequence(s, kStalled);
     s.p.out = 32;
     s.urun[18] = 1;  // the front, 13 + 5
     runstart(s, 0);
-    ASSERT_EQ(windowstep(s), 0);
+    ASSERT_TRUE(windowstep(s).ok());
     ts.report.clear();
     // The empty macrostate (F = 0), already expanded by hand: one minus and
     // two plus neighbours. A stalled ribosome: no codon check, ribrate 0.
@@ -813,7 +814,7 @@ TEST(Macrostep, NeighbourAndUrunLinesOnReportAndConsole) {
     s.run.ribrate = 0;
 
     RunTotals t;
-    int err = 0;
+    Outcome err;
     const Phase phase = macrostep(s, t, err);
     const auto [eta, xi] = draw(twin);
     // total = 0 + 40 + 0 + 8 + 12 + 20 = 80.
@@ -853,14 +854,14 @@ TEST(EquilibriumRun, DigestLineBeforeTheStatisticsAndChangesRunOn) {
   s.now = at777;
   seedwith(s, 9);
   test::setsequence(s, kStalled);
-  s.p.j = 2;
+  s.p.eqstates = 2;
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
   s.p.html = 3;
   s.p.out = 1;
   s.p.maxiter = 3;
-  ASSERT_EQ(simulate(s), 0);
+  ASSERT_TRUE(simulate(s).ok());
   // Steps 1 and 2 meet a dead end and re-enter the window step (a fresh
   // store each time); step 3 reaches maxiter: one digest line, Iter 3.
   EXPECT_EQ(ts.report.text(),
@@ -907,7 +908,7 @@ TEST(RunResult, FinalMacrostateLineNumberAndShortenedWindow) {
     Sim& s = *ts;
     s.now = at777;
     test::setsequence(s, kStalled);
-    s.p.z = 1;
+    s.p.runs = 1;
     s.p.html = c.html;
     s.urun[16] = 1;
     Helix h;

@@ -117,10 +117,10 @@ TEST(Solution, BadCells) {
 TEST(Solution, MinimumsAbove64Or256BuildNothing) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.HH = 65;
+  s.p.minhypo = 65;
   EXPECT_EQ(solution(s.fmodel, 65, 3), 0.0);
   EXPECT_EQ(solution(s.fmodel, 70, 10), 0.0);
-  s.p.HH = 3;
+  s.p.minhypo = 3;
   s.p.minloop = 257;
   EXPECT_EQ(solution(s.fmodel, 3, 257), 0.0);
   EXPECT_FALSE(s.froots.built);
@@ -174,7 +174,7 @@ TEST_F(FvalueHairpin, SingleSegmentTermAndTrace) {
   EXPECT_NEAR(F, 3.0222949095, 1e-9);
   EXPECT_EQ(ts.report.text(), "F={(fk=3.022,p=0.204,pb=0.204,r=2 )=3.022*1.000 }=3.022 ");
   // Simplified and full formula agree exactly for one segment.
-  s.p.fa = 1;
+  s.p.fsimple = 1;
   EXPECT_EQ(fvalue(s.fmodel, m, s.observer->ftrace()), F);
   EXPECT_EQ(m.F, 0.0);  // fvalue leaves the macrostate alone
 }
@@ -202,7 +202,7 @@ TEST_F(FvalueHairpin, NegativeDistanceIsReportedAndUsed) {
 }
 
 TEST_F(FvalueHairpin, StemOutsideTheTableGivesZeroRoot) {
-  s.p.HH = 6;  // the 5-pair stem is below the table
+  s.p.minhypo = 6;  // the 5-pair stem is below the table
   s.p.seed = 3;
   addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
   m.hypohelices = 1;
@@ -239,7 +239,7 @@ TEST_F(FvalueHairpin, StepWarnsAgainAtEveryStep) {
   EXPECT_EQ(ts.console.text(), "Internal error 9: negative distance -2\n"
                                "Internal error 9: negative distance -2\n");
   Macrostate bad;
-  s.p.HH = 6;
+  s.p.minhypo = 6;
   addmicro(bad, {{1, 1, 5}}, {.weight = 1.0});
   bad.hypohelices = 1;
   s.win.ywin = 18;
@@ -302,7 +302,7 @@ TEST_F(FvalueBulged, BulgeEntersTheFullFormula) {
   // 1 * sin(4 pb)^2, p = pb (1 - S / (13 sin(8 pb)^2 + 16)) = 0.1147819451.
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.9274275514, 1e-9);
   EXPECT_EQ(groups(), 1);
-  s.p.fa = 1;
+  s.p.fsimple = 1;
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.9477650364, 1e-9);
   EXPECT_EQ(groups(), 1);
 }
@@ -376,7 +376,7 @@ namespace {
 TEST(Solution, BuiltOnceWithTheSettingsOfTheFirstLookUp) {
   test::TestSim a, b;
   Sim& s = *a;
-  s.p.HH = 4;
+  s.p.minhypo = 4;
   s.p.minloop = 5;
   const double x = solution(s.fmodel, 6, 20);
   ASSERT_TRUE(s.froots.built);
@@ -413,7 +413,7 @@ TEST(Fvalue, ThreeSegmentsSumTheirGapsOverThePairsBefore) {
   s.p.out = 32;
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5192712084, 1e-9);
   EXPECT_EQ(ts.report.text(), "F={(fk=0.519,p=0.086,pb=0.088,r=2 )=0.519*1.000 }=0.519 ");
-  s.p.fa = 1;
+  s.p.fsimple = 1;
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5333961984, 1e-9);
 }
 

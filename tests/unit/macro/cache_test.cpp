@@ -35,7 +35,7 @@ struct Model {
   void window(int x, int y) {
     ts->win.xwin = x;
     ts->win.ywin = y;
-    selectwindow(ts->win, ts->helices, ts->p.HH);
+    selectwindow(ts->win, ts->helices, ts->p.minhypo);
   }
 };
 

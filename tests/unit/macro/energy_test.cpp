@@ -126,7 +126,7 @@ TEST(MicrostateEnergy, HairpinGetsExteriorMismatchOnlyInsideTheSequence) {
 TEST(MicrostateEnergy, InteriorLoopOfOneBaseEachSide) {
   test::TestSim ts;
   test::setsequence(*ts, "cgcaaugcgaaagcacugca");
-  ts->p.Bi = 0.3;
+  ts->p.internalb = 0.3;
   test::addhelix(*ts, 2, 4, 17, 19);  // GC CG AT
   test::addhelix(*ts, 6, 8, 13, 15);  // TA GC CG
   Microstate q;
@@ -143,7 +143,7 @@ TEST(MicrostateEnergy, InteriorLoopOfOneBaseEachSide) {
 TEST(MicrostateEnergy, BulgeOfOneBase) {
   test::TestSim ts;
   test::setsequence(*ts, "cgcaaugcgaaagcaugca");
-  ts->p.Bi = 0.3;
+  ts->p.internalb = 0.3;
   test::addhelix(*ts, 2, 4, 16, 18);
   test::addhelix(*ts, 6, 8, 13, 15);
   Microstate q;
@@ -180,7 +180,7 @@ TEST(MicrostateEnergy, MultiloopTakesBiOnlyWithUnpairedBasesOnBothSides) {
   for (const MultiCase& c : cases) {
     test::TestSim ts;
     test::setsequence(*ts, c.seq);
-    ts->p.Bi = 0.3;
+    ts->p.internalb = 0.3;
     test::addhelix(*ts, 2, 4, c.c1, c.d1);  // GC CG AT
     test::addhelix(*ts, 6, 8, 13, 15);      // TA AT CG
     test::addhelix(*ts, 18, 20, 25, 27);    // CG TA GC
@@ -284,7 +284,7 @@ TEST(MicrostateEnergy, PseudoknotInsideAHelixCountsAsOneBranch) {
                     "cgcaaacugagacgaaagucaugcacaga"
                     "guca");
   ts->p.knot = 1.0;
-  ts->p.Bi = 0.3;
+  ts->p.internalb = 0.3;
   test::addhelix(*ts, 2, 4, 34, 36);    // GC AT CG
   test::addhelix(*ts, 6, 8, 26, 28);    // first stem
   test::addhelix(*ts, 11, 13, 30, 32);  // second stem

@@ -38,7 +38,7 @@ bool prepare(Sim& s, const Source& src) {
   s.win.xwin = 1;
   s.win.ywin = s.seq.N;
   s.win.wlen = s.seq.N;
-  return selectwindow(s.win, s.helices, s.p.HH) > 0;
+  return selectwindow(s.win, s.helices, s.p.minhypo) > 0;
 }
 
 // The bracket lists of the macrostates met breadth-first from the empty one

@@ -336,7 +336,7 @@ TEST(Neighborhood, The501stPlusNeighbourStopsWithItsCaseMessage) {
     storemacro(s, {-W, -1, 1, W});
     storemacro(s, {-1, 1, -W, W});
   }
-  EXPECT_EQ(neighborhood(s.macro, *m), -2);
+  EXPECT_EQ(neighborhood(s.macro, *m), kNeighboursFull);
   EXPECT_EQ(ts.console.text(), "Error -2 in TRYPLUS#5\n");
   EXPECT_EQ(m->nminus(), 1);
   ASSERT_EQ(m->nplus(), 500);
@@ -352,7 +352,7 @@ TEST(Neighborhood, FullMinusArrayStopsWithTryminusMessage) {
   Macrostate* m = storemacro(s, {-1, 1});
   m->minus.assign(15, none);
   m->minusrate.assign(15, 0.0);
-  EXPECT_EQ(neighborhood(s.macro, *m), -2);
+  EXPECT_EQ(neighborhood(s.macro, *m), kNeighboursFull);
   EXPECT_EQ(ts.console.text(), "Error -2 in TRYMINUS\n");
   EXPECT_EQ(m->status, kResolved);
 }
@@ -386,7 +386,7 @@ TEST(Neighborhood, RealWindowNeighboursAreConsistent) {
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;
-    ASSERT_GT(selectwindow(s.win, s.helices, s.p.HH), 0);
+    ASSERT_GT(selectwindow(s.win, s.helices, s.p.minhypo), 0);
 
     Macrostate* m = startmacro(s.store, s.win, nullptr);
     ASSERT_EQ(neighborhood(s.macro, *m), 0);
@@ -714,7 +714,7 @@ TEST(TryNeighbour, FullArraysRefuseAfterTheNewNeighbourIsStored) {
     m->minus.assign(15, m);
     m->minusrate.assign(15, 0.0);
     Brackets key{};
-    EXPECT_EQ(tryminus(s.macro, *m, key), -2);
+    EXPECT_EQ(tryminus(s.macro, *m, key), kNeighboursFull);
     Macrostate* n = findmacro(s.store, key);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->status, kResolved);
@@ -733,7 +733,7 @@ TEST(TryNeighbour, FullArraysRefuseAfterTheNewNeighbourIsStored) {
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
     s.win.wlen = s.seq.N;
-    ASSERT_GT(selectwindow(s.win, s.helices, s.p.HH), 0);
+    ASSERT_GT(selectwindow(s.win, s.helices, s.p.minhypo), 0);
     Macrostate* m = startmacro(s.store, s.win, nullptr);
     if (pass == 0) {
       ASSERT_EQ(neighborhood(s.macro, *m), 0);
@@ -744,7 +744,7 @@ TEST(TryNeighbour, FullArraysRefuseAfterTheNewNeighbourIsStored) {
     m->plus.assign(500, m);
     m->plusrate.assign(500, 0.0);
     Brackets k = key;
-    EXPECT_EQ(tryplus(s.macro, k, *m), -2);
+    EXPECT_EQ(tryplus(s.macro, k, *m), kNeighboursFull);
     Macrostate* n = findmacro(s.store, key);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->status, kResolved);
@@ -788,8 +788,8 @@ TEST(Rates, TermsAreSummedNeighbourOuterCurrentInner) {
   for (int ef = 0; ef <= 3; ++ef) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.ef = ef;
-    s.p.K = 1000.0;
+    s.p.rateformula = ef;
+    s.p.slowclosure = 1000.0;
     s.p.qf = 100.0;
     test::setrelations(s, 2);
     Macrostate* m = storemacro(s, {-1, 1}, cur);

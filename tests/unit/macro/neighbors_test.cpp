@@ -110,7 +110,7 @@ TEST(Tryplus, The501stPlusNeighbourIsRefused) {
     ASSERT_EQ(tryplus(s.macro, key, *m), 0);
   }
   Brackets key = brackets({-1, 1});
-  EXPECT_EQ(tryplus(s.macro, key, *m), -2);
+  EXPECT_EQ(tryplus(s.macro, key, *m), kNeighboursFull);
   EXPECT_EQ(m->nplus(), 500);
   EXPECT_EQ(m->plus.back(), n);
   EXPECT_EQ(m->plusrate.size(), 500u);
@@ -128,7 +128,7 @@ TEST(Tryminus, The16thMinusNeighbourIsRefused) {
     ASSERT_EQ(tryminus(s.macro, *m, key), 0);
   }
   Brackets key{};
-  EXPECT_EQ(tryminus(s.macro, *m, key), -2);
+  EXPECT_EQ(tryminus(s.macro, *m, key), kNeighboursFull);
   EXPECT_EQ(m->minus, std::vector<Macrostate*>(15, none));
   EXPECT_EQ(ts.console.text(), "");
 }
@@ -136,7 +136,7 @@ TEST(Tryminus, The16thMinusNeighbourIsRefused) {
 TEST(Rates, EmptyMacrostateToAHairpinIsKTimesExpMinusGloop) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.ef = 0;
+  s.p.rateformula = 0;
   test::setrelations(s, 1);
   Macrostate* m = startmacro(s.store, s.win, nullptr);
   storemacro(s, {-1, 1}, {Micro{-4.0, 2.5, 1.0}});
@@ -165,7 +165,7 @@ TEST(Rates, EveryFormulaSumsOverBothMacrostatesMicrostates) {
   for (const Row& r : rows) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.ef = r.ef;
+    s.p.rateformula = r.ef;
     test::setrelations(s, 2);
     Macrostate* ma = storemacro(s, {-1, 1}, a);
     Macrostate* mb = storemacro(s, {-1, -2, 2, 1}, b);
@@ -185,7 +185,7 @@ TEST(Rates, EveryFormulaSumsOverBothMacrostatesMicrostates) {
 TEST(Rates, QFactorDampsByVisitsOfTheNeighbour) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.ef = 2;
+  s.p.rateformula = 2;
   test::setrelations(s, 1);
   Macrostate* m = startmacro(s.store, s.win, nullptr);
   Macrostate* n = storemacro(s, {-1, 1}, {Micro{-4.0, 2.5, 1.0}});

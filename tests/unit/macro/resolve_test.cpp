@@ -490,7 +490,7 @@ TEST(Resolve, RealLeaderMicrostatesAreWellFormed) {
   ASSERT_GT(n, 10);
   ts->win.xwin = 1;
   ts->win.ywin = ts->seq.N;
-  const int HH = ts->p.HH;
+  const int HH = ts->p.minhypo;
 
   std::vector<std::vector<int>> lists;
   const int top = n < 60 ? n : 60;
@@ -569,11 +569,11 @@ namespace {
 // multiloop.
 void multiloop(Sim& s) {
   test::setsequence(s, "cgcaauacgaaaguaaacuggaaacaggagugca");
-  s.p.T = 301.0;
+  s.p.kelvin = 301.0;
   s.p.RT = 301.0 * 0.001986;
   s.p.alpha = 0.5;
-  s.p.Bi = 0.3;
-  s.p.Bl = 4.1;
+  s.p.internalb = 0.3;
+  s.p.loopb = 4.1;
   s.p.manhelix = 1;
   s.p.manhh = 3;
   s.p.manenergy = 1.3;

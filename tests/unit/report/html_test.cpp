@@ -157,8 +157,8 @@ TEST(Htmlmacro, EquilibriumLineHasFrequencyAndPlainEntries) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.j = 5;
-  s.p.ji = 100;
+  s.p.eqstates = 5;
+  s.p.eqlast = 100;
   Macrostate& m = addmacro(s, {-1, -2, 2, 1});
   m.visits = 25;
   m.G = -5.0;
@@ -219,7 +219,7 @@ TEST(Htmldiagram, EndingsUnderTheFinOneMicroAndEquilibriumSettings) {
     Sim& s = *ts;
     fixture(s);
     s.p.html = c.html;
-    s.p.j = c.j;
+    s.p.eqstates = c.j;
     s.p.polylen = c.polylen;
     s.run.simtime = 1.5;
     htmldiagram(s, coloured(s), 0);

@@ -59,17 +59,17 @@ TEST(Header, EveryOptionalItem) {
   s.p.aacid2 = 1;
   s.p.aacid3 = 19;
   s.p.fmode = 1;
-  s.p.fa = 1;
-  s.p.K = 1e-3;
+  s.p.fsimple = 1;
+  s.p.slowclosure = 1e-3;
   s.p.nex = 2;
   s.p.exstart[0] = 10, s.p.exend[0] = 14;
   s.p.exstart[1] = 20, s.p.exend[1] = 25;
-  s.p.j = 5;
+  s.p.eqstates = 5;
   s.p.manhelix = 7, s.p.manenergy = 2.5, s.p.manhh = 4;
   s.p.ufrac = 1.5, s.p.ugap = 3, s.p.maxurun = 2;
-  s.p.ef = 3, s.p.qf = 50;
+  s.p.rateformula = 3, s.p.qf = 50;
   s.p.ribstart = 4, s.p.ribolen = 10, s.p.polstart = 30;
-  s.p.z = 10;
+  s.p.runs = 10;
   s.p.seed = -1;
   s.p.out = 0;
   writereport(s, 777);
@@ -101,7 +101,7 @@ TEST(Header, UrunFormAndQfactorItemFollowTheirSwitches) {
     TestSim ts;
     Sim& s = *ts;
     s.p.ufrac = c.ufrac;
-    s.p.ef = c.ef;
+    s.p.rateformula = c.ef;
     s.p.out = 0;
     writereport(s, 777);
     const auto l = lines(ts.report.text());
@@ -330,7 +330,7 @@ TEST(WindowLines, SeveralRunsKeepTheConsoleQuietAndBitOneWinsOverTheOthers) {
   TestSim ts;
   Sim& s = *ts;
   window(s);
-  s.p.z = 2;
+  s.p.runs = 2;
   writereport(s, 7);
   EXPECT_EQ(ts.report.text(),
             " 13   40  28    3     4    17    2    1   250     9      3.3     0.123\n");
@@ -341,8 +341,8 @@ TEST(WindowLines, EquilibriumModeAddsTheHtmlLineOverVisitedMacrostates) {
   TestSim ts;
   Sim& s = *ts;
   window(s);
-  s.p.j = 5;
-  s.p.ji = 100;
+  s.p.eqstates = 5;
+  s.p.eqlast = 100;
   writereport(s, 1);
   EXPECT_EQ(ts.html.text(),
             "<span class=A>x=13 y=40 l=28 #h=3 M=4 m=17 d=2 i=250 peak=9 t=3.3    Last 100 "

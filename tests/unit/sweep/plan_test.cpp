@@ -181,7 +181,7 @@ TEST(SweepRun, AFailedRunEndsTheSweepAfterTheRowsBeforeIt) {
   std::vector<Record> records =
       readrecords(">a\n" + test::trpl() + "\n>b\n" + test::trpl() + "\n", "x.fa");
   Plan plan = makeplan(records, c);
-  plan.leaders[1].params.rng = 4;  // no such generator: b's first run fails at its first draw
+  plan.leaders[1].params.generator = 4;  // no such generator: b's first run fails at its first draw
   std::vector<std::string> rows;
   SweepHooks hooks;
   hooks.onrow = [&](Row&& r) { rows.push_back(r.leader + " " + r.conc.text); };
@@ -200,6 +200,34 @@ TEST(SweepRun, AFailedRunEndsTheSweepAfterTheRowsBeforeIt) {
                            "): the simulation failed: Unknown random number generator #4");
     EXPECT_EQ(rows, (std::vector<std::string>{"a 0.1", "a 1"}));
   }
+}
+
+// An internal error of the engine (forced by a plus-neighbour list of
+// three) fails the sweep with the run's leader, concentration and seed and
+// the engine's line; no row is written for the point.
+TEST(SweepRun, AnInternalErrorOfTheEngineFailsTheSweep) {
+  SweepConfig c;
+  c.grid = parsegrid("0.1");
+  c.runs = 3;
+  std::vector<Record> records = readrecords(">a\n" + test::trpl() + "\n", "x.fa");
+  Plan plan = makeplan(records, c);
+  plan.limits.maxplus = 3;
+  int rows = 0;
+  SweepHooks hooks;
+  hooks.onrow = [&](Row&&) { ++rows; };
+  std::string message;
+  Problem problem = Problem::input;
+  try {
+    (void)run(plan, 1, hooks);
+  } catch (const SweepError& e) {
+    message = e.what();
+    problem = e.problem;
+  }
+  const std::string seed = std::to_string(plan.seedof(0, 0, 0));
+  EXPECT_EQ(problem, Problem::simulation);
+  EXPECT_EQ(message, "leader a at conc 0.1 (run 0, seed " + seed +
+                         "): the simulation failed: Error -2 in NEIGHBORHOOD [" + seed + "]");
+  EXPECT_EQ(rows, 0);
 }
 
 }  // namespace
