@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
 # Identity check: builds commit BASE and the working tree (both with the
-# release preset), runs both programs over a generated corpus with a frozen
-# wall clock, and compares exit status, standard output, standard error and
-# every file each run writes.
+# release preset, only tolvane and tolvane-sweep), runs both sides over a
+# generated corpus with a frozen wall clock, and compares exit status,
+# standard output, standard error and every file each run writes.
 #
-#   tests/regress/compare.sh BASE [--quick] [-j N] [--keep]
+#   tests/regress/compare.sh BASE [--quick] [-j N] [--keep] [--write-reach]
 #
-#   BASE     any commit name git understands (hash, branch, tag)
+#   BASE     any commit name git understands (hash, branch, tag); CI uses
+#            the one named in tests/regress/BASE
 #   --quick  run the quick subset of the corpus (about a fifth)
 #   -j N     parallel cases (8 by default)
 #   --keep   keep the run directories of the differing cases (the path is
 #            printed at the end)
+#   --write-reach  rewrite the list of what the corpus must reach
+#            (tests/regress/reach-quick.txt or reach-full.txt) from this run
 #
-# Prints each difference and "N cases, M differ"; exits 1 when anything
-# differs, 2 on a usage or build failure.  BASE builds are cached under
-# build/regress/base-<hash>; the tree is built in build/regress/tree.
+# Prints each difference and "N cases, M differ"; a case whose set-up fails
+# counts as differing, and so does every kind of event, output or exit
+# status in the reach list that no case reaches any more.  Exits 1 when
+# anything differs, 2 on a usage or build failure.  BASE builds are cached
+# under build/regress/base-<hash>; the tree is built in build/regress/tree.
 set -euo pipefail
 
 usage() {
-  sed -n '2,17s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
+  sed -n '2,22s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
   exit 2
 }
 die() {
@@ -29,11 +34,12 @@ die() {
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(git -C "$here" rev-parse --show-toplevel) || die "not inside a git work tree"
 
-base_name="" quick=0 jobs=8 keep=0
+base_name="" quick=0 jobs=8 keep=0 writereach=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
     --keep) keep=1 ;;
+    --write-reach) writereach=1 ;;
     -j) [ $# -ge 2 ] || usage; jobs=$2; shift ;;
     -j*) jobs=${1#-j} ;;
     -h | --help) usage ;;
@@ -67,8 +73,9 @@ trap 'exit 130' INT TERM
 start=$SECONDS
 
 # --- builds -----------------------------------------------------------------
+programs=(tolvane tolvane-sweep)
 basedir=$cache/base-$base
-if [ ! -x "$basedir/tolvane" ]; then
+if [ ! -x "$basedir/tolvane" ] || [ ! -f "$basedir/built" ]; then
   echo "building BASE $(git -C "$root" log -1 --format='%h %s' "$base")"
   src=$tmp/base-src
   mkdir -p "$src"
@@ -80,23 +87,39 @@ if [ ! -x "$basedir/tolvane" ]; then
     cmake -S "$src" -B "$tmp/base-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF >"$log" 2>&1 ||
       { cat "$log" >&2; die "BASE configure failed"; }
   fi
-  cmake --build "$tmp/base-build" -j"$jobs" >>"$log" 2>&1 || { tail -40 "$log" >&2; die "BASE build failed"; }
+  # A BASE older than tolvane-sweep builds tolvane alone; its sweep cases
+  # then differ (the program is missing on that side).
+  targets=()
+  for prog in "${programs[@]}"; do
+    if grep -rqs --include=CMakeLists.txt "add_executable($prog\b" "$src"; then
+      targets+=(--target "$prog")
+    fi
+  done
+  cmake --build "$tmp/base-build" -j"$jobs" "${targets[@]}" >>"$log" 2>&1 || { tail -40 "$log" >&2; die "BASE build failed"; }
   mkdir -p "$basedir"
-  cp "$tmp/base-build/tolvane" "$basedir/tolvane.part"
-  mv "$basedir/tolvane.part" "$basedir/tolvane"
+  for prog in "${programs[@]}"; do
+    if [ -x "$tmp/base-build/$prog" ]; then
+      cp "$tmp/base-build/$prog" "$basedir/$prog.part"
+      mv "$basedir/$prog.part" "$basedir/$prog"
+    fi
+  done
+  touch "$basedir/built"
 fi
 
 echo "building the working tree"
 treedir=$cache/tree
 log=$tmp/tree-build.log
 (cd "$root" && cmake --preset release -B "$treedir") >"$log" 2>&1 || { cat "$log" >&2; die "tree configure failed"; }
-cmake --build "$treedir" -j"$jobs" >>"$log" 2>&1 || { tail -40 "$log" >&2; die "tree build failed"; }
+cmake --build "$treedir" -j"$jobs" --target tolvane --target tolvane-sweep >>"$log" 2>&1 ||
+  { tail -40 "$log" >&2; die "tree build failed (tolvane-sweep needs libcli11-dev)"; }
 
 # Each side's program sits alone in its own directory and is started through
 # PATH, so that both see the same argv[0].
 mkdir -p "$tmp/bin/base" "$tmp/bin/tree"
-cp "$basedir/tolvane" "$tmp/bin/base/tolvane"
-cp "$treedir/tolvane" "$tmp/bin/tree/tolvane"
+for prog in "${programs[@]}"; do
+  [ ! -x "$basedir/$prog" ] || cp "$basedir/$prog" "$tmp/bin/base/$prog"
+  cp "$treedir/$prog" "$tmp/bin/tree/$prog"
+done
 cc -shared -fPIC -O2 -o "$tmp/frozenclock.so" "$here/frozenclock.c" || die "cannot build the clock shim"
 
 # --- corpus -----------------------------------------------------------------
@@ -111,27 +134,31 @@ echo "running $total cases on $jobs jobs"
 
 # --- one case: run both sides, compare, write the differences ---------------
 runcase() {
-  local cid=$1 line files args side d f src dst st bin
+  local cid=$1 line files args prog side d f src dst st setup=""
   line=$(awk -F'\t' -v id="$cid" '$1 == id' "$REG_TMP/cases.tsv")
   files=$(cut -f3 <<<"$line")
   args=$(cut -f4 <<<"$line")
+  prog=$(cut -f5 <<<"$line")
+  [ -n "$prog" ] || prog=tolvane
   for side in base tree; do
     d=$REG_TMP/out/$cid/$side
-    mkdir -p "$d/run"
+    mkdir -p "$d/run" || setup="cannot make $d/run"
     for f in $files; do
       src=${f%%=*} dst=${f#*=}
       if [ -z "$src" ]; then
-        mkdir -p "$d/run/$dst"
+        mkdir -p "$d/run/$dst" || setup="cannot make directory $dst"
       else
-        mkdir -p "$(dirname "$d/run/$dst")"
-        cp "$REG_TMP/corpus/inputs/$src" "$d/run/$dst"
+        { mkdir -p "$(dirname "$d/run/$dst")" && cp "$REG_TMP/corpus/inputs/$src" "$d/run/$dst"; } ||
+          setup="cannot copy input $src to $dst"
       fi
     done
-    eval "set -- $args"
+    local stdin=/dev/null
+    [ ! -f "$d/run/stdin.in" ] || stdin=$d/run/stdin.in
+    eval "set -- $args" || setup="cannot split the command line"
     st=0 t0=$(date +%s%N)
     (cd "$d/run" && PATH="$REG_TMP/bin/$side:$PATH" TZ=UTC LC_ALL=C \
-      timeout 120 env LD_PRELOAD="$REG_TMP/frozenclock.so" tolvane "$@" \
-      </dev/null >"$d/stdout" 2>"$d/stderr") || st=$?
+      timeout -k 10 120 env LD_PRELOAD="$REG_TMP/frozenclock.so" "$prog" "$@" \
+      <"$stdin" >"$d/stdout" 2>"$d/stderr") || st=$?
     echo "$st" >"$d/status"
     echo "$(( ($(date +%s%N) - t0) / 1000000 )) $side $cid" >>"$REG_TMP/times"
   done
@@ -146,6 +173,7 @@ runcase() {
       diff -u --label "BASE/$2" --label "tree/$2" "$b/$3" "$t/$3" | head -n 24 >>"$out" || true
     fi
   }
+  [ -z "$setup" ] || note "set-up failed: $setup"
   local sb st2
   sb=$(cat "$b/status") st2=$(cat "$t/status")
   if [ "$sb" = 124 ] || [ "$st2" = 124 ]; then
@@ -172,7 +200,7 @@ runcase() {
   done < <(comm -12 "$b/files" "$t/files")
   # what the case reaches (the tree's side)
   {
-    echo "exit status $(cat "$t/status")"
+    echo "$prog exit status $(cat "$t/status")"
     find "$t/run" -type f -exec cat {} + 2>/dev/null | cat - "$t/stdout" "$t/stderr" | awk -f "$REG_HERE/reach.awk"
   } >"$REG_TMP/reach/$cid"
   if [ "$differ" = 0 ]; then
@@ -197,6 +225,23 @@ done < <(cut -f1 "$tmp/cases.tsv")
 
 echo "what the corpus reaches (cases):"
 cat "$tmp"/reach/* | sort | uniq -c | sort -k2 | sed 's/^ */  /'
+reachlist=$here/reach-full.txt
+[ "$quick" = 0 ] || reachlist=$here/reach-quick.txt
+cat "$tmp"/reach/* | sort -u >"$tmp/reached"
+lost=0
+if [ "$writereach" = 1 ]; then
+  cp "$tmp/reached" "$reachlist"
+  echo "wrote ${reachlist#"$root"/}"
+elif [ -f "$reachlist" ]; then
+  while IFS= read -r kind; do
+    echo "no longer reached: $kind"
+    lost=$((lost + 1))
+  done < <(sort -u "$reachlist" | comm -23 - "$tmp/reached")
+else
+  echo "no reach list ${reachlist#"$root"/} (write it with --write-reach)"
+  lost=1
+fi
 echo "BASE $(git -C "$root" rev-parse --short "$base") vs working tree: $((SECONDS - start)) s"
 echo "$total cases, $differ differ"
-[ "$differ" = 0 ]
+[ "$lost" = 0 ] || echo "$lost kind(s) of event, output or status no longer reached"
+[ "$differ" = 0 ] && [ "$lost" = 0 ]

@@ -3,6 +3,8 @@
  * drawn when no -SV is given, and every printed elapsed time). */
 #define _GNU_SOURCE
 #include <stddef.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/time.h>
 #include <time.h>
 
@@ -24,13 +26,15 @@ int gettimeofday(struct timeval *tv, void *tz) {
   return 0;
 }
 
+/* Only the calendar clocks are frozen: the monotonic ones keep running, so
+ * that timed waits (a sweep's workers polled every 100 ms) still end. */
 int clock_gettime(clockid_t id, struct timespec *ts) {
-  (void)id;
-  {
+  if (id == CLOCK_REALTIME || id == CLOCK_REALTIME_COARSE) {
     ts->tv_sec = (time_t)FROZEN_TIME;
     ts->tv_nsec = 0;
+    return 0;
   }
-  return 0;
+  return (int)syscall(SYS_clock_gettime, id, ts);
 }
 
 clock_t clock(void) { return (clock_t)0; }

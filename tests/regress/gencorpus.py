@@ -7,7 +7,9 @@ OUTDIR/inputs/ receives the sequence files, OUTDIR/cases.tsv one case per
 line: id, quick flag (1 = part of the --quick subset), the files to copy into
 the case's run directory (src=dst, space separated, src relative to inputs/;
 an empty src with a dst ending in / makes that directory instead),
-and the command line (shell words).  The same seed always gives the same
+the command line (shell words) and the program it runs (tolvane or
+tolvane-sweep).  A case whose files include stdin.in reads it as its
+standard input.  The same seed always gives the same
 corpus, byte for byte.
 """
 
@@ -39,18 +41,18 @@ class Corpus:
             f.write(text)
         return name
 
-    def case(self, cid, args, files, quick=False):
+    def case(self, cid, args, files, quick=False, program="tolvane"):
         """files: list of input names (copied under the same name) or (src, dst)."""
         pairs = []
         for f in files:
             src, dst = (f, f) if isinstance(f, str) else f
             pairs.append(f"{src}={dst}")
-        self.cases.append((cid, "1" if quick else "0", " ".join(pairs), shlex.join(args)))
+        self.cases.append((cid, "1" if quick else "0", " ".join(pairs), shlex.join(args), program))
 
     def write(self, outdir):
         with open(os.path.join(outdir, "cases.tsv"), "w") as f:
-            for i, (cid, quick, files, args) in enumerate(self.cases):
-                f.write(f"{i:04d}-{cid}\t{quick}\t{files}\t{args}\n")
+            for i, (cid, quick, files, args, program) in enumerate(self.cases):
+                f.write(f"{i:04d}-{cid}\t{quick}\t{files}\t{args}\t{program}\n")
 
 
 def randseq(rng, n, gc):
@@ -227,6 +229,34 @@ def bad(c):
     c.case("small-ok", ["-Z3", "-SV71", good], [good], True)
 
 
+def sweeps(c):
+    """tolvane-sweep on a small FASTA corpus: every output, the model options,
+    the seed modes, and the inputs and command lines it refuses."""
+    with open(os.path.join(REPO, "examples", "leaders.fa")) as f:
+        fa = c.addfile("leaders.fa", f.read())
+    two = c.addfile("two.fa", ">ok1\ngggaaacccuuuugggaaaccc\n>ok2 aa=HIS\nggcgcaaaagcgcc\naaaaagggcccc\n")
+    c.addfile("bad.fa", ">x\nacgnacgt\n")
+    c.addfile("nohelix.fa", ">poly\n" + "a" * 40 + "\n")
+    outs = ["--tsv", "t.tsv", "--summary", "s.tsv", "--runs-tsv", "r.tsv", "--svg", "p.svg"]
+    small = ["--runs", "3", "--threads", "2"]
+    cases = [
+        ("all-outputs", [fa] + small + ["--conc", "0,0.2,2", "--seed", "7"] + outs, [fa], True),
+        ("stdout", [two] + small + ["--conc", "0,1"], [two], True),
+        ("model", [two] + small + ["--conc", "0.5", "--", "-LAPO30", "-KN1", "-N3"], [two], True),
+        ("common-seed", [two] + small + ["--conc", "0,0.1,5", "--common-seed", "--seed", "99"], [two], False),
+        ("log-grid", [two, "--runs", "2", "--conc", "0,log:0.01:20:4", "--aa", "THR,ILE", "--quiet"], [two], False),
+        ("stdin", ["-"] + small + ["--conc", "1"], [(two, "stdin.in")], False),
+        ("bad-letter", ["bad.fa", "--runs", "2"], ["bad.fa"], True),
+        ("no-helices", ["nohelix.fa", "--runs", "2"], ["nohelix.fa"], False),
+        ("missing", ["nosuch.fa", "--runs", "2"], [], False),
+        ("refused-option", [two, "--runs", "2", "--", "-Z5"], [two], True),
+        ("bad-runs", [two, "--runs", "0"], [two], False),
+        ("bad-conc", [two, "--conc", "0,-1"], [two], False),
+    ]
+    for cid, args, files, quick in cases:
+        c.case("sweep-" + cid, args, files, quick, program="tolvane-sweep")
+
+
 def randomcases(c, count):
     """Random sequences with random option sets."""
     rng = c.rng
@@ -359,6 +389,7 @@ def main(argv):
     targeted(c, L)
     variants(c)
     bad(c)
+    sweeps(c)
     randomcases(c, count)
     c.write(outdir)
     return 0

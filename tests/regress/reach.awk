@@ -36,3 +36,7 @@ function hit(k) { if (!(k in seen)) { seen[k] = 1; print k } }
 /^Invalid nucleotide/ { hit("message: invalid nucleotide") }
 /^No helices found/ { hit("message: no helices") }
 /^Usage: tolvane/ { hit("help text") }
+/^leader\tlength\taa\tconc\t/ { hit("sweep table") }
+/^leader\taa\t/ { hit("sweep summary") }
+/^leader\t.*\tstructure$/ { hit("sweep runs table") }
+/^<svg xmlns=/ { hit("sweep plot (SVG)") }
