@@ -21,36 +21,11 @@ base=${1:?usage: bench/sidebyside.sh BASE [PATTERN]}
 pattern=${2:-}
 repeat=${REPEAT:-3}
 limit=${TIMEOUT:-600}
-jobs=${JOBS:-8}
 [ -x /usr/bin/time ] || { echo "sidebyside: /usr/bin/time is missing (Debian package 'time')" >&2; exit 1; }
 
-hash=$(git -C "$root" rev-parse --short=12 "$base^{commit}")
-work=$root/build/sidebyside
-mkdir -p "$work"
-
-build() {  # source folder, build folder
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF >/dev/null
-  cmake --build "$2" -j "$jobs" --target tolvane >/dev/null
-}
-
-if [ ! -x "$work/base-$hash/build/tolvane" ]; then
-  echo "building $base ($hash) ..." >&2
-  rm -rf "$work/base-$hash"
-  mkdir -p "$work/base-$hash/src"
-  git -C "$root" archive "$hash" | tar -x -C "$work/base-$hash/src"
-  build "$work/base-$hash/src" "$work/base-$hash/build"
-fi
-echo "building the working tree ..." >&2
-build "$root" "$work/tree"
-old=$work/base-$hash/build/tolvane
-new=$work/tree/tolvane
-
-# A frozen calendar clock for both programs.
-if [ ! -f "$work/frozenclock.so" ]; then
-  printf '#include <time.h>\ntime_t time(time_t* t) { if (t) *t = 1000000000; return 1000000000; }\n' \
-    >"$work/frozenclock.c"
-  cc -shared -fPIC -O2 -o "$work/frozenclock.so" "$work/frozenclock.c"
-fi
+# shellcheck source=bench/buildpair.sh
+. "$root/bench/buildpair.sh"
+buildpair "$root" "$base"  # sets $old, $new and $work
 
 inputs=$work/inputs
 "$root/bench/inputs.sh" "$inputs"

@@ -66,6 +66,18 @@ const MismatchTable* choosetable(int u5, int u3) {
   return nullptr;
 }
 
+// The same choice as an EnergyTables::Mismatch; -1 for none.
+int whichtable(int u5, int u3) {
+  if (u5 > 0 && u3 > 0) {
+    if (u5 == 1 && u3 == 1) return EnergyTables::kInterior11;
+    if (u5 == 1 || u3 == 1) return EnergyTables::kInterior1n;
+    if ((u5 == 2 && u3 == 3) || (u5 == 3 && u3 == 2)) return EnergyTables::kInterior23;
+    return EnergyTables::kInterior;
+  }
+  if (u5 > 0 || u3 > 0) return EnergyTables::kInterior;
+  return -1;
+}
+
 // table[pairtype(x, y)][combination(x+1, y-1)] / RT.
 inline double term(const MismatchTable& t, const Sequence& q, int x, int y, double RT) {
   return t[pairtype(q, x, y)][combination(q, x + 1, y - 1)] / RT;
@@ -186,6 +198,225 @@ void microstateenergy(const EnergyModel& s, Microstate& q, const Macrostate&) {
   q.gstack = gstack;
   q.gloop = gloop;
   q.g = gloop + gstack;
+}
+
+bool armlayout(const Microstate& q, const int8_t* open, const int8_t* close, int nb,
+               ArmLayout& a) {
+  const int nh = static_cast<int>(q.hypos.size());
+  if (nh > kMaxHypo || nb != 2 * nh || nb > kMaxBrackets) return false;
+  a.nb = nb;
+  for (int P = 0; P < nb; ++P) a.hypo[static_cast<size_t>(P)] = -1;
+  for (int k = 0; k < nh; ++k) {
+    const int P = open[k], Q = close[k];
+    if (P < 0 || Q <= P || Q >= nb) return false;
+    const auto p = static_cast<size_t>(P), c = static_cast<size_t>(Q);
+    if (a.hypo[p] >= 0 || a.hypo[c] >= 0) return false;
+    a.hypo[p] = a.hypo[c] = static_cast<int8_t>(k);
+    a.open[static_cast<size_t>(k)] = static_cast<int8_t>(P);
+    a.close[static_cast<size_t>(k)] = static_cast<int8_t>(Q);
+  }
+  return true;
+}
+
+namespace {
+
+// Fills the arm positions of a layout whose entries armlayout has checked;
+// false when they do not follow each other along 1 .. N.
+bool placearms(const EnergyModel& s, const Microstate& q, ArmLayout& a) {
+  const Hypohelix* hy = q.hypos.data();
+  const int nh = static_cast<int>(q.hypos.size());
+  for (int k = 0; k < nh; ++k) {
+    const Helix& hx = s.helices[hy[k].helix];
+    const int st = hy[k].start, o = hx.b + hx.c - st, len = hy[k].len;
+    const auto p = static_cast<size_t>(a.open[static_cast<size_t>(k)]);
+    const auto c = static_cast<size_t>(a.close[static_cast<size_t>(k)]);
+    a.lo[p] = st;
+    a.hi[p] = st + len - 1;
+    a.lo[c] = o - len + 1;
+    a.hi[c] = o;
+  }
+  int last = 0;
+  for (int P = 0; P < a.nb; ++P) {
+    const auto p = static_cast<size_t>(P);
+    if (a.lo[p] <= last || a.hi[p] < a.lo[p]) return false;
+    last = a.hi[p];
+  }
+  return last <= s.seq.N;
+}
+
+}  // namespace
+
+void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const EnergyTables& tb) {
+  if (!placearms(s, q, a)) {
+    // Arms out of order or overlapping: only the base-by-base reading
+    // knows what such a configuration is worth.
+    microstateenergy(s, q, Macrostate{});
+    return;
+  }
+  const Sequence& sq = s.seq;
+  const Params& p = s.p;
+  const int N = sq.N;
+  // table[pairtype(x, y)][combination(x+1, y-1)] / RT.
+  auto scaled = [&sq, &tb](EnergyTables::Mismatch t, int x, int y) {
+    return tb.scaled(t)[pairtype(sq, x, y)][combination(sq, x + 1, y - 1)];
+  };
+  const int nh = static_cast<int>(q.hypos.size());
+  const int nb = a.nb;
+  const Hypohelix* hy = q.hypos.data();
+  auto lo = [&a](int P) { return a.lo[static_cast<size_t>(P)]; };
+  auto hi = [&a](int P) { return a.hi[static_cast<size_t>(P)]; };
+  // Outer 3' position of a hypohelix of this microstate.
+  auto outer3 = [&](const Hypohelix* h) {
+    return a.hi[static_cast<size_t>(a.close[static_cast<size_t>(h - hy)])];
+  };
+
+  double gstack = 0;
+  for (int k = 0; k < nh; ++k) gstack += hy[k].gstack;
+  double gloop = 0;
+
+  int last = -1;
+  for (int k = 0; k < nh; ++k) {
+    const Hypohelix& h = hy[k];
+    const int open = a.open[static_cast<size_t>(k)], close = a.close[static_cast<size_t>(k)];
+    const Ends e{lo(open), hi(open), lo(close), hi(close)};
+    int role = 0;
+    bool exterior = false;
+    if (e.s > last) {
+      exterior = true;
+      if (h.link && h.link->first == &h) {
+        role = -1;
+        last = outer3(h.link->second);
+      } else {
+        role = 0;
+        last = e.o;
+      }
+    } else if (e.o == last) {
+      exterior = true;
+      role = 1;
+    } else if (h.link) {
+      role = h.link->first == &h ? -1 : 1;
+    }
+
+    // Outer side: the unpaired bases up to the arms next to h's.
+    if (e.s > 1 && e.o < N) {
+      if (exterior) {
+        gstack += scaled(EnergyTables::kExterior, e.o, e.s);
+        if (h.helix == p.manhelix && h.len >= p.manhh) gstack -= tb.manenergy();
+      } else {
+        const int u5 = e.s - 1 - (open > 0 ? hi(open - 1) : 0);
+        const int u3 = (close + 1 < nb ? lo(close + 1) : N + 1) - e.o - 1;
+        if (const int t = whichtable(u5, u3); t >= 0)
+          gstack += scaled(static_cast<EnergyTables::Mismatch>(t), e.o, e.s);
+      }
+    }
+
+    // Inner side: the loop that h closes. The arms between h's two are
+    // those of the entries between its two; the walk counts a stretch of
+    // unpaired bases at once, two for a base of an arm it meets, and jumps
+    // as the base-by-base reading does.
+    int n = 0;
+    bool branch = false;
+    if (role == 0) {
+      int x = e.i + 1;
+      int E = open + 1;  // the first entry whose arm does not end before x
+      while (x <= e.j - 1) {
+        while (E < nb && hi(E) < x) ++E;
+        if (E < nb && lo(E) <= x) {
+          n += 2;
+          branch = true;
+          const Hypohelix* h2 = hy + a.hypo[static_cast<size_t>(E)];
+          if (!h2->link) {
+            x = outer3(h2);
+          } else if (h2->link->first == h2) {
+            x = outer3(h2->link->second);
+          }
+          ++x;
+        } else {
+          const int stop = E < nb && lo(E) < e.j ? lo(E) : e.j;
+          n += stop - x;
+          x = stop;
+        }
+      }
+      if (!branch) {
+        gloop += tb.loop(EnergyTables::kHairpinB, n);
+        gstack += scaled(EnergyTables::kHairpin, e.i, e.j);
+        continue;
+      }
+    }
+    const int w5 = lo(open + 1) - e.i - 1;
+    const int w3 = e.j - 1 - hi(close - 1);
+    if (role == 0) {
+      gloop += tb.loop((w5 > 0 && w3 > 0) ? EnergyTables::kInternalB : EnergyTables::kBulgeB, n);
+    } else if (role < 0) {
+      gloop += knotentropy(s.p.knot, *h.link);
+    }
+    if (const int t = whichtable(w5, w3); t >= 0)
+      gstack += scaled(static_cast<EnergyTables::Mismatch>(t), e.i, e.j);
+  }
+
+  q.gstack = gstack;
+  q.gloop = gloop;
+  q.g = gloop + gstack;
+}
+
+void EnergyTables::use(const EnergyModel& s) {
+  const Sequence& q = s.seq;
+  const Params& p = s.p;
+  const bool same =
+      made_ && &s.helices == helices_ && p.RT == RT_ && p.alpha == alpha_ &&
+      p.maxlength == maxlength_ && p.manenergy == man_ && p.loopb == base_[kHairpinB] &&
+      p.bulgeb == base_[kBulgeB] && p.internalb == base_[kInternalB] && p.loopc == loopc_ &&
+      q.N == seq_.N && std::memcmp(q.codes, seq_.codes, static_cast<size_t>(q.N) + 1) == 0;
+  if (same) return;
+  made_ = true;
+  blocks_.clear();
+  helices_ = &s.helices;
+  RT_ = p.RT;
+  alpha_ = p.alpha;
+  maxlength_ = p.maxlength;
+  man_ = p.manenergy;
+  manenergy_ = p.manenergy / p.RT;
+  loopc_ = p.loopc;
+  base_[kHairpinB] = p.loopb;
+  base_[kBulgeB] = p.bulgeb;
+  base_[kInternalB] = p.internalb;
+  seq_.N = q.N;
+  std::memcpy(seq_.codes, q.codes, sizeof q.codes);
+  const MismatchTable* from[kTables] = {&HairpinMismatch,    &ExteriorMismatch,
+                                        &InteriorMismatch11, &InteriorMismatch1n,
+                                        &InteriorMismatch23, &InteriorMismatch};
+  for (int t = 0; t < kTables; ++t)
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 16; ++j) scaled_[t][i][j] = (*from[t])[i][j] / p.RT;
+  for (int b = 0; b < kLoops; ++b)
+    for (int n = 1; n < kLoopSizes; ++n)
+      loop_[b][n] = base_[b] + 1.77 * looplog(n) + p.loopc / n;
+}
+
+double EnergyTables::hypo(const EnergyModel& s, int helix, int start, int len) {
+  const Helix& hx = s.helices[helix];
+  const int span = hx.b - hx.a + 1;
+  const int at = start - hx.a;
+  if (span > kMaxSpan || at < 0 || len < 1 || at + len > span)
+    return hypohelixenergy(s, start, hx.b + hx.c - start, len);
+  if (blocks_.size() <= static_cast<size_t>(helix)) blocks_.resize(static_cast<size_t>(helix) + 1);
+  Block& b = blocks_[static_cast<size_t>(helix)];
+  if (b.value.empty() || b.a != hx.a || b.b != hx.b || b.c != hx.c) {
+    const auto n = static_cast<size_t>(span * (span + 1) / 2);
+    b.a = hx.a;
+    b.b = hx.b;
+    b.c = hx.c;
+    b.value.assign(n, 0.0);
+    b.known.assign(n, 0);
+  }
+  // Row `at` holds span - at lengths; the rows before it hold
+  // span + (span - 1) + ... + (span - at + 1) values.
+  const auto i = static_cast<size_t>(at * span - at * (at - 1) / 2 + (len - 1));
+  if (!b.known[i]) {
+    b.value[i] = hypohelixenergy(s, start, hx.b + hx.c - start, len);
+    b.known[i] = 1;
+  }
+  return b.value[i];
 }
 
 double knotentropy(double knot, const KnotLink& k) {

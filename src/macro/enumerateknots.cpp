@@ -418,14 +418,18 @@ int enumerateknots(MacroContext& s, Macrostate& m) {
   const int n = m.nbrackets;
   if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;
   KnotSearch search(s, m);
-  return search.run();
+  const int r = search.run();
+  gathermicro(s, m);
+  return r;
 }
 
 int enumerateknotsfull(MacroContext& s, Macrostate& m) {
   ResolveWork& w = s.work;
   const int n = m.nbrackets;
   if (n < 2 || n > kMaxBrackets || w.ncands < 1 || w.ncands > kMaxHypo) return 0;
-  return stepall(s, m);
+  const int r = stepall(s, m);
+  gathermicro(s, m);
+  return r;
 }
 
 }  // namespace tolvane

@@ -460,12 +460,16 @@ class Nested {
 
 int enumeratenested(MacroContext& s, Macrostate& m) {
   Nested e(s, m);
-  return e.run(true);
+  const int r = e.run(true);
+  gathermicro(s, m);
+  return r;
 }
 
 int enumeratenestedfull(MacroContext& s, Macrostate& m) {
   Nested e(s, m);
-  return e.run(false);
+  const int r = e.run(false);
+  gathermicro(s, m);
+  return r;
 }
 
 }  // namespace tolvane

@@ -102,6 +102,56 @@ void MicroList::freeze() const {
   set(b);
 }
 
+void MicroList::assemble(const MadeMicro* made, size_t n, const Hypohelix* hypos,
+                         const KnotLink* links, const Hypohelix* hypobase,
+                         const KnotLink* linkbase) {
+  TOLVANE_CHECK(p_ == 0);
+  if (n == 0) return;
+  size_t nh = 0, nk = 0;
+  for (size_t i = 0; i < n; ++i) {
+    nh += made[i].nhypos;
+    nk += made[i].nlinks;
+  }
+  const size_t bytes = sizeof(Block) + n * sizeof(Microstate) + nh * sizeof(Hypohelix) +
+                       nk * sizeof(KnotLink);
+  void* raw = ::operator new(bytes);
+  Block* b = new (raw) Block;
+  b->n = n;
+  b->bytes = bytes;
+  Microstate* micro = b->micro();
+  auto* hy = reinterpret_cast<Hypohelix*>(micro + n);
+  auto* kn = reinterpret_cast<KnotLink*>(hy + nh);
+  for (size_t i = 0; i < n; ++i) {
+    Microstate* q = new (micro + i) Microstate;
+    q->gstack = made[i].gstack;
+    q->gloop = made[i].gloop;
+    q->g = made[i].g;
+    const size_t h = made[i].nhypos, k = made[i].nlinks;
+    for (size_t j = 0; j < h; ++j) {
+      Hypohelix* y = new (hy + j) Hypohelix(hypos[j]);
+      if (y->link) {
+        TOLVANE_CHECK(y->link >= linkbase && y->link < linkbase + k);
+        y->link = kn + (y->link - linkbase);
+      }
+    }
+    for (size_t j = 0; j < k; ++j) {
+      KnotLink* l = new (kn + j) KnotLink(links[j]);
+      for (Hypohelix** stem : {&l->first, &l->second}) {
+        if (!*stem) continue;
+        TOLVANE_CHECK(*stem >= hypobase && *stem < hypobase + h);
+        *stem = hy + (*stem - hypobase);
+      }
+    }
+    q->hypos.view(hy, h);
+    q->links.view(kn, k);
+    hypos += h;
+    links += k;
+    hy += h;
+    kn += k;
+  }
+  set(b);
+}
+
 size_t MicroList::bytes() const {
   constexpr size_t kBlockOverhead = 16;  // the allocator's header
   if (const Block* f = frozen()) return f->bytes + kBlockOverhead;

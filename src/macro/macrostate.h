@@ -265,6 +265,14 @@ class Compact {
   Head* h_ = nullptr;
 };
 
+// A microstate as resolution records it before the list is made: its
+// energies and how many hypohelices and pseudoknot links it has (they lie
+// in arrays of their own, one microstate after the other).
+struct MadeMicro {
+  double gstack = 0, gloop = 0, g = 0;
+  uint32_t nhypos = 0, nlinks = 0;
+};
+
 // The microstates of a macrostate, newest first. Resolution builds the list
 // and then freezes it into one block; after that it is shared, unchanged,
 // by every macrostate of the same bracket list and window and by the
@@ -306,6 +314,13 @@ class MicroList {
   // Moves the list into one block of its own (microstates, hypohelices and
   // links together). Nothing changes for a reader.
   void freeze() const;
+  // Makes an empty list the frozen list of the microstates `made`, the
+  // first made oldest, with their hypohelices and links taken in turn from
+  // `hypos` and `links`. Their link and stem pointers point into the arrays
+  // `hypobase` and `linkbase` of one microstate: each is moved to the same
+  // place in its own microstate's arrays.
+  void assemble(const MadeMicro* made, size_t n, const Hypohelix* hypos, const KnotLink* links,
+                const Hypohelix* hypobase, const KnotLink* linkbase);
   bool isfrozen() const { return frozen() != nullptr; }
   // The bytes the list takes on the heap.
   size_t bytes() const;

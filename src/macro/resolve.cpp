@@ -167,7 +167,8 @@ uint64_t configkey(const ResolveWork& w) {
   return h;
 }
 
-bool samemicro(const ResolveWork& w, const Hypohelix* hypos) {
+bool samemicro(const ResolveWork& w, uint32_t at) {
+  const Hypohelix* hypos = w.madehypos.data() + at;
   for (int k = 0; k < w.ncands; ++k) {
     const Candidate& x = w.cands[static_cast<size_t>(k)];
     const Hypohelix& y = hypos[k];
@@ -176,9 +177,12 @@ bool samemicro(const ResolveWork& w, const Hypohelix* hypos) {
   return true;
 }
 
-// Starts an empty index for a new resolution.
+// Starts an empty index (and record) for a new resolution.
 void resetseen(ResolveWork& w) {
   w.nseen = 0;
+  w.made.clear();
+  w.madehypos.clear();
+  w.madelinks.clear();
   if (++w.stamp == 0) {
     for (auto& e : w.seen) e.stamp = 0;
     w.stamp = 1;
@@ -253,27 +257,29 @@ int addmicro(MacroContext& s, Macrostate& m) {
     }
   }
 
-  guarded(knots ? "RESOLVE #8" : "RESOLVE #4", [&] { m.microstates.emplace_front(); });
-  Microstate& q = m.microstates.front();
-  guarded(knots ? "RESOLVE #7" : "RESOLVE #3",
-          [&] { q.hypos.resize(static_cast<size_t>(w.ncands)); });
+  // The configuration goes together in the work area's arrays, is
+  // weighed there, and is then appended to the record of the resolution.
   const EnergyModel model{s.p, s.seq, s.helices};
+  if (w.nseen == 0) w.tables.use(model);
+  Hypohelix* hy = w.qhypos.data();
+  KnotLink* kl = w.qlinks.data();
+  const int nlinks = knots ? m.pseudoknots : 0;
+  TOLVANE_CHECK(w.ncands <= kMaxHypo && nlinks <= kMaxKnots);
   for (int k = 0; k < w.ncands; ++k) {
     const Candidate& x = w.cands[static_cast<size_t>(k)];
-    Hypohelix& y = q.hypos[static_cast<size_t>(k)];
+    Hypohelix& y = hy[k];
     y.helix = x.helix;
     y.start = x.i1;
     y.len = x.len;
     y.link = nullptr;
-    y.gstack = hypohelixenergy(model, x.i1, x.j1, x.len);
+    y.gstack = w.tables.hypo(model, x.helix, x.i1, x.len);
   }
   if (knots) {
-    guarded("RESOLVE#9", [&] { q.links.resize(static_cast<size_t>(m.pseudoknots)); });
     for (int t = 1; t <= m.pseudoknots; ++t) {
       const KnotSlot& ks = w.knottable[static_cast<size_t>(t)];
-      KnotLink& l = q.links[static_cast<size_t>(t - 1)];
-      l.first = &q.hypos[static_cast<size_t>(ks.first)];
-      l.second = &q.hypos[static_cast<size_t>(ks.second)];
+      KnotLink& l = kl[t - 1];
+      l.first = &hy[ks.first];
+      l.second = &hy[ks.second];
       l.u1 = ks.u1;
       l.l1 = ks.l1;
       l.u2 = ks.u2;
@@ -285,15 +291,49 @@ int addmicro(MacroContext& s, Macrostate& m) {
       const int stem = w.cands[static_cast<size_t>(k)].stem;
       if (stem == 0) continue;
       const int t = stem < 0 ? -stem : stem;
-      q.hypos[static_cast<size_t>(k)].link = &q.links[static_cast<size_t>(t - 1)];
+      hy[k].link = &kl[t - 1];
     }
   }
+  Microstate q;
+  q.hypos.view(hy, static_cast<size_t>(w.ncands));
+  q.links.view(kl, static_cast<size_t>(nlinks));
+  int8_t open[kMaxHypo], close[kMaxHypo];
+  for (int k = 0; k < w.ncands; ++k) {
+    open[k] = static_cast<int8_t>(w.cands[static_cast<size_t>(k)].open);
+    close[k] = static_cast<int8_t>(w.cands[static_cast<size_t>(k)].close);
+  }
+  ArmLayout layout;
+  if (m.nbrackets == 2 * w.ncands && armlayout(q, open, close, m.nbrackets, layout))
+    microstateenergy(model, q, layout, w.tables);
+  else
+    microstateenergy(model, q, m);
 
-  w.seen[slot] = ResolveWork::Seen{key, q.hypos.data(), w.stamp};
+  const auto at = static_cast<uint32_t>(w.madehypos.size());
+  guarded(knots ? "RESOLVE #8" : "RESOLVE #4", [&] {
+    w.made.push_back(MadeMicro{q.gstack, q.gloop, q.g, static_cast<uint32_t>(w.ncands),
+                               static_cast<uint32_t>(nlinks)});
+  });
+  guarded(knots ? "RESOLVE #7" : "RESOLVE #3", [&] {
+    w.madehypos.insert(w.madehypos.end(), hy, hy + w.ncands);
+    w.madelinks.insert(w.madelinks.end(), kl, kl + nlinks);
+  });
+  w.seen[slot] = ResolveWork::Seen{key, at, w.stamp};
   w.nseen += 1;
-  microstateenergy(model, q, m);
   m.nmicro += 1;
   return 0;
+}
+
+void gathermicro(MacroContext& s, Macrostate& m) {
+  ResolveWork& w = s.work;
+  if (!w.made.empty()) {
+    const bool knots = !w.madelinks.empty();
+    guarded(knots ? "RESOLVE #8" : "RESOLVE #4", [&] {
+      m.microstates.clear();
+      m.microstates.assemble(w.made.data(), w.made.size(), w.madehypos.data(),
+                             w.madelinks.data(), w.qhypos.data(), w.qlinks.data());
+    });
+  }
+  resetseen(w);
 }
 
 void weigh(Macrostate& m) {

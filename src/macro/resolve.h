@@ -27,7 +27,10 @@ bool resolvekey(const MacroContext& s, const Brackets& brackets, int nbrackets, 
                 ResolveKey& key);
 // Records the configuration in s.work's candidates (and knottable) as a new
 // microstate of m unless it duplicates one. Returns 0, -30 or -31.
+// The microstates are held in s.work until gathermicro makes them m's list
+// (frozen, newest first); the enumerations below end with it.
 [[nodiscard]] int addmicro(MacroContext& s, Macrostate& m);
+void gathermicro(MacroContext& s, Macrostate& m);
 // Boltzmann weights of m's microstates and its energy G.
 void weigh(Macrostate& m);
 // The energies of a list's microstates, in list order.
@@ -44,8 +47,8 @@ inline void ensuremicrostates(MacroContext& s, Macrostate& m) {
 // cache's or those of a resolution made on the side; m is left as it is.
 EnergyList energiesfor(MacroContext& s, const Macrostate& m);
 
-// The two enumerations, called by resolve after the bounds are reconciled.
-// Return 0 normally, or what resolve must return at once: 0-with-miss is
+// The two enumerations, called by resolve after the bounds are reconciled;
+// each ends by gathering what it recorded into m's list. Return 0 normally, or what resolve must return at once: 0-with-miss is
 // reported as kEnumMiss, internal errors as their negative number.
 inline constexpr int kEnumMiss = 1;
 [[nodiscard]] int enumeratenested(MacroContext& s, Macrostate& m);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "macro/energy.h"
 #include "macro/macrostate.h"
 
 namespace tolvane {
@@ -40,10 +41,22 @@ struct ResolveWork {
   // when its stamp equals `stamp`; the capacity is kept between calls.
   struct Seen {
     uint64_t key = 0;
-    const Hypohelix* hypos = nullptr;  // the microstate's, ncands of them
+    uint32_t hypos = 0;  // where the microstate's ncands hypohelices start in madehypos
     uint32_t stamp = 0;
   };
   std::vector<Seen> seen;
+  // The microstates the resolution under way has recorded, in the order
+  // made, until gathermicro makes them the macrostate's list; the room is
+  // kept between resolutions.
+  std::vector<MadeMicro> made;
+  std::vector<Hypohelix> madehypos;
+  std::vector<KnotLink> madelinks;
+  // The configuration being recorded, with its link and stem pointers
+  // between these two arrays.
+  std::array<Hypohelix, kMaxHypo> qhypos{};
+  std::array<KnotLink, kMaxKnots> qlinks{};
+  // The energy terms of the model, the hypohelices' filled as needed.
+  EnergyTables tables;
   // The empty macrostate's one microstate and its energies, made once and
   // shared by every empty macrostate.
   MicroList emptylist;

@@ -11,6 +11,7 @@
 #include "helix/findhelices.h"
 #include "helix/helixrelation.h"
 #include "helix/window.h"
+#include "macro/energy.h"
 #include "macro/neighborhood.h"
 #include "macro/resolve.h"
 #include "macro/store.h"
@@ -191,6 +192,62 @@ TEST(EnumerationOrder, PrunedPseudoknotSearchRecordsWhatTheSteppingRecords) {
   // The sources must exercise the search, and not only with empty results.
   EXPECT_GT(searched, 1000);
   EXPECT_GT(recorded, 1000);
+}
+
+// The energy of a recorded microstate, read arm by arm, must be the one the
+// base-by-base reading gives, to the last bit: hairpins, interior loops,
+// multiloops, dangling arms at the window's ends and pseudoknots.
+TEST(EnumerationOrder, EnergiesReadArmByArmAreTheBaseByBaseOnes) {
+  const std::vector<Source> sources = {
+      {"aaaccgccccactcgctcagagaacctcacccattgaagtcaaacatagcggctaggaggtcttagggcc", {}},
+      {"atgaaagcaattttcgtactgaaaggttggtggcgcacttcctgaaacgggcagtgtattcaccatgcg", {"-AL0.5"}},
+      {"ggccauggccaauuggccggauccggccaauugg", {"-HH2", "-MN3", "-ME1.5", "-MH2"}},
+      {"gggaaacccuuugggaaacccuuugggaaaccc", {"-KN1"}},
+      {"auggcuuagccauaaggcuaaugccuuagcaaggcuuagccu", {"-KN1"}},
+      {"aaaccgccccactcgctcagagaacctcacccattgaagtcaaacatagcggctaggaggtcttagggcc", {"-KN1"}},
+  };
+  int checked = 0, knotted = 0;
+  for (const Source& src : sources) {
+    test::TestSim ts;
+    Sim& s = *ts;
+    ASSERT_TRUE(prepare(s, src)) << src.letters << ": " << ts.console.text();
+    const EnergyModel model{s.p, s.seq, s.helices};
+    for (const Brackets& b : macrostates(s, 600, 100, 8)) {
+      auto m = fresh(b);
+      ASSERT_GE(resolve(s.macro, *m), 0);
+      for (const Microstate& q : m->microstates) {
+        // A copy with its own arrays, read base by base.
+        Microstate copy;
+        copy.hypos.resize(q.hypos.size());
+        copy.links.resize(q.links.size());
+        for (size_t k = 0; k < q.hypos.size(); ++k) {
+          copy.hypos[k] = q.hypos[k];
+          if (q.hypos[k].link) copy.hypos[k].link = &copy.links[static_cast<size_t>(q.hypos[k].link - q.links.data())];
+        }
+        for (size_t t = 0; t < q.links.size(); ++t) {
+          copy.links[t] = q.links[t];
+          copy.links[t].first = &copy.hypos[static_cast<size_t>(q.links[t].first - q.hypos.data())];
+          copy.links[t].second = &copy.hypos[static_cast<size_t>(q.links[t].second - q.hypos.data())];
+        }
+        microstateenergy(model, copy, *m);
+        EXPECT_EQ(copy.gstack, q.gstack) << src.letters;
+        EXPECT_EQ(copy.gloop, q.gloop) << src.letters;
+        EXPECT_EQ(copy.g, q.g) << src.letters;
+        for (size_t k = 0; k < q.hypos.size(); ++k) {
+          const Helix& hx = s.helices[q.hypos[k].helix];
+          EXPECT_EQ(q.hypos[k].gstack,
+                    hypohelixenergy(model, q.hypos[k].start, hx.b + hx.c - q.hypos[k].start,
+                                    q.hypos[k].len));
+        }
+        ++checked;
+        if (!q.links.empty()) ++knotted;
+      }
+    }
+    freemacros(s.store);
+    s.store.head = nullptr;
+  }
+  EXPECT_GT(checked, 5000);
+  EXPECT_GT(knotted, 300);
 }
 
 }  // namespace

@@ -385,6 +385,7 @@ TEST(AddMicro, StemsMustBeTheOnesTheirSlotNames) {
     twostems(*ts, m);
     ts->p.knot = 1.0;
     ASSERT_EQ(addmicro(ts->macro, m), 0);
+    gathermicro(ts->macro, m);
     const Microstate& q = m.microstates.front();
     ASSERT_EQ(q.links.size(), 1u);
     EXPECT_EQ(q.links[0].first, &q.hypos[0]);
@@ -421,6 +422,7 @@ TEST(AddMicro, DropsDuplicatesAndKeepsNewestFirst) {
   w.cands[1].len -= 1;
   ASSERT_EQ(addmicro(ts->macro, m), 0);
   EXPECT_EQ(m.nmicro, 5);
+  gathermicro(ts->macro, m);
   EXPECT_EQ(shapes(m), (Shapes{{{2, 6}, {18, 2}},
                                {{5, 3}, {15, 6}},
                                {{4, 4}, {16, 5}},
@@ -456,6 +458,7 @@ TEST(AddMicro, ManyConfigurationsStayDistinct) {
         ASSERT_EQ(addmicro(ts->macro, m), 0);
       }
   EXPECT_EQ(m.nmicro, 441);
+  gathermicro(ts->macro, m);
   std::set<Shape> distinct;
   for (const auto& sh : shapes(m)) distinct.insert(sh);
   EXPECT_EQ(distinct.size(), 441u);
