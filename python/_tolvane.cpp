@@ -173,6 +173,8 @@ py::dict rowdict(const sweep::Row& r) {
       r.runs ? static_cast<double>(r.iterations) / static_cast<double>(r.runs) : 0.0;
   d["generator"] = r.generator;
   d["seed"] = r.seed;
+  d["model"] = r.model;
+  d["version"] = kVersion;
   return d;
 }
 
@@ -221,10 +223,10 @@ py::list runsweep(const std::vector<sweep::Record>& records, const std::string& 
   return rows;
 }
 
-// The plot of tolvane-sweep --svg from table rows (dicts with the table's
-// columns): the same document as the program draws for the same rows.
-std::string plot(const py::list& rows) {
-  std::vector<std::vector<sweep::Row>> byleader;
+// Table rows (dicts with the table's columns) by leader, as the program
+// keeps them for its summary and plot.
+std::vector<std::vector<sweep::Row>> byleader(const py::list& rows) {
+  std::vector<std::vector<sweep::Row>> out;
   for (const py::handle& h : rows) {
     const py::dict d = py::reinterpret_borrow<py::dict>(h);
     sweep::Row r;
@@ -236,13 +238,36 @@ std::string plot(const py::list& rows) {
     r.conc0 = py::cast<double>(d["conc0"]);
     r.runs = py::cast<int64_t>(d["runs"]);
     r.terminated = py::cast<int64_t>(d["terminated"]);
-    if (byleader.empty() || byleader.back().front().leader != r.leader) byleader.emplace_back();
-    byleader.back().push_back(std::move(r));
+    if (d.contains("model") && !d["model"].is_none()) r.model = py::cast<std::string>(d["model"]);
+    if (out.empty() || out.back().front().leader != r.leader) out.emplace_back();
+    out.back().push_back(std::move(r));
   }
-  for (const auto& l : byleader)
-    if (l.size() != byleader.front().size())
+  return out;
+}
+
+// The plot of tolvane-sweep --svg from table rows: the same document as the
+// program draws for the same rows.
+std::string plot(const py::list& rows, const std::string& title, double width, double height,
+                 double alpha) {
+  const std::vector<std::vector<sweep::Row>> leaders = byleader(rows);
+  for (const auto& l : leaders)
+    if (l.size() != leaders.front().size())
       throw py::value_error("every leader needs the same concentrations to be plotted");
-  return sweep::plotsvg(byleader);
+  sweep::PlotOptions options;
+  options.title = title;
+  options.width = width;
+  options.height = height;
+  options.alpha = alpha;
+  return guarded([&] { return sweep::plotsvg(leaders, options); });
+}
+
+// The summary of tolvane-sweep --summary from table rows.
+std::string summary(const py::list& rows, double alpha) {
+  const std::vector<std::vector<sweep::Row>> leaders = byleader(rows);
+  const std::vector<sweep::Analysis> analyses = sweep::analyse(leaders, alpha);
+  std::string out = sweep::summaryheader();
+  for (size_t k = 0; k < leaders.size(); ++k) out += sweep::summaryrow(leaders[k], analyses[k]);
+  return out;
 }
 
 }  // namespace
@@ -320,7 +345,16 @@ PYBIND11_MODULE(_tolvane, m) {
         return guarded([&] { return sweep::readinputs(paths); });
       },
       py::arg("paths"));
-  m.def("plot_svg", &plot, py::arg("rows"));
+  m.def("plot_svg", &plot, py::arg("rows"), py::arg("title"), py::arg("width"), py::arg("height"),
+        py::arg("alpha"));
+  m.def("summary", &summary, py::arg("rows"), py::arg("alpha"));
+  m.def("parse_size", [](const std::string& text) {
+    double w = 0, h = 0;
+    if (!sweep::parsesize(text, w, h))
+      throw py::value_error("size " + text + ": give the width and height in pixels, e.g. 1000x800");
+    return std::make_pair(w, h);
+  });
+  m.attr("DEFAULT_ALPHA") = sweep::kDefaultAlpha;
   m.def(
       "check",
       [](const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs, int64_t block,

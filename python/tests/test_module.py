@@ -266,3 +266,32 @@ def test_ctrl_c_stops_a_sweep(leaders):
         if p.poll() is None:
             p.kill()
             p.wait()
+
+
+def test_plot_options_and_model_recorded(sweep_bin, tmp_path, leaders):
+    rows = tolvane.sweep(str(leaders), conc=[0.05, 1], runs=10, options="/lapo30", frame=False)
+    assert rows[0]["model"] == "-LAPO30" and rows[0]["version"] == tolvane.__version__
+    args = ["--conc", "0.05,1", "--runs", "10", "--title", "Four leaders", "--size", "900x700",
+            "--alpha", "0.05", "--", "/lapo30"]
+    tsv, svg = sweep_cli(sweep_bin, tmp_path, leaders, args)
+    assert tolvane.plot_svg(rows, title="Four leaders", size="900x700", alpha=0.05) == svg
+    assert tolvane.plot_svg(tolvane.read_table(tsv, frame=False), title="Four leaders",
+                            size=(900, 700), alpha=0.05) == svg
+    assert 'width="900.0" height="700.0"' in svg and "model: -LAPO30" in svg
+    subprocess.run([sweep_bin, "--quiet", "--summary", str(tmp_path / "s.tsv"), str(leaders),
+                    *args], check=True, stdout=subprocess.DEVNULL)
+    assert tolvane.summary(rows, alpha=0.05) == (tmp_path / "s.tsv").read_text()
+    assert tolvane.read_table(tmp_path / "s.tsv", frame=False)[0]["model"] == "-LAPO30"
+    with pytest.raises(ValueError, match="too small for 4 panels"):
+        tolvane.plot_svg(rows, size="300x300")
+    with pytest.raises(ValueError, match="width and height"):
+        tolvane.plot_svg(rows, size="300")
+    with pytest.raises(ValueError, match="alpha"):
+        tolvane.plot_svg(rows, alpha=0)
+
+
+def test_sweep_frame_carries_model_and_version(leaders):
+    pytest.importorskip("pandas")
+    table = tolvane.sweep(leaders, conc=[1], runs=2, options="-KN1")
+    assert table.attrs == {"model": "-KN1", "version": tolvane.__version__}
+    assert set(table["model"]) == {"-KN1"}

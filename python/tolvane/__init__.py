@@ -21,6 +21,7 @@ from . import _tolvane
 from ._tolvane import Record, Run, Simulation, __version__
 
 __all__ = ["simulate", "sweep", "check", "grid", "read_fasta", "write_fasta", "read_table", "plot_svg",
+           "summary",
            "Record", "Run", "Simulation", "__version__"]
 
 # Option words simulate() refuses, by their keyword (matched in this order,
@@ -168,14 +169,15 @@ def write_fasta(records, path):
 
 
 _INT_COLUMNS = {"length", "runs", "terminated", "stall_regulating", "stall_stop", "stall_other",
-                "generator", "points"}
+                "generator", "points", "df"}
 _FLOAT_COLUMNS = {"conc", "conc0", "p_term", "ci_low", "ci_high", "mean_iterations", "p_min",
-                  "conc_min", "p_max", "conc_max", "response", "switch_conc"}
+                  "conc_min", "p_max", "conc_max", "response", "chisq", "p_response", "p_holm",
+                  "switch_conc", "switch_low", "switch_high"}
 
 
 def _cell(column, text):
     if column in _INT_COLUMNS:
-        return int(text)
+        return int(text) if text else None
     if column in _FLOAT_COLUMNS:
         return float(text) if text else None
     if column == "seed":
@@ -200,17 +202,55 @@ def read_table(path, frame=None):
     return _frame(rows, header, frame)
 
 
-def plot_svg(rows, path=None):
+def plot_svg(rows, path=None, title=None, size=None, alpha=_tolvane.DEFAULT_ALPHA):
     """The plot of tolvane-sweep --svg for table rows (from sweep() or read_table(), a
     list of dicts or a DataFrame): one panel per leader. Returns the SVG text and
-    writes it to ``path`` when given."""
+    writes it to ``path`` when given.
+
+    title   the plot's title (--title); None: the default one
+    size    the picture's size in pixels, "1000x800" or (1000, 800) (--size);
+            None: as the panels need
+    alpha   level of the response test (--alpha): only leaders that respond get a
+            switch concentration
+    """
     if hasattr(rows, "to_dict"):
         rows = rows.to_dict("records")
-    svg = _tolvane.plot_svg(list(rows))
+    width = height = 0.0
+    if size is not None:
+        if isinstance(size, str):
+            width, height = _tolvane.parse_size(size)
+        else:
+            width, height = (float(v) for v in size)
+            if not (1 <= width <= 100000 and 1 <= height <= 100000):
+                raise ValueError("size: give the width and height in pixels, e.g. (1000, 800)")
+    svg = _tolvane.plot_svg(list(rows), title or "", width, height, _alpha(alpha))
     if path is not None:
         with open(path, "w") as f:
             f.write(svg)
     return svg
+
+
+def _alpha(alpha):
+    alpha = float(alpha)
+    if not 0 < alpha < 1:
+        raise ValueError("alpha must lie between 0 and 1 (exclusive)")
+    return alpha
+
+
+def summary(rows, path=None, alpha=_tolvane.DEFAULT_ALPHA):
+    """The summary of tolvane-sweep --summary for table rows (from sweep() or
+    read_table(), a list of dicts or a DataFrame): one line per leader with its
+    response test (Holm-adjusted over the leaders of `rows` at level `alpha`) and,
+    for responding leaders, the switch concentration with its bootstrap interval.
+    Returns the TSV text and writes it to ``path`` when given; read_table reads it
+    back."""
+    if hasattr(rows, "to_dict"):
+        rows = rows.to_dict("records")
+    text = _tolvane.summary(list(rows), _alpha(alpha))
+    if path is not None:
+        with open(path, "w") as f:
+            f.write(text)
+    return text
 
 
 def _frame(rows, columns, frame):
@@ -283,16 +323,23 @@ def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options=
 
     The rows carry the columns of tolvane-sweep's table (leader, length, aa,
     conc, conc0, runs, terminated, p_term, ci_low, ci_high, stall_regulating,
-    stall_stop, stall_other, mean_iterations, generator, seed); the numbers are
-    the exact values that the table prints rounded.
+    stall_stop, stall_other, mean_iterations, generator, seed, model, version);
+    the numbers are the exact values that the table prints rounded. ``model``
+    holds the model options as the table records them (empty for the
+    defaults); a DataFrame also carries them, with the version, in its
+    ``attrs`` ({"model": ..., "version": ...}).
     """
     recs = _records(records)
     acids = _aminoacids(aa)
     rows = _tolvane.sweep(recs, _grid_text(conc), int(runs), int(block), int(seed), bool(common_seed),
                           int(threads), ",".join(acids), _words(options))
-    return _frame(rows, _COLUMNS, frame)
+    out = _frame(rows, _COLUMNS, frame)
+    if hasattr(out, "attrs"):
+        out.attrs["model"] = rows[0]["model"] if rows else " ".join(_words(options))
+        out.attrs["version"] = __version__
+    return out
 
 
 _COLUMNS = ["leader", "length", "aa", "conc", "conc0", "runs", "terminated", "p_term", "ci_low",
             "ci_high", "stall_regulating", "stall_stop", "stall_other", "mean_iterations",
-            "generator", "seed"]
+            "generator", "seed", "model", "version"]

@@ -13,7 +13,8 @@ struct Sim;
 // Puts params, seq and the sinks into a fresh s, seeds the random streams
 // (kNoSeed: from the clock) and, in EQ mode (-J), applies its overrides.
 void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks);
-// In EQ mode: the whole sequence is one window of structural events only.
+// In EQ mode: the whole sequence is one window of structural events only
+// (one run, runsof(); labels and diagrams in the HTML file, htmlbits()).
 void eqoverrides(Params& p, int length);
 // The helix model: U-runs (kinetic mode), helices, involvement, relations,
 // the table of roots (kinetic mode), the -R order. Fails with nohelices or

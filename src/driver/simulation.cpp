@@ -25,6 +25,7 @@
 #include "kinetics/solution.h"
 #include "report/html.h"
 #include "report/htmlpost.h"
+#include "report/policy.h"
 #include "report/reporter.h"
 #include "report/textreport.h"
 
@@ -46,8 +47,6 @@ void eqoverrides(Params& p, int length) {
   p.ribolen = 0;
   p.polylen = 0;
   if (p.polstart == Params{}.polstart) p.polstart = length;
-  p.runs = 0;
-  p.html = htmlbit::labels | htmlbit::diagram;
 }
 
 void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks) {
@@ -92,7 +91,7 @@ Outcome buildmodel(Sim& s) {
 }
 
 void writeheader(Sim& s) {
-  if (s.p.html != 0) htmlhead(s);
+  if (htmlbits(s.p) != 0) htmlhead(s);
   writereport(s, kReportHeader);
   writereport(s, s.p.out & outbit::helices);
 }
@@ -113,12 +112,13 @@ Outcome writecheck(Sim& s, const Sinks& sinks, bool flush) {
 
 Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
   const Params& p = s.p;
+  const int html = htmlbits(p);
   if (Outcome ran = simulate(s, &out); !ran.ok()) return ran;
   if (out.stopped) {
     if (Outcome written = writecheck(s, sinks, false); !written.ok()) return written;
     return failure(Status::io, "Cannot write output file");
   }
-  if (p.html != 0 && s.html) outf(s.html, "</body>\n</html>");
+  if (html != 0 && s.html) outf(s.html, "</body>\n</html>");
   // Everything is written before the HTML file is read back.
   if (Outcome written = writecheck(s, sinks, true); !written.ok()) return written;
   if (p.eqmode() || !s.html) return {};
@@ -128,8 +128,8 @@ Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
   post.limit = p.htmllines;
   post.console = s.console;
   post.errout = s.errout;
-  if (p.html & htmlbit::unique) return htmlunique(post);
-  if (p.html != 0 && p.htmllines != 0) return htmllimit(post);
+  if (html & htmlbit::unique) return htmlunique(post);
+  if (html != 0 && p.htmllines != 0) return htmllimit(post);
   return {};
 }
 

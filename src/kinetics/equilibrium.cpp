@@ -7,13 +7,14 @@
 #include <stdexcept>
 
 #include "common/guard.h"
+#include "kinetics/runloop.h"
 #include "macro/macrostate.h"
 #include "macro/store.h"
 
 namespace tolvane {
 
 std::vector<Macrostate*> eqranking(const Params& p, const MacrostateStore& store) {
-  const int room = p.eqlast > 0 ? p.eqlast : 0;
+  const int room = eqwindow(p);
   std::vector<Macrostate*> ranked;
   guarded("MAIN #1", [&] {
     try {

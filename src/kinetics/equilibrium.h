@@ -7,7 +7,7 @@
 
 namespace tolvane {
 
-// At most eqlast macrostates of the store with eqvisits, taken newest first
+// At most eqwindow(p) macrostates of the store with eqvisits, taken newest first
 // and sorted by energy (eqbyfreq 0) or frequency (eqbyfreq 1); macrostates equal in
 // both keys keep the store's order.
 std::vector<Macrostate*> eqranking(const Params& p, const MacrostateStore& store);

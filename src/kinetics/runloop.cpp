@@ -119,7 +119,7 @@ Event selectevent(const RunState& r, const Macrostate& m, double threshold, bool
 // ---- run start -------------------------------------------------------------
 
 void runstart(Sim& s, int r) {
-  Params& p = s.p;
+  const Params& p = s.p;
   RunState& run = s.run;
   freemacros(s.store);
   s.store.head = nullptr;
@@ -127,7 +127,6 @@ void runstart(Sim& s, int r) {
   run.mark = 'x';
   run.runstart = s.now();
   run.simtime = 0;
-  if (p.eqlast == 0 || p.eqlast > p.maxiter) p.eqlast = p.maxiter;
   s.observer->runstarting(r);
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
@@ -202,7 +201,7 @@ Outcome visit(Sim& s, Macrostate& m, RunTotals& t) {
   settle(s.store, m);
   run.changes += 1;
   run.events += 1;
-  if (p.eqmode() && int64_t{p.eqlast} + run.changes >= p.maxiter) m.eqvisits += 1;
+  if (p.eqmode() && int64_t{eqwindow(p)} + run.changes >= p.maxiter) m.eqvisits += 1;
   return {};
 }
 
@@ -419,7 +418,7 @@ Outcome simulate(Sim& s, RunOutcome* out) {
       return {};
     }
     if (o.keepruns) o.runs.push_back(runrecord(s, terminated));
-    if (r + 1 >= s.p.runs) break;
+    if (r + 1 >= runsof(s.p)) break;
   }
   s.observer->finished(t);
   return {};

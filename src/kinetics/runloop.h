@@ -2,6 +2,7 @@
 #pragma once
 #include <vector>
 
+#include "common/params.h"
 #include "common/status.h"
 #include "kinetics/runrecord.h"
 #include "kinetics/runstate.h"
@@ -9,6 +10,14 @@
 namespace tolvane {
 
 struct Sim;
+
+// The -Z value the runs follow: 0 (one run, no summary) in EQ mode.
+inline int runsof(const Params& p) { return p.eqmode() ? 0 : p.runs; }
+// EQ mode's analysis window: the last eqlast steps, all maxiter when 0 or
+// beyond it.
+inline int eqwindow(const Params& p) {
+  return p.eqlast == 0 || p.eqlast > p.maxiter ? p.maxiter : p.eqlast;
+}
 
 // What the runs leave: the totals of the summary and one record per run.
 struct RunOutcome {

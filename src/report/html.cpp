@@ -16,7 +16,9 @@
 
 #include "common/format.h"
 #include "common/outputbits.h"
+#include "kinetics/runloop.h"
 #include "kinetics/sim.h"
+#include "report/policy.h"
 
 namespace tolvane {
 namespace {
@@ -93,8 +95,9 @@ void htmlhead(Sim& s) {
 
 void htmlmacro(Sim& s, int a, const Macrostate& m) {
   const Params& p = s.p;
+  const int html = htmlbits(p);
   const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
-  if (a != 0 && (p.html & htmlbit::fresh)) {
+  if (a != 0 && (html & htmlbit::fresh)) {
     bool fresh = false;
     for (int i = 0; i < nb && !fresh; ++i) {
       const Helix* h = helixof(s, m.brackets[static_cast<size_t>(i)]);
@@ -102,20 +105,20 @@ void htmlmacro(Sim& s, int a, const Macrostate& m) {
     }
     if (!fresh) return;
   }
-  const bool labelled = p.eqmode() || (p.html & htmlbit::labels);
+  const bool labelled = p.eqmode() || (html & htmlbit::labels);
   std::string line;
   if (labelled)
     line += a != 0 ? strf("<span class=A>  %d:", a) : std::string("<span class=A> Fin:");
-  if (p.eqmode()) line += strf(" p=%5.3f", m.visits / static_cast<double>(p.eqlast));
+  if (p.eqmode()) line += strf(" p=%5.3f", m.visits / static_cast<double>(eqwindow(p)));
   if (labelled) line += strf(" G=%.3f", m.G * p.RT);
-  if ((p.html & htmlbit::labels) && isurun(s, s.win.ywin + p.polylen)) line += strf(" F=%.3f", m.F);
+  if ((html & htmlbit::labels) && isurun(s, s.win.ywin + p.polylen)) line += strf(" F=%.3f", m.F);
   for (int i = 0; i < nb; ++i) {
     const int e = m.brackets[static_cast<size_t>(i)];
     Helix* h = helixof(s, e);
     if (!h) continue;
     if (h->color == 0) takeslot(s, std::abs(e));
     h->shown = a;
-    if (p.html & htmlbit::labels) {
+    if (html & htmlbit::labels) {
       if (p.eqmode())
         line += strf(" %d", e);
       else
@@ -131,7 +134,8 @@ void htmlmacro(Sim& s, int a, const Macrostate& m) {
 
 void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
   const Params& p = s.p;
-  if (a != 0 && (p.html & htmlbit::fresh)) {
+  const int html = htmlbits(p);
+  if (a != 0 && (html & htmlbit::fresh)) {
     const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
     bool fresh = false;
     for (int i = 0; i < nb && !fresh; ++i) {
@@ -177,7 +181,7 @@ void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
       pos = end + 1;
     }
     if (y >= 0 && y < n) line += strf("<span class=x>%s</span>", text.c_str() + y);
-    if (p.html & htmlbit::finals)
+    if (html & htmlbit::finals)
       line += strf("&nbsp;<span class=A>%s</span>", terminated ? "T.." : "..A");
     else if (p.eqmode())
       line += strf("&nbsp;<span class=A>%.2f</span>", -(q.g * p.RT));
@@ -186,7 +190,7 @@ void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
     line += "<br>\n";
     outf(s.html, "%s", line.c_str());
     first = false;
-    if (p.html & htmlbit::onemicro) break;
+    if (html & htmlbit::onemicro) break;
   }
 }
 

@@ -20,6 +20,11 @@ struct Policy {
   bool htmldiagram = false;    // and its diagram
 };
 
+// The -OH bits the HTML file follows: labels and diagrams in EQ mode.
+inline int htmlbits(const Params& p) {
+  return p.eqmode() ? htmlbit::labels | htmlbit::diagram : p.html;
+}
+
 inline Policy policyof(const Params& p) {
   Policy pol;
   const int out = p.out;
@@ -34,8 +39,9 @@ inline Policy policyof(const Params& p) {
   pol.reestablish = out != 0;
   pol.helixlist = out & outbit::helices;
   pol.unresolvable = out > (outbit::digest | outbit::helices);
-  pol.htmlsteps = !p.eqmode() && p.html != 0 && (p.html & htmlbit::finals) == 0;
-  pol.htmldiagram = (p.html & htmlbit::diagram) != 0;
+  const int html = htmlbits(p);
+  pol.htmlsteps = !p.eqmode() && html != 0 && (html & htmlbit::finals) == 0;
+  pol.htmldiagram = (html & htmlbit::diagram) != 0;
   return pol;
 }
 

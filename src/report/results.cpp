@@ -16,19 +16,21 @@
 #include "kinetics/equilibrium.h"
 #include "kinetics/sim.h"
 #include "macro/resolve.h"
+#include "kinetics/runloop.h"
 #include "report/html.h"
+#include "report/policy.h"
 
 namespace tolvane {
 
 // ---- run header ------------------------------------------------------------
 
 void runheader(Sim& s, int r) {
-  const Params& p = s.p;
-  if (p.html == 0 || p.runs <= 0 || (p.html & htmlbit::finals) != 0) return;
+  const int html = htmlbits(s.p), runs = runsof(s.p);
+  if (html == 0 || runs <= 0 || (html & htmlbit::finals) != 0) return;
   if (r == 0)
     outf(s.html,
          "<span class=A>Run %d ( <a href=\"#%d\">End</a> <a href=\"#%d\">Next</a> )</span><br>\n",
-         0, p.runs, 1);
+         0, runs, 1);
   else
     outf(s.html, "<span class=A>Run %d ( <a href=\"#%d\">Last</a> <a href=\"#%d\">Next</a> )</span><br>\n",
          r, r - 1, r + 1);
@@ -40,14 +42,15 @@ void runresult(Sim& s, const RunTotals& t, int r, bool terminated) {
   const Params& p = s.p;
   const RunState& run = s.run;
   const time_t end = s.now();
+  const int html = htmlbits(p);
   if (!p.eqmode()) {
-    if (p.html != 0 && p.runs > 0) outf(s.html, "<a name=\"%d\"></a>\n", r + 1);
-    if ((p.html & htmlbit::fresh) != 0 && run.current) {
+    if (html != 0 && runsof(p) > 0) outf(s.html, "<a name=\"%d\"></a>\n", r + 1);
+    if ((html & htmlbit::fresh) != 0 && run.current) {
       // The final macrostate is drawn as the window stood before the last step.
       s.win.ywin -= 1;
-      htmlmacro(s, (p.html & htmlbit::finals) ? r + 1 : 0, *run.current);
+      htmlmacro(s, (html & htmlbit::finals) ? r + 1 : 0, *run.current);
       // The marker tells the run's outcome, not the lowered window's.
-      if (p.html & htmlbit::diagram)
+      if (html & htmlbit::diagram)
         htmldiagram(s, *run.current, 0, terminated ? RunEnd::terminated : RunEnd::antiterminated);
       s.win.ywin += 1;
     }
@@ -73,7 +76,7 @@ void runresult(Sim& s, const RunTotals& t, int r, bool terminated) {
            r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
            fraction);
     }
-    if (p.html != 0 && (p.html & htmlbit::finals) == 0) {
+    if (html != 0 && (html & htmlbit::finals) == 0) {
       if (terminated)
         outf(s.html,
              "<br>\n<span class=A>Terminated at position x=%d(%c) y=%d after %d iterations (%d "
@@ -93,9 +96,10 @@ void runresult(Sim& s, const RunTotals& t, int r, bool terminated) {
 
 void summary(Sim& s, const RunTotals& t) {
   const Params& p = s.p;
-  if (p.runs > 0) {
+  const int html = htmlbits(p), runs = runsof(p);
+  if (runs > 0) {
     const double secs = static_cast<double>(s.now() - t.start);
-    const double prob = static_cast<double>(t.Y) / static_cast<double>(p.runs);
+    const double prob = static_cast<double>(t.Y) / static_cast<double>(runs);
     const long long O = t.O, I = t.I;
     outf(s.report,
          "Probability of termination: %5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) Time=%.0f/%.1f "
@@ -105,13 +109,13 @@ void summary(Sim& s, const RunTotals& t) {
          "P(termination)=%5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) Time=%.0f/%.1f s\n", prob,
          t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
     if (s.report) std::fflush(s.report);
-    if (p.html != 0) {
+    if (html != 0) {
       outf(s.html,
            "<br>\n<span class=A>Probability of termination: %5.3f (Y=%d N=%d O=%lld I=%lld R=%d "
            "S=%d X=%d) Time=%.0f/%.1f s ",
            prob, t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
-      if ((p.html & htmlbit::finals) == 0)
-        outf(s.html, "( <a href=\"#%d\">Last</a> <a href=\"#0\">Begin</a> )", p.runs - 1);
+      if ((html & htmlbit::finals) == 0)
+        outf(s.html, "( <a href=\"#%d\">Last</a> <a href=\"#0\">Begin</a> )", runs - 1);
       outf(s.html, "</span><br>\n");
     }
   }

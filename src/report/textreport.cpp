@@ -12,9 +12,11 @@
 
 #include "common/format.h"
 #include "common/outputbits.h"
+#include "kinetics/runloop.h"
 #include "kinetics/sim.h"
 #include "macro/store.h"
 #include "report/html.h"
+#include "report/policy.h"
 
 namespace tolvane {
 namespace {
@@ -79,7 +81,7 @@ std::string headerlines(const Sim& s, const std::string& name, const char* nl, c
   t += strf("lambda={ rib=%.1f pol=%.1f ur=%.1f }", p.lari, p.lapo, p.laur);
   t += strf("  maxbulge=(%d,%d)", p.maxbulge, p.maxinternal);
   t += strf("  start=(%d,%d)", p.ribstart + p.ribolen, p.polstart);
-  t += strf(" z=%d", p.runs);
+  t += strf(" z=%d", runsof(p));
   t += strf(" [%u]", static_cast<unsigned>(p.seed));
   t += strf(" maxiter=%d", p.maxiter);
   if (p.rateformula & 2) t += strf(" qf=%.1f", p.qf);
@@ -92,7 +94,7 @@ void header(Sim& s) {
   if (s.p.out & outbit::digest)
     outf(s.report, "  X    Y   L Tlst Macro Micro Diag Knot  Iter  Peak   Time      Tmod\n");
   if (s.report) std::fflush(s.report);
-  if (s.p.html == 0) return;
+  if (htmlbits(s.p) == 0) return;
   const std::string name = htmlescape(s.p.infile);
   outf(s.html, "<span class=A>%s", name.c_str());
   outf(s.html, "%s", headerlines(s, name, "<br>\n", "<br>\n").c_str());
@@ -233,7 +235,7 @@ void windowstats(Sim& s) {
        w.count(), s.store.macrocount, s.store.microcount, r.diag, knots, r.changes, peak,
        r.walltime, r.simtime);
   if (s.report) std::fflush(s.report);
-  if (s.p.runs <= 1)
+  if (runsof(s.p) <= 1)
     outf(s.console, "x=%3d y=%4d l=%4d #h=%3d M=%5d m=%5d d=%2d kn=%2d #i=%5d q=%5d t=%.0f/%.1f\n",
          w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag, knots,
          r.changes, peak, r.walltime, r.simtime);
@@ -242,7 +244,7 @@ void windowstats(Sim& s) {
          "<span class=A>x=%d y=%d l=%d #h=%d M=%d m=%d d=%d i=%d peak=%d t=%.1f    "
          "Last %d transitions: M=%d m=%d d=%d peak=%d</span><br><br>\n",
          w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag,
-         r.changes, peak, r.walltime, s.p.eqlast, eqcount, eqmicro, eqdiag, eqpeak);
+         r.changes, peak, r.walltime, eqwindow(s.p), eqcount, eqmicro, eqdiag, eqpeak);
 }
 
 void windowhelices(Sim& s) {

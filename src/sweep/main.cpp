@@ -66,7 +66,13 @@ Seeds: run r (from 0) of a leader at concentration index c (from 0) has the seed
 
 Table columns (TSV): leader length aa conc conc0 runs terminated p_term ci_low
 ci_high (95% Wilson) stall_regulating stall_stop stall_other (final ribosome
-mark r, s, x) mean_iterations generator (-N) seed (--seed, the base of the run seeds).
+mark r, s, x) mean_iterations generator (-N) seed (--seed, the base of the run seeds)
+model (the options after --, normalised; empty for the defaults) version.
+
+Summary: a leader responds when its test of homogeneity over the points (Pearson's
+chi-square, or the exact test for small expected counts), Holm-adjusted over the
+leaders, is below --alpha; only then are its switch concentration and 95% bootstrap
+interval given and drawn (the formulas: man tolvane-sweep, STATISTICS).
 
 Exit status: 0 done; 1 bad input file or record, a leader without helices, or an
 output cannot be written (nothing simulated); 2 bad command line; 3 a simulation failed; 130 interrupted
@@ -84,6 +90,8 @@ struct Cli {
   std::string tsv, summary, runstsv, svg;
   bool progress = false, quiet = false;
   std::vector<std::string> model;
+  double alpha = kDefaultAlpha;
+  std::string title, size;
 };
 
 // ------------------------------------------------------------------- outputs
@@ -195,9 +203,14 @@ int sweepmain(int argc, char** argv) {
                  "regulating amino acids of records without aa=, e.g. THR,ILE "
                  "(default TRP)");
   app.add_option("--tsv", c.tsv, "the table of points (default: standard output)");
-  app.add_option("--summary", c.summary, "one row per leader: lowest, highest, response, switch");
+  app.add_option("--summary", c.summary, "one row per leader: response test, lowest, highest, switch with its interval");
   app.add_option("--runs-tsv", c.runstsv, "one row per run, with the final structure");
   app.add_option("--svg", c.svg, "the plot, one panel per leader");
+  app.add_option("--alpha", c.alpha,
+                 "level of the response test, Holm-adjusted over the leaders (0 < alpha < 1)")
+      ->capture_default_str();
+  app.add_option("--title", c.title, "the plot's title");
+  app.add_option("--size", c.size, "the plot's size in pixels, WxH (e.g. 1000x800)");
   app.add_flag("--progress", c.progress, "show progress even when standard error is no terminal");
   app.add_flag("--quiet", c.quiet, "no progress line, no warnings");
   app.footer(kFooter);
@@ -211,6 +224,18 @@ int sweepmain(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     complain(e.what() + std::string(" (tolvane-sweep --help shows the options; tolvane's "
                                     "model options go after --)"));
+    return kBadUsage;
+  }
+
+  if (!(c.alpha > 0 && c.alpha < 1)) {
+    complain("--alpha must lie between 0 and 1 (exclusive)");
+    return kBadUsage;
+  }
+  PlotOptions plotting;
+  plotting.alpha = c.alpha;
+  plotting.title = c.title;
+  if (!c.size.empty() && !parsesize(c.size, plotting.width, plotting.height)) {
+    complain("--size " + c.size + ": give the width and height in pixels, e.g. 1000x800");
     return kBadUsage;
   }
 
@@ -275,6 +300,14 @@ int sweepmain(int argc, char** argv) {
     complain(e.what());
     return e.problem == Problem::usage ? kBadUsage : kBadInput;
   }
+  if (!c.svg.empty()) {
+    try {
+      checkplotsize(plan.leaders.size(), modeltext(plan.model), plotting);
+    } catch (const SweepError& e) {
+      complain(e.what());
+      return kBadUsage;
+    }
+  }
   if (!c.quiet)
     for (const std::string& w : plan.warnings) complain("warning: " + w);
 
@@ -328,11 +361,14 @@ int sweepmain(int argc, char** argv) {
   // The summary and the plot hold the leaders whose every point is done.
   const size_t points = plan.grid.size();
   if (!byleader.empty() && byleader.back().size() < points) byleader.pop_back();
+  std::vector<Analysis> analyses;
+  if (summary.f || svg.f) analyses = analyse(byleader, c.alpha);
   if (summary.f) {
     writeok = put(summary, summaryheader()) && writeok;
-    for (const auto& rows : byleader) writeok = put(summary, summaryrow(rows)) && writeok;
+    for (size_t k = 0; k < byleader.size(); ++k)
+      writeok = put(summary, summaryrow(byleader[k], analyses[k])) && writeok;
   }
-  if (svg.f) writeok = put(svg, plotsvg(byleader)) && writeok;
+  if (svg.f) writeok = put(svg, plotsvg(byleader, analyses, plotting)) && writeok;
 
   // The runs table holds the runs of the complete rows only.
   if (result.interrupted && runs.f && std::fflush(runs.f) == 0)

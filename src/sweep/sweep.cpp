@@ -18,6 +18,8 @@
 #include <system_error>
 #include <thread>
 
+#include "sweep/tables.h"
+
 namespace tolvane::sweep {
 
 // --------------------------------------------------------- refused options
@@ -304,6 +306,7 @@ struct Pool {
   std::optional<Failure> failed;
   int64_t runsdone = 0;
   size_t pointsdone = 0;
+  size_t inflight = 0;  // chunks handed out and not yet back
   explicit Pool(const Plan& p)
       : plan(p), npoints(p.points()), seconds(p.leaders.size()), timed(p.leaders.size()) {}
 
@@ -350,6 +353,7 @@ struct Pool {
     if (!best) return std::nullopt;
     Chunk c{best, best->handed, std::min(chunk, best->target - best->handed)};
     best->handed += c.n;
+    ++inflight;
     if (plan.keepruns) ++held;
     return c;
   }
@@ -420,6 +424,7 @@ void worker(Pool& pool) {
     const double secs = std::chrono::duration<double>(Clock::now() - start).count();
 
     lock.lock();
+    --pool.inflight;
     if (pool.stop) return;
     if (failure) {
       if (!pool.failed || failure->point < pool.failed->point ||
@@ -449,6 +454,7 @@ Row makerow(const Plan& plan, size_t point, const Tally& t) {
   row.conc = plan.grid[point % plan.grid.size()];
   row.conc0 = plan.base.conc0;
   row.generator = plan.base.generator;
+  row.model = modeltext(plan.model);
   row.seed = plan.seed;
   row.runs = t.runs;
   row.terminated = t.Y;
@@ -520,7 +526,9 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks, size_t f
       ++pool.front;
       ++pool.pointsdone;
     }
-    const bool failedhere = pool.failed && pool.front >= pool.failed->point && pool.drained();
+    // (the first failure in output order is known when no chunk is out)
+    const bool failedhere = pool.failed && pool.front >= pool.failed->point && pool.drained() &&
+                            pool.inflight == 0;
     const bool all = pool.front >= pool.npoints;
     Progress pr{pool.pointsdone, pool.npoints - std::min(first, pool.npoints), pool.runsdone,
                 runstotal, 0};

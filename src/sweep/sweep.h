@@ -75,6 +75,7 @@ struct Row {
   int64_t iterations = 0;        // summed over the runs
   int generator = 1;             // -N
   uint64_t seed = kDefaultSeed;  // the base seed of its runs' seeds
+  std::string model;             // the model options, as modeltext() writes them
   double p() const { return runs ? static_cast<double>(terminated) / static_cast<double>(runs) : 0; }
   Interval ci() const { return wilson(terminated, runs); }
 };

@@ -3,8 +3,11 @@
 // Sections: numbers; points; runs; summary.
 #include "sweep/tables.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+
+#include "common/params.h"
 
 namespace tolvane::sweep {
 
@@ -44,7 +47,9 @@ std::vector<std::string> pointcolumns() {
           "stall_other",
           "mean_iterations",
           "generator",
-          "seed"};
+          "seed",
+          "model",
+          "version"};
 }
 
 std::vector<std::string> pointvalues(const Row& r) {
@@ -64,7 +69,9 @@ std::vector<std::string> pointvalues(const Row& r) {
           std::to_string(r.X),
           fixed(static_cast<double>(r.iterations) / static_cast<double>(r.runs), 2),
           std::to_string(r.generator),
-          std::to_string(r.seed)};
+          std::to_string(r.seed),
+          r.model,
+          kVersion};
 }
 
 namespace {
@@ -102,25 +109,83 @@ std::string runrows(const Row& r, const std::vector<RunRow>& runs) {
 
 // ------------------------------------------------------------------ summary
 
+std::string modeltext(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) {
+    if (!out.empty()) out += ' ';
+    std::string t = w;
+    if (!t.empty() && t[0] == '/') t[0] = '-';
+    for (size_t k = 1; k < t.size() && std::isalpha(static_cast<unsigned char>(t[k])); ++k)
+      t[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[k])));
+    for (char& c : t)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    out += t;
+  }
+  return out;
+}
+
 std::vector<CurvePoint> curve(const std::vector<Row>& rows) {
   std::vector<CurvePoint> pts;
-  for (const Row& r : rows) pts.push_back({r.conc.value, r.p(), r.ci()});
+  for (const Row& r : rows) pts.push_back({r.conc.value, r.p(), r.ci(), r.terminated, r.runs});
   return pts;
 }
 
-std::string summaryheader() {
-  return "leader\taa\tpoints\tp_min\tconc_min\tp_max\tconc_max\tresponse\tdisjoint\t"
-         "switch_conc\n";
+std::vector<Analysis> analyse(const std::vector<std::vector<Row>>& byleader, double alpha) {
+  std::vector<Analysis> out(byleader.size());
+  std::vector<std::vector<CurvePoint>> curves;
+  std::vector<double> p;
+  std::vector<size_t> tested;
+  for (size_t k = 0; k < byleader.size(); ++k) {
+    curves.push_back(curve(byleader[k]));
+    if (curves.back().empty()) continue;
+    out[k].shape = curveshape(curves.back());
+    out[k].test = homogeneity(curves.back());
+    if (out[k].test.test == Method::none) continue;
+    p.push_back(out[k].test.p);
+    tested.push_back(k);
+  }
+  const std::vector<double> adj = holm(p);
+  for (size_t j = 0; j < tested.size(); ++j) {
+    Analysis& a = out[tested[j]];
+    a.holm = adj[j];
+    a.responds = adj[j] < alpha;
+    if (!a.responds || !a.shape.switchconc) continue;
+    a.switchconc = a.shape.switchconc;
+    a.switchci = switchinterval(curves[tested[j]]);
+  }
+  return out;
 }
 
-std::string summaryrow(const std::vector<Row>& rows) {
-  const CurveShape s = curveshape(curve(rows));
+std::string pvalue(double p) {
+  if (p < 1e-300) return "0";  // below what a double holds to three digits
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3g", p);
+  return buf;
+}
+
+std::string summaryheader() {
+  return "leader\taa\tpoints\tp_min\tconc_min\tp_max\tconc_max\tresponse\ttest\tchisq\tdf\t"
+         "p_response\tp_holm\tresponds\tswitch_conc\tswitch_low\tswitch_high\tmodel\tversion\n";
+}
+
+std::string summaryrow(const std::vector<Row>& rows, const Analysis& a) {
+  const CurveShape& s = a.shape;
   const Row& lo = rows[s.lowest];
   const Row& hi = rows[s.highest];
-  return rows.front().leader + '\t' + rows.front().aa + '\t' + std::to_string(rows.size()) + '\t' +
-         fixed(lo.p(), 4) + '\t' + lo.conc.text + '\t' + fixed(hi.p(), 4) + '\t' + hi.conc.text +
-         '\t' + fixed(s.response, 4) + '\t' + (s.disjoint ? "yes" : "no") + '\t' +
-         (s.switchconc ? significant(*s.switchconc) : "") + '\n';
+  const bool tested = a.test.test != Method::none;
+  const char* test = a.test.test == Method::chisquare ? "chisq" : tested ? "exact" : "none";
+  std::string line = rows.front().leader + '\t' + rows.front().aa + '\t' +
+                     std::to_string(rows.size()) + '\t' + fixed(lo.p(), 4) + '\t' + lo.conc.text +
+                     '\t' + fixed(hi.p(), 4) + '\t' + hi.conc.text + '\t' + fixed(s.response, 4) +
+                     '\t' + test + '\t';
+  line += (tested ? fixed(a.test.statistic, 2) : "") + '\t' +
+          (tested ? std::to_string(a.test.df) : "") + '\t' + (tested ? pvalue(a.test.p) : "") +
+          '\t' + (a.holm ? pvalue(*a.holm) : "") + '\t' + (a.responds ? "yes" : "no") + '\t';
+  line += (a.switchconc ? significant(*a.switchconc) : "") + '\t' +
+          (a.switchci.ci ? significant(a.switchci.ci->low) : "") + '\t' +
+          (a.switchci.ci ? significant(a.switchci.ci->high) : "") + '\t' + rows.front().model +
+          '\t' + kVersion + '\n';
+  return line;
 }
 
 }  // namespace tolvane::sweep

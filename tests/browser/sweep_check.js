@@ -1,7 +1,9 @@
 // Injected after an inline copy of a tolvane-sweep plot: checks from the
 // rendered page that every panel has its title, points, band and curve, that
-// the points lie inside their axes, and that no two texts overlap or leave
-// the picture. The verdict goes into <pre id="verdict">.
+// the points lie inside their axes, that a panel says either where its switch
+// is (with the line) or that it does not respond (without one), that those
+// words sit off the data, and that no two texts overlap or leave the picture.
+// The verdict goes into <pre id="verdict">.
 (function () {
   const problems = [];
   const svg = document.querySelector('svg');
@@ -11,6 +13,7 @@
     const box = svg.getBoundingClientRect();
     if (box.width < 100 || box.height < 100) problems.push('the picture is ' + box.width + 'x' + box.height);
     const panels = svg.querySelectorAll('g.panel');
+    let switches = 0, flats = 0;
     const expected = Number(document.body.dataset.panels);
     if (panels.length !== expected) problems.push(panels.length + ' panels, expected ' + expected);
     for (const g of panels) {
@@ -24,7 +27,31 @@
       if (!g.querySelector('polyline.curve')) problems.push(name + ': no curve');
       const labels = [...g.querySelectorAll('text.label')].map(t => t.textContent);
       if (!labels.some(t => t === 'P(termination)')) problems.push(name + ': no y label');
-      if (!labels.some(t => t.includes('concentration') && t.includes('-CZ'))) problems.push(name + ': no x label with units');
+      if (labels.join(' ') !== 'amino-acid concentration relative to the reference (c / c0) P(termination)')
+        problems.push(name + ': axis labels "' + labels.join(' | ') + '"');
+      const area = g.querySelector('rect.plotarea');
+      if (!area) problems.push(name + ': no plot area');
+      const sw = g.querySelectorAll('line.switch').length;
+      const swlabel = g.querySelector('text.switchlabel');
+      const flat = g.querySelector('text.flatlabel');
+      if (sw) {
+        ++switches;
+        if (sw !== 1 || !swlabel || !/^switch [0-9.]+ \([0-9.]+\u2013[0-9.]+\)$/.test(swlabel.textContent))
+          problems.push(name + ': a switch line with label "' + (swlabel ? swlabel.textContent : '') + '"');
+        if (flat) problems.push(name + ': a switch on a flat panel');
+      }
+      if (flat) {
+        ++flats;
+        if (!/^no response \(p = [0-9.e+-]+\)$/.test(flat.textContent)) problems.push(name + ': "' + flat.textContent + '"');
+      }
+      const hit = (p, q) => Math.min(p.right, q.right) - Math.max(p.left, q.left) > 0.5 &&
+                            Math.min(p.bottom, q.bottom) - Math.max(p.top, q.top) > 0.5;
+      for (const t of [swlabel, flat]) {
+        if (!t || !area) continue;
+        const r = t.getBoundingClientRect();
+        if (hit(r, area.getBoundingClientRect())) problems.push(name + ': "' + t.textContent + '" on the data');
+        for (const c of points) if (hit(r, c.getBoundingClientRect())) problems.push(name + ': "' + t.textContent + '" on a point');
+      }
       const ticks = [...g.querySelectorAll('text.tick')].map(t => t.textContent);
       if (!ticks.includes('0') || !ticks.includes('1')) problems.push(name + ': ticks ' + ticks.join(' '));
       // the frame: the panel's y axis is its first long vertical axis line
@@ -35,6 +62,10 @@
           problems.push(name + ': a point outside its panel');
       }
     }
+    if (switches < Number(document.body.dataset.switches)) problems.push(switches + ' panels with a switch');
+    if (flats < Number(document.body.dataset.flat)) problems.push(flats + ' panels without a response');
+    const legend = [...svg.querySelectorAll('text.legend')].map(t => t.textContent);
+    if (!legend.includes('P(termination), 95 % Wilson interval')) problems.push('legend "' + legend.join(' | ') + '"');
     const texts = [...svg.querySelectorAll('text')].map(t => [t, t.getBoundingClientRect()]);
     for (const [t, r] of texts) {
       if (r.width === 0 || r.height === 0) problems.push('text "' + t.textContent + '" has no size');

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders a tolvane-sweep plot of the bundled leaders in headless Chromium:
-# the page check (sweep_check.js) looks at the laid-out picture, and a
-# screenshot is checked for its colours (png_colours.py).
+# Renders a tolvane-sweep plot of the bundled leaders in headless Chromium,
+# with trpL tagged HIS beside them (a leader that does not respond): the page
+# check (sweep_check.js) looks at the laid-out picture, and a screenshot is
+# checked for its colours (png_colours.py).
 # Usage: sweep_render_test.sh SWEEP_BINARY SOURCE_DIR [SCREENSHOT.png [PLOT.svg]]
 # With PLOT.svg that plot is checked (and shot) instead of a fresh one.
 # Exit 77 (skipped) when no Chromium or Python is installed, unless
@@ -21,8 +22,9 @@ trap 'rm -rf "$work"' EXIT
 if [ -n "$given" ]; then
   cp "$given" "$work/plot.svg"
 else
-  "$bin" "$src/examples/leaders.fa" --runs 30 --conc 0,0.02,0.05,0.1,0.2,0.5,1,2,5,20 \
-    --threads 4 --svg "$work/plot.svg" --quiet >/dev/null
+  { echo ">trpL_HIS aa=HIS"; cat "$src/examples/trpL.seq"; } > "$work/flat.fa"
+  "$bin" "$src/examples/leaders.fa" "$work/flat.fa" --runs 30 \
+    --conc 0,0.02,0.05,0.1,0.2,0.5,1,2,5,20 --threads 4 --svg "$work/plot.svg" --quiet >/dev/null
 fi
 panels=$(grep -c '<g class="panel"' "$work/plot.svg" || true)
 if [ "$panels" = 0 ]; then
@@ -31,9 +33,12 @@ if [ "$panels" = 0 ]; then
 fi
 points=$(grep -o 'circle class="point"' "$work/plot.svg" | wc -l)
 points=$((points / panels))
+flat=$(grep -c 'class="flatlabel"' "$work/plot.svg" || true)
+switches=$(grep -c 'class="switch"' "$work/plot.svg" || true)
+[ -z "$given" ] && { flat=1; switches=1; }
 {
   echo "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0}</style></head>"
-  echo "<body data-panels=\"$panels\" data-points=\"$points\">"
+  echo "<body data-panels=\"$panels\" data-points=\"$points\" data-flat=\"$flat\" data-switches=\"$switches\">"
   sed '1{/^<?xml/d}' "$work/plot.svg"
   echo '<script src="sweep_check.js"></script></body></html>'
 } > "$work/check.html"

@@ -49,6 +49,12 @@ def merge(parts, out):
     _replace(out, (header or "") + "".join(body))
 
 
+def summary(table, out):
+    """tolvane-sweep's summary of the rows of a merged table (the response test is
+    adjusted over all leaders, as in one run over all records)."""
+    _replace(out, tolvane.summary(tolvane.read_table(table, frame=False)))
+
+
 def plot(table, out):
     """tolvane-sweep's plot of the rows of a merged table."""
     _replace(out, tolvane.plot_svg(tolvane.read_table(table, frame=False)))

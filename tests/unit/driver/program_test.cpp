@@ -13,6 +13,8 @@
 #include "driver/nomemory.h"
 #include "driver/pipeline.h"
 #include "driver/program.h"
+#include "kinetics/runloop.h"
+#include "report/policy.h"
 #include "support/runfixture.h"
 #include "support/simfixture.h"
 
@@ -177,8 +179,11 @@ TEST(Driver, EquilibriumModeOverridesBeforeTheHelixSearch) {
   EXPECT_EQ(ts->p.ribolen, 0);
   EXPECT_EQ(ts->p.polylen, 0);
   EXPECT_EQ(ts->p.polstart, 40);
-  EXPECT_EQ(ts->p.runs, 0);
-  EXPECT_EQ(ts->p.html, 3);
+  // One run and labelled diagrams, derived from the record it leaves as given.
+  EXPECT_EQ(ts->p.runs, 4);
+  EXPECT_EQ(ts->p.html, 0);
+  EXPECT_EQ(runsof(ts->p), 0);
+  EXPECT_EQ(htmlbits(ts->p), htmlbit::labels | htmlbit::diagram);
 
   TestSim kept;
   (void)model(kept, std::string(60, 'a'), {"-J5", "-SP40"});

@@ -314,7 +314,8 @@ TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
   // runs on to maxiter.
   EXPECT_EQ(s.run.events, 1000);
   EXPECT_EQ(s.run.changes, 1000);
-  EXPECT_EQ(s.p.eqlast, 1000);
+  EXPECT_EQ(eqwindow(s.p), 1000);
+  EXPECT_EQ(s.p.eqlast, 0);  // the record is left as it was
   EXPECT_NEAR(s.run.simtime, 1000 * 1e-8, 1e-15);
   EXPECT_EQ(ts.report.text(),
             "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n"
@@ -357,7 +358,7 @@ TEST_F(LoopTest, EquilibriumWindowTestAtTheLargestIterationLimit) {
   s.p.out = 0;
   s.p.maxiter = INT32_MAX;
   runstart(s, 0);
-  ASSERT_EQ(s.p.eqlast, INT32_MAX);
+  ASSERT_EQ(eqwindow(s.p), INT32_MAX);
   ASSERT_TRUE(windowstep(s).ok());
   RunTotals t;
   Outcome err;

@@ -69,7 +69,7 @@ TEST(Header, EveryOptionalItem) {
   s.p.ufrac = 1.5, s.p.ugap = 3, s.p.maxurun = 2;
   s.p.rateformula = 3, s.p.qf = 50;
   s.p.ribstart = 4, s.p.ribolen = 10, s.p.polstart = 30;
-  s.p.runs = 10;
+  s.p.runs = 10;  // EQ mode makes one run: z=0
   s.p.seed = -1;
   s.p.out = 0;
   writereport(s, 777);
@@ -80,7 +80,7 @@ TEST(Header, EveryOptionalItem) {
             "ex={ 10-14 20-25 } EQ-mode: j=5  man={7 2.5 4}\n"
             "minloop=3  maxloop=50  ribolen=10  polylen=5  U-run=1.5(g=3,#2)  T=310  ef=3  "
             "knot=0  v.2.8.3\n"
-            "lambda={ rib=15.0 pol=40.0 ur=10.0 }  maxbulge=(2,2)  start=(14,30) z=10 "
+            "lambda={ rib=15.0 pol=40.0 ur=10.0 }  maxbulge=(2,2)  start=(14,30) z=0 "
             "[4294967295] maxiter=50000 qf=50.0\n\n");
 }
 

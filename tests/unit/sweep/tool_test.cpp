@@ -55,13 +55,21 @@ TEST(SweepTool, TinyCaseExactText) {
   EXPECT_EQ(
       r.out,
       "leader\tlength\taa\tconc\tconc0\truns\tterminated\tp_term\tci_low\tci_high\t"
-      "stall_regulating\tstall_stop\tstall_other\tmean_iterations\tgenerator\tseed\n"
-      "trpL\t115\tTRP\t0\t1\t5\t1\t0.2000\t0.0362\t0.6245\t5\t0\t0\t1873.60\t1\t2024\n"
-      "trpL\t115\tTRP\t1\t1\t5\t3\t0.6000\t0.2307\t0.8824\t0\t5\t0\t1136.80\t1\t2024\n");
+      "stall_regulating\tstall_stop\tstall_other\tmean_iterations\tgenerator\tseed\tmodel\t"
+      "version\n"
+      "trpL\t115\tTRP\t0\t1\t5\t1\t0.2000\t0.0362\t0.6245\t5\t0\t0\t1873.60\t1\t2024\t\t"
+      "2.8.3\n"
+      "trpL\t115\tTRP\t1\t1\t5\t3\t0.6000\t0.2307\t0.8824\t0\t5\t0\t1136.80\t1\t2024\t\t"
+      "2.8.3\n");
+  // 1/5 against 3/5: q = 0.4, X^2 = 2 (1^2) / (5 0.4 0.6) = 1.67; expected counts of 2, so
+  // the exact test: of the tables with 4 terminated in 10, those no likelier than the one
+  // seen (1 and 3) hold C(5,0)C(5,4) + C(5,1)C(5,3) + C(5,3)C(5,1) + C(5,4)C(5,0) = 110 of
+  // C(10,4) = 210: p = 0.524, no response, no switch
   EXPECT_EQ(readfile(dir + "/s.tsv"),
-            "leader\taa\tpoints\tp_min\tconc_min\tp_max\tconc_max\tresponse\tdisjoint\t"
-            "switch_conc\n"
-            "trpL\tTRP\t2\t0.2000\t0\t0.6000\t1\t0.4000\tno\t\n");
+            "leader\taa\tpoints\tp_min\tconc_min\tp_max\tconc_max\tresponse\ttest\tchisq\tdf\t"
+            "p_response\tp_holm\tresponds\tswitch_conc\tswitch_low\tswitch_high\tmodel\tversion\n"
+            "trpL\tTRP\t2\t0.2000\t0\t0.6000\t1\t0.4000\texact\t1.67\t1\t0.524\t0.524\tno\t\t\t\t\t"
+            "2.8.3\n");
   const std::vector<std::string> runs = lines(readfile(dir + "/r.tsv"));
   ASSERT_EQ(runs.size(), 11u);
   EXPECT_EQ(runs[0],
@@ -96,6 +104,48 @@ TEST(SweepTool, ThreadsAndChunksChangeNoOutputByte) {
   EXPECT_EQ(fields(rows[12])[0], "thrL");
   EXPECT_EQ(fields(rows[12])[2], "THR,ILE");
   EXPECT_EQ(fields(rows[12])[15], "2024");
+  // the model options are recorded, normalised, in every table and the plot
+  EXPECT_EQ(byname(rows[0], rows[12]).at("model"), "-LAPO30");
+  EXPECT_NE(one.find("\t-LAPO30\t2.8.3\n"), std::string::npos);
+  EXPECT_NE(one.find("model: -LAPO30 \u00b7 c0 = 1 \u00b7 7 runs per point"), std::string::npos);
+}
+
+// A leader tagged with an amino acid its peptide lacks is flat: no response,
+// no switch; the same leader under its own tag responds, with a switch inside
+// its bootstrap interval. Statements only, no counts: the seeds may change.
+TEST(SweepTool, FlatAndRespondingLeaders) {
+  const std::string dir = tempdir("sweep-response");
+  writefile(dir + "/two.fa", ">trpL aa=TRP\n" + trpl() + "\n>flat aa=HIS\n" + trpl() + "\n");
+  const ToolRun r =
+      runsweep(dir, {"two.fa", "--runs", "150", "--conc", "0.01,0.1,1", "--quiet", "--summary",
+                     "s.tsv", "--svg", "p.svg", "--title", "Two <panels>", "--", "/lapo30"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> s = lines(readfile(dir + "/s.tsv"));
+  ASSERT_EQ(s.size(), 3u);
+  const auto trp = byname(s[0], s[1]), flat = byname(s[0], s[2]);
+  EXPECT_EQ(trp.at("responds"), "yes");
+  EXPECT_EQ(trp.at("test"), "chisq");
+  EXPECT_EQ(trp.at("df"), "2");
+  EXPECT_LT(std::stod(trp.at("p_holm")), 0.01);
+  ASSERT_FALSE(trp.at("switch_conc").empty());
+  EXPECT_LT(std::stod(trp.at("switch_low")), std::stod(trp.at("switch_conc")));
+  EXPECT_GT(std::stod(trp.at("switch_high")), std::stod(trp.at("switch_conc")));
+  EXPECT_EQ(trp.at("model"), "-LAPO30");
+  EXPECT_EQ(flat.at("responds"), "no");
+  EXPECT_EQ(flat.at("switch_conc"), "");
+  EXPECT_EQ(flat.at("switch_low"), "");
+  // Holm over two leaders: the larger p is adjusted by 1
+  EXPECT_EQ(flat.at("p_holm"), flat.at("p_response"));
+  const std::string svg = readfile(dir + "/p.svg");
+  EXPECT_NE(svg.find("<title>Two &lt;panels&gt;</title>"), std::string::npos);
+  EXPECT_NE(svg.find(">no response (p = " + flat.at("p_holm") + ")</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">switch " + trp.at("switch_conc") + " (" + trp.at("switch_low") +
+                     "\u2013" + trp.at("switch_high") + ")</text>"),
+            std::string::npos);
+  EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n') > 0, true);
+  EXPECT_EQ(svg.find("class=\"switch\""), svg.rfind("class=\"switch\""));  // one switch line
+  EXPECT_NE(svg.find("amino-acid concentration relative to"), std::string::npos);
+  EXPECT_NE(svg.find("P(termination), 95 % Wilson interval"), std::string::npos);
 }
 
 // The counts tolvane prints for one classic invocation.
@@ -237,6 +287,13 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
        2,
        "tolvane-sweep: --summary good.fa would overwrite an input file\n"},
       {{"good.fa", "--runs", "0"}, 2, ""},
+      {{"good.fa", "--alpha", "1"}, 2, "tolvane-sweep: --alpha must lie between 0 and 1 (exclusive)\n"},
+      {{"good.fa", "--svg", "p.svg", "--size", "800"},
+       2,
+       "tolvane-sweep: --size 800: give the width and height in pixels, e.g. 1000x800\n"},
+      {{"good.fa", "--svg", "p.svg", "--size", "100x900"},
+       2,
+       "tolvane-sweep: --size 100x900 is too small for 1 panel (at least 272x360)\n"},
       {{"good.fa", "--threads", "5000"}, 2, ""},
       {{"good.fa", "-KN1"}, 2, ""},
       {{}, 2, ""},
@@ -296,7 +353,7 @@ TEST(SweepTool, InterruptKeepsCompleteRowsOnly) {
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.back(), '\n');
   const std::vector<std::string> rows = lines(t);
-  for (const std::string& row : rows) EXPECT_EQ(fields(row).size(), 16u) << row;
+  for (const std::string& row : rows) EXPECT_EQ(fields(row).size(), 18u) << row;
   const size_t done = rows.size() - 1;
   EXPECT_LT(done, 40u);
   EXPECT_NE(r.err.find("interrupted: " + std::to_string(done) + " of 40 rows written"),
