@@ -16,9 +16,11 @@
 include(GNUInstallDirs)
 
 install(TARGETS tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET tolvane-sweep)
-  install(TARGETS tolvane-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+foreach(program tolvane-sweep tolvane-view)    # left out of a build without CLI11
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/traject.css DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CITATION.cff
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -31,7 +33,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${CMAKE_BINARY_DIR}
 install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/workflow/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/workflow
-        PATTERN test.sh EXCLUDE PATTERN __pycache__ EXCLUDE)
+        PATTERN test.sh EXCLUDE PATTERN test-slurm.sh EXCLUDE PATTERN tests EXCLUDE
+        PATTERN __pycache__ EXCLUDE)
 
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VENDOR "Tolvane maintainers")

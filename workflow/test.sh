@@ -13,9 +13,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PYTHONPATH="$build/python${PYTHONPATH:+:$PYTHONPATH}"
 
+# Paths with spaces: the input, the output folder, and a file "my" beside
+# "my results" that no step may touch.
+cp "$fasta" "$work/in put.fa"
+echo "keep" >"$work/my"
 options=(--conc 0,0.1,1 --runs 12 --block 5 --seed 77)
 cat >"$work/config.yaml" <<CONFIG
-inputs: ["$fasta"]
+inputs: ["$work/in put.fa"]
 conc: "0,0.1,1"
 runs: 12
 block: 5
@@ -23,20 +27,56 @@ seed: 77
 model: "-LAPO30"
 shard_size: 2
 threads: 2
-outdir: results
+outdir: my results
 tolvane_sweep: "$build/tolvane-sweep"
 CONFIG
-snakemake --snakefile "$src/workflow/Snakefile" --directory "$work" \
-  --configfile "$work/config.yaml" --cores 2 --quiet >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+run_workflow() {  # run_workflow LOG [OVERRIDE-LINES]: the workflow with config.yaml and the overrides
+  local log=$1
+  printf '%s\n' "${2:-"{}"}" >"$work/override.yaml"
+  timeout 600 snakemake --snakefile "$src/workflow/Snakefile" --directory "$work" \
+    --configfile "$work/config.yaml" "$work/override.yaml" --cores 2 --quiet >"$log" 2>&1
+}
+run_workflow "$work/log" || { cat "$work/log"; exit 1; }
 
 "$build/tolvane-sweep" --quiet "${options[@]}" --tsv "$work/single.tsv" \
   --summary "$work/single.summary.tsv" --svg "$work/single.svg" "$fasta" -- -LAPO30
-shards=$(ls "$work/results/tables/"*.summary.tsv | wc -l)
+shards=$(ls "$work/my results/tables/"*.summary.tsv | wc -l)
 records=$(($(wc -l <"$work/single.summary.tsv") - 1))
-cmp "$work/results/table.tsv" "$work/single.tsv"
-cmp "$work/results/summary.tsv" "$work/single.summary.tsv"
-cmp "$work/results/curves.svg" "$work/single.svg"
-echo "workflow: $records records in $shards shards, merged table, summary and plot identical to one tolvane-sweep run"
+cmp "$work/my results/table.tsv" "$work/single.tsv"
+cmp "$work/my results/summary.tsv" "$work/single.summary.tsv"
+cmp "$work/my results/curves.svg" "$work/single.svg"
+for shard in $(seq -f %04g 0 $((shards - 1))); do
+  test -f "$work/logs/sweep/$shard.log" || { echo "no log for shard $shard"; ls -R "$work/logs"; exit 1; }
+done
+test -s "$work/logs/merge.log" && test -s "$work/logs/plot.log" && test -s "$work/logs/split.log"
+echo "workflow: $records records in $shards shards, merged table, summary and plot identical to one tolvane-sweep run; a log per job"
+
+# A failing job cleans up after itself, with its paths quoted: "my" stays.
+if run_workflow "$work/faillog" $'outdir: "my results 2"\ntolvane_sweep: /bin/false'; then
+  echo "the workflow succeeded with a failing program"; exit 1
+fi
+[ "$(cat "$work/my")" = keep ] || { echo "a failed job removed the file my"; exit 1; }
+echo "workflow: a failed job under \"my results 2\" leaves the file \"my\" alone"
+
+# The configuration is checked before any job: one line naming the key, no
+# traceback, no output.
+check_config() {  # check_config OVERRIDE EXPECTED
+  if run_workflow "$work/conflog" $'outdir: conf\n'"$1"; then
+    echo "the workflow accepted $1"; exit 1
+  fi
+  grep -qF -- "config: $2" "$work/conflog" || { echo "expected: config: $2"; cat "$work/conflog"; exit 1; }
+  ! grep -q Traceback "$work/conflog" || { echo "a traceback for $1"; cat "$work/conflog"; exit 1; }
+  [ ! -e "$work/conf" ] || { echo "$1 left output behind"; exit 1; }
+}
+check_config 'seed: -1' 'seed: -1 is out of range (0 to 18446744073709551615)'
+check_config 'seed: 18446744073709551616' 'seed: 18446744073709551616 is out of range'
+check_config 'runs: 3000000000' 'runs: 3000000000 is out of range (1 to 2147483647)'
+check_config 'runs: 2.5' 'runs: 2.5 is not a whole number'
+check_config 'threads: 0' 'threads: 0 is out of range (1 to 1024)'
+check_config 'conc: ""' 'conc: the grid is empty'
+check_config 'shard_size: 1.5' 'shard_size: 1.5 is not a whole number'
+check_config $'min_runtime: 100\nmax_runtime: 60' 'min_runtime: 100 is above max_runtime (60)'
+echo "workflow: configuration problems stop it before any job, each naming its key"
 
 # Bad input stops the workflow before any job, with tolvane-sweep's own message
 # and no output: a bad record, a missing file, a refused model option.

@@ -14,6 +14,7 @@ inline constexpr int32_t kNoSeed = 20061954;  // -SV value meaning "seed from th
 // Twenty three-letter names, name k at offset 4k.
 inline constexpr const char* kAminoAcids =
     "ALA ARG ASN ASP CYS GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER TRP THR TYR VAL";
+inline constexpr int kAminoAcidCount = 20;
 
 struct Params {
   // true in equilibrium mode (-J): the whole sequence wanders between

@@ -1,16 +1,21 @@
 // The run configuration: start values, the command line and the help text.
 //
-// Sections: reading numbers; the option table; parseargs; printhelp.
-#include "driver/commandline.h"
-
+// Sections: reading numbers; the option table; checkparams; parseargs;
+// printhelp.
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/format.h"
+#include "driver/commandline.h"
+#include "driver/options.h"
 
 namespace tolvane {
 
@@ -89,13 +94,14 @@ bool readreal(const char* t, double& v) {
 // ----------------------------------------------------------- the option table
 
 enum class Kind {
-  Int,      // an integer field
-  Real,     // a real field
-  Append,   // -A alone
-  Simple,   // -FA: sets fa, the rest of the argument is ignored
-  Amino,    // an amino-acid name
-  Exclude,  // the -X list
-  Qfactor,  // -Q: qf and the q-factor bit of ef
+  Int,       // an integer field
+  Real,      // a real field
+  Append,    // -A alone
+  Simple,    // -FA: sets its field to 1, the rest of the argument is ignored
+  Amino,     // an amino-acid name
+  Exclude,   // the -X list
+  Qfactor,   // -Q: qf and the q-factor bit of rateformula
+  HelpLine,  // a line of the help text that is no option (-H alone)
 };
 
 enum class Check {
@@ -107,6 +113,9 @@ enum class Check {
   NonZero,
 };
 
+// How the help line shows the built-in default: "{}" in the line.
+enum class Shown { None, Int, F53, F64, F52, F51, F3, F2, F1, E73, Amino, MaxExcluded };
+
 struct Option {
   const char* key;  // the letters after the dash, upper case
   Kind kind;
@@ -114,85 +123,173 @@ struct Option {
   double Params::*dfield;
   Check check;
   double lo, hi;
-  bool keepbad;  // store the value even when the check refuses it
+  bool keepbad;  // the parser stores the value even when it is refused
+  OptionUse use;
+  const char* what;  // what the value is, for the messages
+  const char* help;  // the help line(s)
+  Shown shown;
 };
 
-constexpr Option intopt(const char* key, int Params::*f, Check c = Check::None, double lo = 0,
-                        double hi = 0, bool keepbad = false) {
-  return {key, Kind::Int, f, nullptr, c, lo, hi, keepbad};
+constexpr Option intopt(const char* key, int Params::*f, Check c, double lo, double hi,
+                        OptionUse use, const char* what, const char* help, Shown shown = Shown::Int,
+                        bool keepbad = false) {
+  return {key, Kind::Int, f, nullptr, c, lo, hi, keepbad, use, what, help, shown};
 }
-constexpr Option realopt(const char* key, double Params::*f, Check c = Check::None,
-                         double lo = 0, double hi = 0) {
-  return {key, Kind::Real, nullptr, f, c, lo, hi, false};
+constexpr Option realopt(const char* key, double Params::*f, Check c, double lo, double hi,
+                         OptionUse use, const char* what, const char* help, Shown shown) {
+  return {key, Kind::Real, nullptr, f, c, lo, hi, false, use, what, help, shown};
 }
-constexpr Option special(const char* key, Kind k, int Params::*f = nullptr) {
-  return {key, k, f, nullptr, Check::None, 0, 0, false};
+constexpr Option special(const char* key, Kind k, int Params::*f, OptionUse use, const char* what,
+                         const char* help, Shown shown = Shown::None) {
+  return {key, k, f, nullptr, Check::None, 0, 0, false, use, what, help, shown};
 }
 
-// Matched in this order on the letters after the dash: every keyword comes
-// before the shorter keywords it begins with. The value starts right after
-// the keyword. Letters without a catch-all entry (F G L M P S) and V W Y
-// match nothing, which makes the argument an error.
+constexpr OptionUse M = OptionUse::model;
+constexpr Check None = Check::None, AtLeast = Check::AtLeast, Between = Check::Between;
+
+// In the order of the help text. An argument selects the longest key its
+// letters after the dash begin with; the value starts right after the key.
+// Letters without an entry of their own (F G L M P S alone) and V W Y
+// select nothing, which makes the argument an error.
 constexpr Option kOptions[] = {
-    realopt("AL", &Params::alpha),
-    special("A", Kind::Append),
-    realopt("B", &Params::beta),
-    realopt("CZ", &Params::conc0, Check::AtLeast, 0),
-    realopt("C", &Params::conc, Check::AtLeast, 0),
-    special("D2", Kind::Amino, &Params::aacid2),
-    special("D3", Kind::Amino, &Params::aacid3),
-    special("D", Kind::Amino, &Params::aacid),
-    intopt("E", &Params::rateformula, Check::Between, 0, 3),
-    special("FA", Kind::Simple, &Params::fsimple),
-    realopt("FL", &Params::L1),
-    realopt("FP", &Params::p0),
-    realopt("FR", &Params::r0, Check::NonZero),
-    realopt("FD", &Params::delta),
-    intopt("FM", &Params::fmode),
-    realopt("GLB", &Params::loopb),
-    realopt("GLP", &Params::bulgeb),
-    realopt("GLI", &Params::internalb),
-    realopt("GLC", &Params::loopc),
-    intopt("HH", &Params::minhypo, Check::AtLeast, 1),
-    intopt("H", &Params::minhelix, Check::AtLeast, 1),
-    intopt("I", &Params::maxiter, Check::AtLeast, 0),
-    intopt("JI", &Params::eqlast, Check::AtLeast, 0),
-    intopt("JF", &Params::eqbyfreq, Check::Between, 0, 1),
-    intopt("J", &Params::eqstates, Check::AtLeast, 0),
-    realopt("KN", &Params::knot, Check::AtLeast, 0),
-    realopt("K", &Params::slowclosure),
-    realopt("LAPO", &Params::lapo, Check::Above, 0),
-    realopt("LARI", &Params::lari, Check::AtLeast, 0),
-    realopt("LAUR", &Params::laur, Check::AtLeast, 0),
-    intopt("LMIN", &Params::minloop, Check::AtLeast, 1),  // a loop holds a base
-    intopt("LMAX", &Params::maxloop, Check::AtLeast, 0),
-    intopt("LPOL", &Params::polylen, Check::Between, 0, kMaxLength),
-    intopt("LRIB", &Params::ribolen, Check::Between, 0, kMaxLength),
-    intopt("LURA", &Params::uralen, Check::AtLeast, 0),
-    realopt("ME", &Params::manenergy),
-    intopt("MH", &Params::manhh, Check::AtLeast, 0),
-    realopt("ML", &Params::maxlength),
-    intopt("MN", &Params::manhelix, Check::AtLeast, 0),
-    intopt("N", &Params::generator, Check::Generator),
-    intopt("OI", &Params::outindex, Check::Between, 0, 1),
-    intopt("OR", &Params::outrel, Check::Between, 0, 2),
-    intopt("OH", &Params::html, Check::Between, 0, 63),
-    intopt("OL", &Params::htmllines, Check::AtLeast, 0),
-    intopt("O", &Params::out, Check::Between, 0, 63),
-    intopt("PR", &Params::maxbulge, Check::AtLeast, 0),
-    intopt("PS", &Params::maxinternal, Check::AtLeast, 0),
-    special("Q", Kind::Qfactor),
-    intopt("R", &Params::sort, Check::Between, 0, 7),
-    intopt("SP", &Params::polstart, Check::Between, 1, kMaxStart),
-    intopt("SR", &Params::ribstart, Check::Between, 1, kMaxStart),
-    intopt("SV", &Params::seed),
-    realopt("T", &Params::kelvin, Check::Between, 100, 400),
-    intopt("UN", &Params::maxurun, Check::AtLeast, 1),
-    intopt("UG", &Params::ugap),
-    realopt("U", &Params::ufrac),
-    special("X", Kind::Exclude),
-    intopt("Z", &Params::runs, Check::AtLeast, 0, 0, true),
+    special("A", Kind::Append, nullptr, OptionUse::append, "append to the report (no value)",
+            " -A       output in append mode (overwrite default)"),
+    realopt("AL", &Params::alpha, None, 0, 0, M, "coefficient alpha",
+            " -AL      coefficient alpha in helix energy calculation ({} default)", Shown::F53),
+    realopt("B", &Params::beta, None, 0, 0, M, "coefficient beta",
+            " -Bn      coefficient beta in transcendent equation ({} default)", Shown::F53),
+    realopt("C", &Params::conc, AtLeast, 0, 0, OptionUse::conc, "concentration",
+            " -Cn      concentration of the aminoacid ({} default)", Shown::F53),
+    realopt("CZ", &Params::conc0, AtLeast, 0, 0, M, "reference concentration",
+            " -CZn     reference concentration of the amino acid ({} default)", Shown::F53),
+    special("D", Kind::Amino, &Params::aacid, OptionUse::aminoacid, "amino acid",
+            " -Dxxx    amino acid: ALA ARG ASN ASP CYS GLN GLU GLY HIS ILE LEU\n"
+            "          LYS MET PHE PRO SER TRP THR TYR VAL ({} default)",
+            Shown::Amino),
+    special("D2", Kind::Amino, &Params::aacid2, OptionUse::aminoacid, "second amino acid",
+            " -D2xxx   2nd amino acid (in case of furcated amino acids) (none default)"),
+    special("D3", Kind::Amino, &Params::aacid3, OptionUse::aminoacid, "third amino acid",
+            " -D3xxx   3rd amino acid (in case of furcated amino acids) (none default)"),
+    intopt("E", &Params::rateformula, Between, 0, 3, M, "transition rate formula",
+           " -En      transition rate formula: 0=asymm 1=symm 2=qfactor ({} default)"),
+    special("FA", Kind::Simple, &Params::fsimple, M, "simplified F formula (no value)",
+            " -FA      use another (simplified) F formula (not use by default)"),
+    realopt("FL", &Params::L1, None, 0, 0, M, "constant L of the F formula",
+            " -FLn     constant L2 in F formula ({} default)", Shown::F53),
+    realopt("FP", &Params::p0, None, 0, 0, M, "constant p0 of the F formula",
+            " -FPn     constant p0 in F formula ({} default)", Shown::F64),
+    realopt("FR", &Params::r0, Check::NonZero, 0, 0, M, "constant r0 of the F formula",
+            " -FRn     constant r0 in F formula ({} default)", Shown::F53),
+    realopt("FD", &Params::delta, None, 0, 0, M, "constant delta of the F formula",
+            " -FDn     constant delta in F formula ({} default)", Shown::F53),
+    intopt("FM", &Params::fmode, None, 0, 0, M, "F calculation mode",
+           " -FMn     F calculation mode (0=max, 1=sum)  ({} default)"),
+    realopt("GLB", &Params::loopb, None, 0, 0, M, "loop energy constant B for loops",
+            " -GLBn    constant B in Gloop formula for loops ({} default)", Shown::F53),
+    realopt("GLP", &Params::bulgeb, None, 0, 0, M, "loop energy constant B for bulges",
+            " -GLPn    constant B in Gloop formula for bulges ({} default)", Shown::F53),
+    realopt("GLI", &Params::internalb, None, 0, 0, M, "loop energy constant B for internal loops",
+            " -GLIn    constant B in Gloop formula for internal loops ({} default)", Shown::F53),
+    realopt("GLC", &Params::loopc, None, 0, 0, M, "loop energy constant C",
+            " -GLCn    constant C in Gloop formula ({} default)", Shown::F53),
+    special("H", Kind::HelpLine, nullptr, M, "", " -H       display this help information"),
+    intopt("H", &Params::minhelix, AtLeast, 1, 0, M, "minimum helix length",
+           " -Hn      min length of helix ({} default)"),
+    intopt("HH", &Params::minhypo, AtLeast, 1, 0, M, "minimum hypohelix length",
+           " -HHn     min length of hypohelix ({} default)"),
+    intopt("I", &Params::maxiter, AtLeast, 0, 0, M, "macrostate changes per window",
+           " -In      limit of macrostate changes per window ({} default)"),
+    intopt("J", &Params::eqstates, AtLeast, 0, 0, OptionUse::eqmode, "equilibrium states",
+           " -Jn      EQ: Just find n equilibrium states for given sequence ({} default)"),
+    intopt("JF", &Params::eqbyfreq, Between, 0, 1, OptionUse::eqmode,
+           "equilibrium ranking (0 energy, 1 frequency)",
+           " -JFn     select most energy (0) or frequent (1) macrostates if EQ ({} default)"),
+    intopt("JI", &Params::eqlast, AtLeast, 0, 0, OptionUse::eqmode,
+           "last macrostate changes analysed",
+           " -JIn     analyse only last n macrostates (0=all) in EQ mode ({} default)"),
+    realopt("K", &Params::slowclosure, None, 0, 0, M, "constant of slow closure",
+            " -Kn      constant of slow closure ({} default)", Shown::E73),
+    realopt("KN", &Params::knot, AtLeast, 0, 0, M, "pseudoknot entropy factor",
+            " -KNn     pseudoknot allowed: 0=none 1=entropy factor ({} default)", Shown::F3),
+    realopt("LAPO", &Params::lapo, Check::Above, 0, 0, M, "rate of the polymerase shift",
+            " -LAPOn   rate constant of polymerase shift ({} default)", Shown::F52),
+    realopt("LARI", &Params::lari, AtLeast, 0, 0, M, "rate of the ribosome shift",
+            " -LARIn   rate constant of ribosome shift per codon ({} default)", Shown::F52),
+    realopt("LAUR", &Params::laur, AtLeast, 0, 0, M, "rate of the polymerase disengagement",
+            " -LAURn   rate constant of polymerase disengage ({} default)", Shown::F52),
+    // a loop holds a base
+    intopt("LMIN", &Params::minloop, AtLeast, 1, 0, M, "minimum loop length",
+           " -LMINn   min loop length of helix ({} default)"),
+    intopt("LMAX", &Params::maxloop, AtLeast, 0, 0, M, "maximum loop length",
+           " -LMAXn   max loop length of helix ({} default)"),
+    intopt("LPOL", &Params::polylen, Between, 0, kMaxLength, M, "polymerase length",
+           " -LPOLn   length of polymerase from Y to Z ({} default)"),
+    intopt("LRIB", &Params::ribolen, Between, 0, kMaxLength, M, "ribosome length",
+           " -LRIBn   length of ribosome from center to X ({} default)"),
+    intopt("LURA", &Params::uralen, AtLeast, 0, 0, M, "minimum U-run length",
+           " -LURAn   min length of T-rich segment (t...t) (aka U-run) ({} default)"),
+    realopt("ME", &Params::manenergy, None, 0, 0, M, "energy subtracted from the helix",
+            " -MEn     energy to subtract from specified helix (0 default)", Shown::None),
+    intopt("MH", &Params::manhh, AtLeast, 0, 0, M, "minimum hypohelix length of the helix",
+           " -MHn     min length threshold for hypohelix of particular helix ({} default)"),
+    realopt("ML", &Params::maxlength, None, 0, 0, M, "constant \"max length\"",
+            " -MLn     constant \"max length\" in helix energy calculation ({} default)",
+            Shown::F2),
+    intopt("MN", &Params::manhelix, AtLeast, 0, 0, M, "helix number",
+           " -MNn     number of particular helix to control energy (none default)", Shown::None),
+    intopt("N", &Params::generator, Check::Generator, 0, 0, M, "random generator",
+           " -Nn      random gen: 0=min_std 1=w/shuffle 2=l_period 3=Knuth 5=ANSI ({} deft)"),
+    intopt("O", &Params::out, Between, 0, 63, OptionUse::report, "report output bits",
+           " -On      output: 1=digest 2=helix 4=tlist 8=macro 16=micro 32=trans ({} deft)"),
+    intopt("OH", &Params::html, Between, 0, 63, OptionUse::html, "HTML output bits",
+           " -OHn     html: 1=diagram 2=macro 4=unique 8=new 16=1micro 32=fin ({} default)"),
+    intopt("OI", &Params::outindex, Between, 0, 1, OptionUse::report, "index output",
+           " -OIn     output index with helices: 0=no 1=yes ({} default)"),
+    intopt("OL", &Params::htmllines, AtLeast, 0, 0, OptionUse::html, "HTML lines",
+           " -OLn     max number of lines in html file ({} default, 0=no limit)"),
+    intopt("OR", &Params::outrel, Between, 0, 2, OptionUse::report, "relations output",
+           " -ORn     output relations with helices: 0=no 1=sparse 2=full ({} default)"),
+    intopt("PR", &Params::maxbulge, AtLeast, 0, 0, M, "maximum bulge",
+           " -PRn     maximum bulge (one side) of hairpin ({} default)"),
+    intopt("PS", &Params::maxinternal, AtLeast, 0, 0, M, "maximum internal loop",
+           " -PSn     maximum internal loop (two side bulge) of hairpin ({} default)"),
+    special("Q", Kind::Qfactor, nullptr, M, "probability weight factor",
+            " -Qn      probability weight factor to reduce looping ({} default)", Shown::F1),
+    intopt("R", &Params::sort, Between, 0, 7, OptionUse::listing, "helix sort order",
+           " -Rn      sort helices by: 0=bc 1=abcd 2=length 4=energy ({} default)"),
+    intopt("SP", &Params::polstart, Between, 1, kMaxStart, M, "polymerase start",
+           " -SPn     start position (1+Y) of polymerase ({} default)"),
+    intopt("SR", &Params::ribstart, Between, 1, kMaxStart, M, "ribosome start",
+           " -SRn     start position (1+center) of ribosome ({} default)"),
+    intopt("SV", &Params::seed, None, 0, 0, OptionUse::seed, "seed",
+           " -SVn     initial seed value for random number generator (to debug)", Shown::None),
+    realopt("T", &Params::kelvin, Between, 100, 400, M, "temperature in kelvin",
+            " -Tn      thermodynamic temperature ({} default)", Shown::F51),
+    realopt("U", &Params::ufrac, None, 0, 0, M, "fraction of U's in a U-run",
+            " -Un      min fraction of U's in U-run (# of U's if n>1) ({} default)", Shown::F53),
+    intopt("UG", &Params::ugap, None, 0, 0, M, "gap within a U-run",
+           " -UGn     max non-U gap within U-run ({} default)"),
+    intopt("UN", &Params::maxurun, AtLeast, 1, 0, M, "terminating U-runs",
+           " -UNn     max number of terminating U-runs ({} default)"),
+    special("X", Kind::Exclude, nullptr, M, "excluded segments",
+            " -Xs      list of excluded segments: pos1,len1,... (up to {}, none default)",
+            Shown::MaxExcluded),
+    intopt("Z", &Params::runs, AtLeast, 0, 0, OptionUse::runs, "number of runs",
+           " -Zn      randomize execution n times (don't randomize by default)", Shown::None, true),
 };
+
+// The entry an argument's letters after the dash select: the longest key
+// they begin with.
+const Option* lookup(std::string_view letters) {
+  const Option* best = nullptr;
+  for (const Option& o : kOptions) {
+    if (o.kind == Kind::HelpLine) continue;
+    const std::string_view key(o.key);
+    if (letters.substr(0, key.size()) == key && (!best || key.size() > std::strlen(best->key)))
+      best = &o;
+  }
+  return best;
+}
 
 bool passes(const Option& o, double v) {
   switch (o.check) {
@@ -212,42 +309,172 @@ bool passes(const Option& o, double v) {
   return false;
 }
 
+// "temperature in kelvin, 100..400"
+std::string allowed(const Option& o) {
+  std::string t = o.what;
+  switch (o.check) {
+    case Check::None:
+      break;
+    case Check::AtLeast:
+      t += strf(", at least %g", o.lo);
+      break;
+    case Check::Above:
+      t += strf(", above %g", o.lo);
+      break;
+    case Check::Between:
+      t += strf(", %g..%g", o.lo, o.hi);
+      break;
+    case Check::Generator:
+      t += ", 0, 1, 2, 3 or 5";
+      break;
+    case Check::NonZero:
+      t += ", not 0";
+      break;
+  }
+  return t;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- checkparams
+
+const OptionInfo* findoption(std::string_view word) {
+  // One entry per key, in the table's order.
+  static constexpr auto infos = [] {
+    std::array<OptionInfo, std::size(kOptions)> out{};
+    for (size_t k = 0; k < std::size(kOptions); ++k) out[k] = {kOptions[k].key, kOptions[k].use};
+    return out;
+  }();
+  if (word.empty() || (word[0] != '-' && word[0] != '/')) return nullptr;
+  std::string up(word.substr(1));
+  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const Option* o = lookup(up);
+  return o ? &infos[static_cast<size_t>(o - kOptions)] : nullptr;
+}
+
+std::vector<OptionInfo> options() {
+  std::vector<OptionInfo> out;
+  for (const Option& o : kOptions)
+    if (o.kind != Kind::HelpLine) out.push_back({o.key, o.use});
+  return out;
+}
+
+int aminoacid(std::string_view text) {
+  const std::string_view names(kAminoAcids);
+  const size_t at = names.find(text);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at / 4);
+}
+
+std::string aminoacidname(int k) {
+  if (k < 0 || k >= kAminoAcidCount) return "";
+  return std::string(kAminoAcids + 4 * k, 3);
+}
+
+std::vector<ParamProblem> checkparams(const Params& p) {
+  std::vector<ParamProblem> out;
+  auto bad = [&](const Option& o, std::string message) {
+    out.push_back({o.key, std::move(message)});
+  };
+  for (const Option& o : kOptions) {
+    switch (o.kind) {
+      case Kind::Int:
+        if (!passes(o, p.*o.ifield)) bad(o, allowed(o));
+        break;
+      case Kind::Real:
+        if (!std::isfinite(p.*o.dfield) || !passes(o, p.*o.dfield)) bad(o, allowed(o));
+        break;
+      case Kind::Append:
+      case Kind::Simple: {
+        const int v = o.ifield ? p.*o.ifield : p.append;
+        if (v != 0 && v != 1) bad(o, std::string(o.what) + ", 0 or 1");
+        break;
+      }
+      case Kind::Amino: {
+        const int lo = o.ifield == &Params::aacid ? 0 : -1;
+        const int v = p.*o.ifield;
+        if (v < lo || v >= kAminoAcidCount)
+          bad(o, std::string(o.what) + (lo == 0 ? ", one of " : ", none or one of ") + kAminoAcids);
+        break;
+      }
+      case Kind::Exclude: {
+        bool good = p.nex >= 0 && p.nex <= kMaxExcluded;
+        for (int k = 0; good && k < p.nex; ++k)
+          good = p.exstart[k] >= 1 && p.exstart[k] <= p.exend[k] && p.exend[k] <= kMaxSeq;
+        if (!good)
+          bad(o, strf("excluded segments pos1,len1,...: at most %d, each inside 1..%d",
+                      kMaxExcluded, kMaxSeq));
+        break;
+      }
+      case Kind::Qfactor:
+        if (!std::isfinite(p.qf) || !(p.qf > 0)) bad(o, std::string(o.what) + ", above 0");
+        break;
+      case Kind::HelpLine:
+        break;
+    }
+  }
+  // Without any amino acid the ribosome rate is undefined.
+  if (p.conc + p.conc0 == 0)
+    out.push_back({"", "-C0 with -CZ0: the ribosome's rate at a regulating codon is undefined"});
+  if (p.RT != p.kelvin * 0.001986)
+    out.push_back({"", "the energy unit RT is not the temperature's (kelvin * 0.001986)"});
+  return out;
+}
+
+namespace {
+
+// The problems of p that concern option o (the others were counted where
+// their arguments were read).
+bool refuses(const Params& p, const Option& o) {
+  for (const ParamProblem& q : checkparams(p))
+    if (q.key == o.key) return true;
+  return false;
+}
+
 // The -X list "pos1,len1,...": replaces any earlier list. A start of 0 (or
 // no number) ends it; an error ends it too, keeping the pairs before it.
-bool exclude(Params& p, const char* t) {
+bool exclude(Params& p, const Option& o, const char* t) {
   p.nex = 0;
   for (int k = 0; k < kMaxExcluded; ++k) p.exstart[k] = p.exend[k] = 0;
   while (p.nex < kMaxExcluded) {
     int32_t start = 0, len = 0;
     if (!readint(t, start)) return false;
     if (start == 0) return true;
-    if (start < 1 || start > kMaxSeq) return false;
     if (*t != ',') return false;
     ++t;
     if (!readint(t, len)) return false;
-    if (len < 1 || int64_t{start} + len - 1 > kMaxSeq) return false;
-    p.exstart[p.nex] = start;
-    p.exend[p.nex] = start + len - 1;
+    const int k = p.nex;
+    p.exstart[k] = start;
+    p.exend[k] = static_cast<int>(std::min<int64_t>(int64_t{start} + len - 1, kMaxSeq + 1));
     ++p.nex;
+    if (refuses(p, o)) {
+      p.exstart[k] = p.exend[k] = 0;
+      --p.nex;
+      return false;
+    }
     if (*t != ',') return true;
     ++t;
   }
   return true;
 }
 
-// Applies one option; false when it is refused.
+// Applies one option; false when it is refused (the record is then as it
+// was, but for a keepbad option's value).
 bool apply(Params& p, const Option& o, const char* value) {
+  Params trial = p;
   switch (o.kind) {
     case Kind::Int: {
       int32_t v = 0;
       if (!readint(value, v)) return false;
-      bool ok = passes(o, v);
+      trial.*o.ifield = v;
+      const bool ok = !refuses(trial, o);
       if (ok || o.keepbad) p.*o.ifield = v;
       return ok;
     }
     case Kind::Real: {
       double v = 0;
-      if (!readreal(value, v) || !passes(o, v)) return false;
+      if (!readreal(value, v)) return false;
+      trial.*o.dfield = v;
+      if (refuses(trial, o)) return false;
       p.*o.dfield = v;
       return true;
     }
@@ -259,24 +486,27 @@ bool apply(Params& p, const Option& o, const char* value) {
       p.*o.ifield = 1;
       return true;
     case Kind::Amino: {
-      // The first occurrence of the text in the name list picks the name
-      // it begins in; an empty text picks ALA.
-      const char* at = std::strstr(kAminoAcids, value);
-      if (!at) return false;
-      p.*o.ifield = static_cast<int>(at - kAminoAcids) / 4;
+      const int k = aminoacid(value);
+      if (k < 0) return false;
+      p.*o.ifield = k;
       return true;
     }
     case Kind::Exclude:
-      return exclude(p, value);
+      return exclude(p, o, value);
     case Kind::Qfactor: {
+      // 0 changes nothing; a positive value also sets the q-factor bit.
       double v = 0;
-      if (!readreal(value, v) || v < 0) return false;
-      if (v > 0) {
-        p.qf = v;
-        p.rateformula |= 2;
-      }
+      if (!readreal(value, v)) return false;
+      if (v == 0) return true;
+      trial.qf = v;
+      trial.rateformula |= 2;
+      if (refuses(trial, o)) return false;
+      p.qf = trial.qf;
+      p.rateformula = trial.rateformula;
       return true;
     }
+    case Kind::HelpLine:
+      break;
   }
   return false;
 }
@@ -284,11 +514,40 @@ bool apply(Params& p, const Option& o, const char* value) {
 // One option argument, already upper-cased; false when it is refused.
 bool option(Params& p, const std::string& arg) {
   const char* rest = arg.c_str() + 1;
-  for (const Option& o : kOptions) {
-    size_t n = std::strlen(o.key);
-    if (std::strncmp(rest, o.key, n) == 0) return apply(p, o, rest + n);
+  const Option* o = lookup(rest);
+  return o && apply(p, *o, rest + std::strlen(o->key));
+}
+
+// The built-in default as the help line shows it.
+std::string shown(const Option& o, const Params& d) {
+  const double x = o.dfield ? d.*o.dfield : d.qf;
+  switch (o.shown) {
+    case Shown::None:
+      return "";
+    case Shown::Int:
+      return strf("%d", d.*o.ifield);
+    case Shown::F53:
+      return strf("%5.3f", x);
+    case Shown::F64:
+      return strf("%6.4f", x);
+    case Shown::F52:
+      return strf("%5.2f", x);
+    case Shown::F51:
+      return strf("%5.1f", x);
+    case Shown::F3:
+      return strf("%.3f", x);
+    case Shown::F2:
+      return strf("%.2f", x);
+    case Shown::F1:
+      return strf("%.1f", x);
+    case Shown::E73:
+      return strf("%7.3e", x);
+    case Shown::Amino:
+      return strf("%.3s", kAminoAcids + 4 * d.aacid);
+    case Shown::MaxExcluded:
+      return strf("%d", kMaxExcluded);
   }
-  return false;
+  return "";
 }
 
 bool helprequest(const char* a) {
@@ -370,8 +629,9 @@ int parseargs(Params& p, int argc, const char* const* argv, FILE* console, Clock
     if (p.eqmode() || p.html != 0) derive(p.htmlfile, stem, ".html", errors);
   }
 
-  // Without any amino acid the ribosome rate is undefined.
-  if (p.conc + p.conc0 == 0) ++errors;
+  // The combinations; each option's own range was checked where it was read.
+  for (const ParamProblem& q : checkparams(p))
+    if (q.key.empty()) ++errors;
 
   if (errors == 0) return 0;
   outf(console, "%d error(s) in command arguments\n", errors);
@@ -393,79 +653,15 @@ void printhelp(FILE* f) {
   outf(f, " outfile  result file (infile.out default)\n");
   outf(f, "\n");
   outf(f, "Options (case insensitive):\n");
-  outf(f, " -A       output in append mode (overwrite default)\n");
-  outf(f, " -AL      coefficient alpha in helix energy calculation (%5.3f default)\n", d.alpha);
-  outf(f, " -Bn      coefficient beta in transcendent equation (%5.3f default)\n", d.beta);
-  outf(f, " -Cn      concentration of the aminoacid (%5.3f default)\n", d.conc);
-  outf(f, " -CZn     reference concentration of the amino acid (%5.3f default)\n", d.conc0);
-  outf(f, " -Dxxx    amino acid: ALA ARG ASN ASP CYS GLN GLU GLY HIS ILE LEU\n");
-  outf(f, "          LYS MET PHE PRO SER TRP THR TYR VAL (%.3s default)\n",
-       kAminoAcids + 4 * d.aacid);
-  outf(f, " -D2xxx   2nd amino acid (in case of furcated amino acids) (none default)\n");
-  outf(f, " -D3xxx   3rd amino acid (in case of furcated amino acids) (none default)\n");
-  outf(f, " -En      transition rate formula: 0=asymm 1=symm 2=qfactor (%d default)\n",
-       d.rateformula);
-  outf(f, " -FA      use another (simplified) F formula (not use by default)\n");
-  outf(f, " -FLn     constant L2 in F formula (%5.3f default)\n", d.L1);
-  outf(f, " -FPn     constant p0 in F formula (%6.4f default)\n", d.p0);
-  outf(f, " -FRn     constant r0 in F formula (%5.3f default)\n", d.r0);
-  outf(f, " -FDn     constant delta in F formula (%5.3f default)\n", d.delta);
-  outf(f, " -FMn     F calculation mode (0=max, 1=sum)  (%d default)\n", d.fmode);
-  outf(f, " -GLBn    constant B in Gloop formula for loops (%5.3f default)\n", d.loopb);
-  outf(f, " -GLPn    constant B in Gloop formula for bulges (%5.3f default)\n", d.bulgeb);
-  outf(f, " -GLIn    constant B in Gloop formula for internal loops (%5.3f default)\n",
-       d.internalb);
-  outf(f, " -GLCn    constant C in Gloop formula (%5.3f default)\n", d.loopc);
-  outf(f, " -H       display this help information\n");
-  outf(f, " -Hn      min length of helix (%d default)\n", d.minhelix);
-  outf(f, " -HHn     min length of hypohelix (%d default)\n", d.minhypo);
-  outf(f, " -In      limit of macrostate changes per window (%d default)\n", d.maxiter);
-  outf(f, " -Jn      EQ: Just find n equilibrium states for given sequence (%d default)\n",
-       d.eqstates);
-  outf(f, " -JFn     select most energy (0) or frequent (1) macrostates if EQ (%d default)\n",
-       d.eqbyfreq);
-  outf(f, " -JIn     analyse only last n macrostates (0=all) in EQ mode (%d default)\n", d.eqlast);
-  outf(f, " -Kn      constant of slow closure (%7.3e default)\n", d.slowclosure);
-  outf(f, " -KNn     pseudoknot allowed: 0=none 1=entropy factor (%.3f default)\n", d.knot);
-  outf(f, " -LAPOn   rate constant of polymerase shift (%5.2f default)\n", d.lapo);
-  outf(f, " -LARIn   rate constant of ribosome shift per codon (%5.2f default)\n", d.lari);
-  outf(f, " -LAURn   rate constant of polymerase disengage (%5.2f default)\n", d.laur);
-  outf(f, " -LMINn   min loop length of helix (%d default)\n", d.minloop);
-  outf(f, " -LMAXn   max loop length of helix (%d default)\n", d.maxloop);
-  outf(f, " -LPOLn   length of polymerase from Y to Z (%d default)\n", d.polylen);
-  outf(f, " -LRIBn   length of ribosome from center to X (%d default)\n", d.ribolen);
-  outf(f, " -LURAn   min length of T-rich segment (t...t) (aka U-run) (%d default)\n", d.uralen);
-  outf(f, " -MEn     energy to subtract from specified helix (0 default)\n");
-  outf(f, " -MHn     min length threshold for hypohelix of particular helix (%d default)\n",
-       d.manhh);
-  outf(f, " -MLn     constant \"max length\" in helix energy calculation (%.2f default)\n",
-       d.maxlength);
-  outf(f, " -MNn     number of particular helix to control energy (none default)\n");
-  outf(f, " -Nn      random gen: 0=min_std 1=w/shuffle 2=l_period 3=Knuth 5=ANSI (%d deft)\n",
-       d.generator);
-  outf(f, " -On      output: 1=digest 2=helix 4=tlist 8=macro 16=micro 32=trans (%d deft)\n",
-       d.out);
-  outf(f, " -OHn     html: 1=diagram 2=macro 4=unique 8=new 16=1micro 32=fin (%d default)\n",
-       d.html);
-  outf(f, " -OIn     output index with helices: 0=no 1=yes (%d default)\n", d.outindex);
-  outf(f, " -OLn     max number of lines in html file (%d default, 0=no limit)\n", d.htmllines);
-  outf(f, " -ORn     output relations with helices: 0=no 1=sparse 2=full (%d default)\n",
-       d.outrel);
-  outf(f, " -PRn     maximum bulge (one side) of hairpin (%d default)\n", d.maxbulge);
-  outf(f, " -PSn     maximum internal loop (two side bulge) of hairpin (%d default)\n",
-       d.maxinternal);
-  outf(f, " -Qn      probability weight factor to reduce looping (%.1f default)\n", d.qf);
-  outf(f, " -Rn      sort helices by: 0=bc 1=abcd 2=length 4=energy (%d default)\n", d.sort);
-  outf(f, " -SPn     start position (1+Y) of polymerase (%d default)\n", d.polstart);
-  outf(f, " -SRn     start position (1+center) of ribosome (%d default)\n", d.ribstart);
-  outf(f, " -SVn     initial seed value for random number generator (to debug)\n");
-  outf(f, " -Tn      thermodynamic temperature (%5.1f default)\n", d.kelvin);
-  outf(f, " -Un      min fraction of U's in U-run (# of U's if n>1) (%5.3f default)\n", d.ufrac);
-  outf(f, " -UGn     max non-U gap within U-run (%d default)\n", d.ugap);
-  outf(f, " -UNn     max number of terminating U-runs (%d default)\n", d.maxurun);
-  outf(f, " -Xs      list of excluded segments: pos1,len1,... (up to %d, none default)\n",
-       kMaxExcluded);
-  outf(f, " -Zn      randomize execution n times (don't randomize by default)\n");
+  for (const Option& o : kOptions) {
+    const std::string_view line(o.help);
+    const size_t at = line.find("{}");
+    if (at == std::string_view::npos) {
+      outf(f, "%s\n", o.help);
+      continue;
+    }
+    outf(f, "%.*s%s%s\n", static_cast<int>(at), o.help, shown(o, d).c_str(), o.help + at + 2);
+  }
 }
 
 }  // namespace tolvane

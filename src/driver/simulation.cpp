@@ -187,7 +187,7 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   std::optional<TrajectoryRecorder> recorder;
   if (sinks.trajectories > 0)
     recorder.emplace(s, reporter ? static_cast<RunObserver&>(*reporter) : s.quiet,
-                     sinks.trajectories);
+                     sinks.trajectories, sinks.ontrajectory);
 
   RunOutcome o;
   o.keepruns = sinks.keeprecords;

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +62,10 @@ struct Sinks {
   // this off: with millions of runs the records would fill the memory.
   bool keeprecords = true;
   // The trajectories of the first `trajectories` runs, event by event, in
-  // SimResult::trajectories (0: none, and nothing is recorded).
+  // SimResult::trajectories (0: none, and nothing is recorded). With
+  // ontrajectory set each is handed to it as its run ends instead.
   int trajectories = 0;
+  std::function<void(Trajectory&&)> ontrajectory;
 };
 
 // Capacities of the engine that tests lower to force its internal errors.

@@ -9,6 +9,7 @@
 #include "kinetics/recorder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "helix/knot.h"
 #include "kinetics/ribosome.h"
@@ -30,8 +31,9 @@ const char* stepkindname(StepKind k) {
   return "?";
 }
 
-TrajectoryRecorder::TrajectoryRecorder(Sim& s, RunObserver& next, int keep)
-    : s_(s), next_(next), keep_(keep) {
+TrajectoryRecorder::TrajectoryRecorder(Sim& s, RunObserver& next, int keep,
+                                       std::function<void(Trajectory&&)> handover)
+    : s_(s), next_(next), keep_(keep), handover_(std::move(handover)) {
   s.observe(*this);
 }
 
@@ -152,7 +154,10 @@ void TrajectoryRecorder::runended(int r, bool terminated, const RunTotals& t) {
   next_.runended(r, terminated, t);
   if (!recording()) return;
   current_.end = runrecord(s_, terminated);
-  done_.push_back(std::move(current_));
+  if (handover_)
+    handover_(std::move(current_));
+  else
+    done_.push_back(std::move(current_));
   current_ = Trajectory{};
   recording_ = false;
 }

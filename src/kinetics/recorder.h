@@ -8,6 +8,7 @@
 // there needs its line here.
 #pragma once
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ struct Sim;
 class TrajectoryRecorder final : public RunObserver {
  public:
   // Records the first `keep` runs of s and hands every call on to next.
-  // Observes s from now on; s and next must outlive the recorder.
-  TrajectoryRecorder(Sim& s, RunObserver& next, int keep);
+  // Observes s from now on; s and next must outlive the recorder. With
+  // `handover` set each trajectory goes to it as its run ends.
+  TrajectoryRecorder(Sim& s, RunObserver& next, int keep,
+                     std::function<void(Trajectory&&)> handover = {});
   TrajectoryRecorder(const TrajectoryRecorder&) = delete;
   TrajectoryRecorder& operator=(const TrajectoryRecorder&) = delete;
 
@@ -59,6 +62,7 @@ class TrajectoryRecorder final : public RunObserver {
   const Sim& s_;
   RunObserver& next_;
   int keep_;
+  std::function<void(Trajectory&&)> handover_;
   bool recording_ = false;
   Trajectory current_;
   std::vector<Trajectory> done_;

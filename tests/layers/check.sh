@@ -6,7 +6,7 @@
 #     layer is found and one of a higher layer is not (the build fails).
 # Usage: check.sh CXX BINARY_DIR SOURCE_DIR
 cxx=$1 bin=$2 src=$3
-layers="common helix macro kinetics report driver sweep"
+layers="common helix macro kinetics report driver sweep view"
 status=0
 
 below=""

@@ -62,6 +62,12 @@ int parse(Sim& s, const std::vector<std::string>& args) {
 
 Run runtolvane(const std::string& dir, const std::vector<std::string>& args, long filesizelimit,
                const std::string& streamdir) {
+  return runbinary(TOLVANE_BINARY, dir, args, filesizelimit, streamdir);
+}
+
+Run runbinary(const std::string& binary, const std::string& dir,
+              const std::vector<std::string>& args, long filesizelimit,
+              const std::string& streamdir) {
   std::filesystem::create_directories(dir);
   const std::string streams = streamdir.empty() ? dir : streamdir;
   std::string outpath = streams + "/.stdout", errpath = streams + "/.stderr";
@@ -78,10 +84,10 @@ Run runtolvane(const std::string& dir, const std::vector<std::string>& args, lon
       lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(filesizelimit);
       setrlimit(RLIMIT_FSIZE, &lim);
     }
-    std::vector<char*> argv{const_cast<char*>(TOLVANE_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(TOLVANE_BINARY, argv.data());
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   int st = 0;

@@ -63,6 +63,10 @@ struct Run {
 // streamdir (dir when empty: a full file system needs them elsewhere).
 Run runtolvane(const std::string& dir, const std::vector<std::string>& args, long filesizelimit = 0,
                const std::string& streamdir = "");
+// The same for another program of the project.
+Run runbinary(const std::string& binary, const std::string& dir,
+              const std::vector<std::string>& args, long filesizelimit = 0,
+              const std::string& streamdir = "");
 // A fresh empty folder under the test process's temporary directory
 // (removed with everything in it when the process's tests are done).
 std::string tempdir(const std::string& name);

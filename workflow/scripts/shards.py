@@ -1,9 +1,106 @@
-"""Splitting records into shards, merging the shards' tables, and the plot,
-for the Snakefile. Every file is written under a temporary name beside its
-target and renamed over it only when complete."""
+"""The configuration's checks, splitting records into shards, each shard's
+time limit, merging the shards' tables, and the plot, for the Snakefile.
+Every file is written under a temporary name beside its target and renamed
+over it only when complete."""
+import math
 import os
 
 import tolvane
+
+SEED_MAX = 2**64 - 1
+RUNS_MAX = 2**31 - 1
+THREADS_MAX = 1024
+# The cost of one run grows as about the sixth power of the leader's length
+# (one core: about 0.04 ms at 50 nt, 1.2 s on average at 299 nt).
+COST_EXPONENT = 6
+COST_LENGTH = 299
+
+
+def _whole(config, key, low, high, problems, default=None):
+    """config[key] as an int in [low, high], or None with a problem noted."""
+    value = config.get(key, default)
+    if isinstance(value, bool) or not isinstance(value, int):
+        shown = repr(value) if isinstance(value, str) else value
+        problems.append(f"{key}: {shown} is not a whole number ({low} to {high})")
+        return None
+    if not low <= value <= high:
+        problems.append(f"{key}: {value} is out of range ({low} to {high})")
+        return None
+    return value
+
+
+def _positive(config, key, problems, default):
+    value = config.get(key, default)
+    if isinstance(value, bool) or not isinstance(value, (int, float)) or \
+            not math.isfinite(value) or value <= 0:
+        problems.append(f"{key}: {value!r} is not a positive number")
+        return None
+    return float(value)
+
+
+def check_config(config):
+    """The workflow's configuration checked before any job: a list of
+    problems, one line each naming its key (empty when all is well). The
+    values of the sweep (records, grid, amino acids, model options) are then
+    checked by tolvane-sweep's own checks (tolvane.check)."""
+    problems = []
+    inputs = config.get("inputs")
+    if isinstance(inputs, str):
+        inputs = [inputs]
+    if not isinstance(inputs, list) or not inputs or \
+            not all(isinstance(p, str) and p for p in inputs):
+        problems.append("inputs: give a list of one or more FASTA files")
+    _whole(config, "seed", 0, SEED_MAX, problems)
+    _whole(config, "runs", 1, RUNS_MAX, problems)
+    _whole(config, "block", 0, RUNS_MAX, problems, default=0)
+    _whole(config, "threads", 1, THREADS_MAX, problems)
+    _whole(config, "shard_size", 1, RUNS_MAX, problems)
+    conc = config.get("conc")
+    if isinstance(conc, list):
+        conc = ",".join(str(c) for c in conc)
+    if isinstance(conc, bool) or not isinstance(conc, (str, int, float)) or not str(conc).strip():
+        problems.append("conc: the grid is empty (give concentrations, e.g. \"0,0.1,1\")")
+    else:
+        try:
+            if not tolvane.grid(str(conc)):
+                problems.append("conc: the grid is empty (give concentrations, e.g. \"0,0.1,1\")")
+        except ValueError as e:
+            problems.append(f"conc: {e}")
+    for key in ("aa", "model"):
+        if config.get(key) is not None and not isinstance(config.get(key), str):
+            problems.append(f"{key}: {config.get(key)!r} is not a text")
+    for key in ("outdir", "tolvane_sweep"):
+        if not isinstance(config.get(key), str) or not config.get(key).strip():
+            problems.append(f"{key}: give a non-empty path")
+    floor = _positive(config, "min_runtime", problems, 10)
+    cap = _positive(config, "max_runtime", problems, 2880)
+    _positive(config, "seconds_per_run", problems, 1.2)
+    _positive(config, "runtime_margin", problems, 3)
+    if floor is not None and cap is not None and floor > cap:
+        problems.append(f"min_runtime: {config.get('min_runtime')} is above max_runtime "
+                        f"({config.get('max_runtime')})")
+    return problems
+
+
+def grid_text(config):
+    """The configured grid as tolvane-sweep's --conc text."""
+    conc = config["conc"]
+    return ",".join(str(c) for c in conc) if isinstance(conc, list) else str(conc)
+
+
+def runtime_minutes(lengths, points, runs, threads, config, attempt=1):
+    """The time limit of a job that sweeps leaders of these lengths over
+    `points` concentrations with `runs` runs each on `threads` cores: the
+    expected cost from the cost per length (seconds_per_run at 299 nt, scaled
+    by the sixth power of the length), times runtime_margin and the attempt
+    number, in whole minutes, at least min_runtime and at most max_runtime."""
+    per_run = float(config.get("seconds_per_run", 1.2))
+    seconds = sum(points * runs * per_run * (n / COST_LENGTH) ** COST_EXPONENT for n in lengths)
+    minutes = math.ceil(seconds * float(config.get("runtime_margin", 3)) * attempt
+                        / threads / 60)
+    floor = math.ceil(float(config.get("min_runtime", 10)))
+    cap = math.floor(float(config.get("max_runtime", 2880)))
+    return max(floor, min(cap, minutes))
 
 
 def records(paths):
@@ -12,12 +109,19 @@ def records(paths):
     return tolvane.read_fasta(list(paths))
 
 
-def split(paths, size, outputs):
+def _log(log, line):
+    if log:
+        with open(log, "a") as f:
+            f.write(line + "\n")
+
+
+def split(paths, size, outputs, log=None):
     """Writes the records of `paths` in order into the shard files `outputs`,
     `size` records each."""
     recs = records(paths)
     for k, out in enumerate(outputs):
         tolvane.write_fasta(recs[k * size:(k + 1) * size], out)
+    _log(log, f"split: {len(recs)} records into {len(outputs)} shards of up to {size}")
 
 
 def _replace(path, text):
@@ -32,7 +136,7 @@ def _replace(path, text):
         raise
 
 
-def merge(parts, out):
+def merge(parts, out, log=None):
     """Concatenates tables with one header line each, in the given order, under
     that header (which every part must share)."""
     header, body = None, []
@@ -47,14 +151,19 @@ def merge(parts, out):
             raise ValueError(f"{part}: its header differs from {parts[0]}'s")
         body.extend(lines[1:])
     _replace(out, (header or "") + "".join(body))
+    _log(log, f"merge: {len(body)} rows of {len(parts)} tables into {out}")
 
 
-def summary(table, out):
+def summary(table, out, log=None):
     """tolvane-sweep's summary of the rows of a merged table (the response test is
     adjusted over all leaders, as in one run over all records)."""
-    _replace(out, tolvane.summary(tolvane.read_table(table, frame=False)))
+    rows = tolvane.read_table(table, frame=False)
+    _replace(out, tolvane.summary(rows))
+    _log(log, f"summary: {len(rows)} rows of {table} into {out}")
 
 
-def plot(table, out):
+def plot(table, out, log=None):
     """tolvane-sweep's plot of the rows of a merged table."""
-    _replace(out, tolvane.plot_svg(tolvane.read_table(table, frame=False)))
+    rows = tolvane.read_table(table, frame=False)
+    _replace(out, tolvane.plot_svg(rows))
+    _log(log, f"plot: {len(rows)} rows of {table} into {out}")

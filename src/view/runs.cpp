@@ -1,0 +1,147 @@
+// The runs a view shows (see runs.h).
+#include "view/runs.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "driver/simulation.h"
+#include "sweep/engine.h"
+
+namespace tolvane::view {
+
+using sweep::Problem;
+using sweep::SweepError;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += " " + w;
+  return out;
+}
+
+// The one record of the request.
+std::vector<sweep::Record> pick(const Request& r) {
+  std::vector<sweep::Record> all = sweep::readfasta(r.file);
+  if (r.leader.empty()) {
+    if (all.size() != 1)
+      throw SweepError(r.file + " holds " + std::to_string(all.size()) +
+                           " records: name one with --leader",
+                       Problem::usage);
+    return all;
+  }
+  for (const sweep::Record& rec : all)
+    if (rec.name == r.leader) return {rec};
+  throw SweepError(r.file + " has no record named \"" + r.leader + "\"", Problem::usage);
+}
+
+// True when the file's first character that is not white space is '>'.
+bool startsfasta(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return false;
+  int c;
+  while ((c = std::fgetc(f)) != EOF && std::isspace(c)) {
+  }
+  std::fclose(f);
+  return c == '>';
+}
+
+// The options of one run of the point: the sweep's, with the run's seed.
+std::vector<std::string> runwords(const Prepared& p, const PointRun& r) {
+  std::vector<std::string> words = p.plan.arguments(0, p.conc, r.run);
+  words[1] = "-SV" + std::to_string(r.seed);
+  return words;
+}
+
+// One run of the point.
+SimResult simulate(const Prepared& p, const PointRun& run, const Sinks& sinks) {
+  Params params;
+  if (sweep::parsemodel(params, runwords(p, run), nullptr) != 0)
+    throw SweepError("the model options are refused by tolvane's parser together", Problem::usage);
+  SimResult r = runsimulation(params, p.plan.leaders[0].seq, sinks);
+  if (r.status != Status::ok)
+    throw SweepError("leader " + p.name + " at conc " + p.concentration + " seed " +
+                         std::to_string(run.seed) + ": " + r.message,
+                     Problem::simulation);
+  return r;
+}
+
+}  // namespace
+
+Prepared prepare(const Request& r) {
+  if (r.runs < 0) throw SweepError("--runs must be at least 1", Problem::usage);
+  sweep::SweepConfig config;
+  config.aa = r.aa;
+  config.model = r.model;
+  config.runs = r.runs > 0 ? r.runs : 1;
+  config.block = r.block;
+  config.seed = r.base;
+  config.threads = 1;
+  const std::string conc = r.conc.empty() ? sweep::decimal(Params{}.conc) : r.conc;
+  const std::vector<sweep::Concentration> one = sweep::parsegrid(conc);
+  if (one.size() != 1)
+    throw SweepError("--conc takes one concentration, not a list", Problem::usage);
+  // A point of a sweep: its seeds depend on where its concentration lies
+  // in the sweep's grid.
+  config.grid = r.runs > 0 ? sweep::parsegrid(r.grid.empty() ? sweep::kDefaultGrid : r.grid) : one;
+  size_t at = config.grid.size();
+  for (size_t k = 0; k < config.grid.size(); ++k)
+    if (config.grid[k].value == one[0].value) at = k;
+  if (at == config.grid.size()) {
+    if (!r.grid.empty())
+      throw SweepError("--conc " + conc + " is not in the --grid list", Problem::usage);
+    config.grid = one;  // not in the default grid: the sweep of this one concentration
+    at = 0;
+  }
+  Prepared p;
+  p.plan = sweep::makeplan(pick(r), config);
+  p.name = p.plan.leaders[0].record.name;
+  p.concentration = config.grid[at].text;
+  p.warnings = p.plan.warnings;
+  p.conc = at;
+  p.runs = r.runs;
+  const std::string where = p.plan.leaders[0].record.file;
+  if (r.runs == 0) {
+    p.command = runcommand(p, PointRun{0, r.seed});
+  } else {
+    std::string grid = r.grid.empty() && config.grid.size() == 1 ? conc : r.grid;
+    p.command = "tolvane-sweep " + where + (grid.empty() ? "" : " --conc " + grid) +
+                " --runs " + std::to_string(r.runs) + " --seed " + std::to_string(r.base);
+    if (r.block != 0) p.command += " --block " + std::to_string(r.block);
+    for (const std::string& a : r.aa) p.command += " --aa " + a;
+    if (!r.model.empty()) p.command += " --" + joined(r.model);
+  }
+  return p;
+}
+
+Trajectory onerun(const Prepared& p, int32_t seed) {
+  Sinks sinks;
+  sinks.trajectories = 1;
+  SimResult r = simulate(p, PointRun{0, seed}, sinks);
+  if (r.trajectories.empty())
+    throw SweepError("the run left no trajectory", Problem::simulation);
+  return std::move(r.trajectories.front());
+}
+
+std::string runcommand(const Prepared& p, const PointRun& r) {
+  const std::string& where = p.plan.leaders[0].record.file;
+  // tolvane reads a single-line file; a FASTA record needs one of its own.
+  const bool single = where != "-" && !startsfasta(where);
+  return "tolvane" + joined(runwords(p, r)) + " " + (single ? where : p.name + ".seq");
+}
+
+void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const PointRun&)>& each) {
+  for (int64_t k = 0; k < p.runs; ++k) {
+    const PointRun run{k, p.plan.seedof(0, p.conc, k)};
+    Sinks sinks;
+    sinks.keeprecords = false;
+    sinks.trajectories = 1;
+    sinks.ontrajectory = [&](Trajectory&& t) {
+      t.run = static_cast<int>(k);
+      each(std::move(t), run);
+    };
+    (void)simulate(p, run, sinks);
+  }
+}
+
+}  // namespace tolvane::view

@@ -1,0 +1,59 @@
+// The runs a view shows, simulated the way tolvane and tolvane-sweep
+// simulate them: one run as `tolvane -Z1 -SV<seed> -C<conc> ...`, or the
+// runs of one point of a sweep, with the sweep's own seeds.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kinetics/trajectory.h"
+#include "sweep/sweep.h"
+
+namespace tolvane::view {
+
+struct Request {
+  std::string file;                 // FASTA or tolvane's single-line file ("-": standard input)
+  std::string leader;               // the record's name; empty: the file's only record
+  std::string conc;                 // one concentration (-C); empty: tolvane's default
+  std::vector<std::string> aa;      // regulating amino acids of a record without aa= (--aa)
+  std::vector<std::string> model;   // tolvane's model options
+  int32_t seed = 0;                 // one run: its seed (-SV)
+  uint64_t base = sweep::kDefaultSeed;  // many runs: the sweep's --seed
+  std::string grid;                 // many runs: the sweep's --conc list (empty: its default)
+  int runs = 0;                     // many runs: their number (0: one run)
+  int block = 0;                    // many runs: the sweep's --block
+};
+
+// One run of the point: its number in the point and its seed.
+struct PointRun {
+  int64_t run = 0;
+  int32_t seed = 0;
+};
+
+// A request checked and laid out: the leader, the point's runs.
+struct Prepared {
+  sweep::Plan plan;        // the sweep's plan of the leader
+  size_t conc = 0;         // the point's concentration index in plan.grid
+  int64_t runs = 0;        // the point's runs (0: one run of its own seed)
+  std::string name;        // the leader's name
+  std::string concentration;  // the concentration as tolvane is given it
+  std::string command;     // the command that simulates the same runs
+  std::vector<std::string> warnings;
+};
+
+// Checks everything and lays out the runs; throws sweep::SweepError.
+Prepared prepare(const Request& r);
+
+// The one run of a prepared request (runs == 0): its trajectory. Throws
+// sweep::SweepError (Problem::simulation) when the simulation fails.
+Trajectory onerun(const Prepared& p, int32_t seed);
+
+// The runs of the point in the sweep's order: each trajectory goes to `each`
+// with its run.
+void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const PointRun&)>& each);
+
+// The tolvane command that simulates run r of p: tolvane -Z1 -SV<seed> ...
+std::string runcommand(const Prepared& p, const PointRun& r);
+
+}  // namespace tolvane::view

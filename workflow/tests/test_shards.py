@@ -1,0 +1,57 @@
+"""The workflow's configuration checks and its time limit per shard."""
+import os
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "scripts"))
+import shards  # noqa: E402
+
+GOOD = dict(inputs=["x.fa"], conc="0,0.1,1", runs=1000, block=0, seed=2024, aa="", model="",
+            shard_size=20, threads=4, seconds_per_run=1.2, runtime_margin=3, min_runtime=10,
+            max_runtime=2880, outdir="results", tolvane_sweep="tolvane-sweep")
+
+
+def test_a_good_configuration_has_no_problem():
+    assert shards.check_config(GOOD) == []
+    assert shards.check_config(dict(GOOD, conc=[0, 0.5], inputs="x.fa", seed=2**64 - 1)) == []
+
+
+@pytest.mark.parametrize("change, problem", [
+    (dict(seed=-1), "seed: -1 is out of range (0 to 18446744073709551615)"),
+    (dict(seed="2024"), "seed: '2024' is not a whole number (0 to 18446744073709551615)"),
+    (dict(runs=3000000000), "runs: 3000000000 is out of range (1 to 2147483647)"),
+    (dict(runs=0), "runs: 0 is out of range (1 to 2147483647)"),
+    (dict(runs=True), "runs: True is not a whole number (1 to 2147483647)"),
+    (dict(threads=0), "threads: 0 is out of range (1 to 1024)"),
+    (dict(shard_size=1.5), "shard_size: 1.5 is not a whole number (1 to 2147483647)"),
+    (dict(conc=""), 'conc: the grid is empty (give concentrations, e.g. "0,0.1,1")'),
+    (dict(conc=[]), 'conc: the grid is empty (give concentrations, e.g. "0,0.1,1")'),
+    (dict(inputs=[]), "inputs: give a list of one or more FASTA files"),
+    (dict(outdir=""), "outdir: give a non-empty path"),
+    (dict(min_runtime=0), "min_runtime: 0 is not a positive number"),
+    (dict(min_runtime=100, max_runtime=60), "min_runtime: 100 is above max_runtime (60)"),
+])
+def test_each_problem_is_one_line_naming_its_key(change, problem):
+    assert shards.check_config(dict(GOOD, **change)) == [problem]
+
+
+def test_every_problem_is_reported_at_once():
+    problems = shards.check_config(dict(GOOD, seed=-1, threads=0, conc=""))
+    assert [p.split(":")[0] for p in problems] == ["seed", "threads", "conc"]
+
+
+LIMITS = dict(seconds_per_run=1.2, runtime_margin=3, min_runtime=1, max_runtime=600)
+
+
+@pytest.mark.parametrize("lengths, points, runs, threads, attempt, minutes", [
+    ([299], 1, 100, 1, 1, 6),           # 100 runs x 1.2 s x 3 = 6 minutes
+    ([299], 1, 100, 4, 1, 2),           # over 4 threads: 1.5, rounded up
+    ([299, 299], 2, 100, 1, 1, 24),     # the shard's leaders and points add up
+    ([299], 1, 100, 1, 2, 12),          # a restarted job gets twice as long
+    ([150], 1, 6000, 1, 1, 6),          # half the length costs about 1/64
+    ([50] * 20, 10, 1000, 4, 1, 1),     # short leaders: the floor
+    ([299] * 20, 10, 10000, 1, 1, 600),  # the cap
+])
+def test_time_limit_follows_the_shards_leaders(lengths, points, runs, threads, attempt, minutes):
+    assert shards.runtime_minutes(lengths, points, runs, threads, LIMITS, attempt) == minutes
