@@ -208,7 +208,7 @@ int viewmain(int argc, char** argv) {
     std::vector<Replay> replays;
     Trajectory model;
     int index = 0;
-    pointruns(p, [&](Trajectory&& t, const sweep::Unit& u) {
+    pointruns(p, [&](Trajectory&& t, const PointRun& u) {
       occ.add(t);
       if (index == 0) {
         model = t;
@@ -219,7 +219,7 @@ int viewmain(int argc, char** argv) {
         rep.index = index;
         rep.seed = u.seed;
         rep.run = t.run;
-        rep.command = unitcommand(p, u) + "   (its run " + std::to_string(t.run) + ")";
+        rep.command = runcommand(p, u);
         rep.t = std::move(t);
         replays.push_back(std::move(rep));
       }
