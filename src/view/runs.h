@@ -23,6 +23,9 @@ struct Request {
   std::string grid;                 // many runs: the sweep's --conc list (empty: its default)
   int runs = 0;                     // many runs: their number (0: one run)
   int block = 0;                    // many runs: the sweep's --block
+  std::vector<sweep::Record> records;  // given records instead of reading `file`
+  size_t maxframes = 5000;          // frames a run shows at most
+  int replay = 20;                  // many runs: how many open in the one-run view
 };
 
 // A request checked and laid out: the leader, the point's units.
@@ -47,5 +50,12 @@ void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const s
 
 // The tolvane command that simulates unit u of p.
 std::string unitcommand(const Prepared& p, const sweep::Unit& u);
+
+// The page and the table (--tsv) of a prepared request: one run (r.runs 0)
+// or the point's runs.
+struct Rendered {
+  std::string page, table;
+};
+Rendered render(const Prepared& p, const Request& r);
 
 }  // namespace tolvane::view
