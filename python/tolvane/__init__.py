@@ -24,35 +24,29 @@ __all__ = ["simulate", "sweep", "check", "grid", "read_fasta", "write_fasta", "r
            "summary", "trajectory", "view",
            "Record", "Run", "Simulation", "__version__"]
 
-# Option words simulate() refuses, by their keyword (matched in this order,
-# longer keywords first): None accepts the word.
-_REFUSED = (
-    ("AL", None), ("CZ", None),
-    ("A", "-A appends to tolvane's report, which simulate does not write"),
-    ("C", "-C is set by simulate's conc= argument"),
-    ("D", "-D, -D2 and -D3 are set by simulate's aa= argument"),
-    ("J", "-J, -JF and -JI belong to the equilibrium mode, which simulate does not run: "
-          "run tolvane -J"),
-    ("OH", "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH"),
-    ("OL", "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH"),
-    ("O", "-O, -OI and -OR shape tolvane's report, which simulate does not write; the result's "
-          "runs hold one record per run"),
-    ("R", "-R lists helices without simulating: run tolvane -R"),
-    ("SV", "-SV is set by simulate's seed= argument"),
-    ("Z", "-Z is set by simulate's runs= argument"),
-)
+# Why simulate() refuses an option word, by what the option is to it (the
+# option table of tolvane tells, _tolvane.option_use): model options pass.
+_REFUSED = {
+    "append": "-A appends to tolvane's report, which simulate does not write",
+    "conc": "-C is set by simulate's conc= argument",
+    "aminoacid": "-D, -D2 and -D3 are set by simulate's aa= argument",
+    "eqmode": "-J, -JF and -JI belong to the equilibrium mode, which simulate does not run: "
+              "run tolvane -J",
+    "html": "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH",
+    "report": "-O, -OI and -OR shape tolvane's report, which simulate does not write; the result's "
+              "runs hold one record per run",
+    "listing": "-R lists helices without simulating: run tolvane -R",
+    "seed": "-SV is set by simulate's seed= argument",
+    "runs": "-Z is set by simulate's runs= argument",
+}
 
 
 def _refusal(word):
     if word[:1] not in ("-", "/") or (word[:1] == "/" and "/" in word[1:]):
         return f'"{word}" in options: only tolvane\'s model options go there'
-    key = word[1:].upper()
-    if key in ("?", "H"):
+    if word[1:].upper() in ("?", "H"):
         return f"{word} asks tolvane for its help text: run tolvane -H"
-    for prefix, why in _REFUSED:
-        if key.startswith(prefix):
-            return why
-    return None
+    return _REFUSED.get(_tolvane.option_use(word))
 
 
 def _words(options):
@@ -77,12 +71,17 @@ def _aminoacids(aa):
     return [a.strip().upper() for a in aa if a.strip()]
 
 
-def _number(x):
-    """The shortest text that reads back as the same double (tolvane reads it with strtod)."""
+def _finite(x):
+    """x as a finite double."""
     x = float(x)
     if x != x or x in (float("inf"), float("-inf")):
         raise ValueError(f"not a finite number: {x}")
-    return repr(x)
+    return x
+
+
+def _number(x):
+    """The shortest text that reads back as the same double (tolvane reads it with strtod)."""
+    return repr(_finite(x))
 
 
 def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
@@ -118,18 +117,14 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
         raise ValueError("aa names no amino acid")
     if len(acids) > 3:
         raise ValueError("at most three amino acids (-D, -D2, -D3)")
-    args = list(words)
-    for k, a in enumerate(acids):
-        args.append(("-D", "-D2", "-D3")[k] + a)
-    args.append("-C" + _number(conc))
-    args.append("-Z" + str(runs))
+    if runs >= 2**31:
+        raise ValueError("runs must fit 32 bits (-Z)")
     if seed is not None:
         if isinstance(seed, bool) or not isinstance(seed, int):
             raise TypeError("seed must be an integer or None")
         if not -2**31 <= seed < 2**31:
             raise ValueError("seed must fit 32 bits (-SV)")
-        args.append("-SV" + str(seed))
-    return _tolvane.simulate(sequence, args)
+    return _tolvane.simulate(sequence, words, acids, _finite(conc), runs, seed)
 
 
 def grid(text=None):
