@@ -184,12 +184,10 @@ py::dict rowdict(const sweep::Row& r) {
   d["stall_regulating"] = r.R;
   d["stall_stop"] = r.S;
   d["stall_other"] = r.X;
-  d["mean_iterations"] = r.runs ? static_cast<double>(r.iterations) / r.runs : 0.0;
+  d["mean_iterations"] =
+      r.runs ? static_cast<double>(r.iterations) / static_cast<double>(r.runs) : 0.0;
   d["generator"] = r.generator;
-  if (r.seeds.size() == 1)
-    d["seed"] = r.seeds.front();
-  else
-    d["seed"] = r.seeds;
+  d["seed"] = r.seed;
   d["model"] = r.model;
   d["version"] = kVersion;
   return d;
@@ -197,8 +195,8 @@ py::dict rowdict(const sweep::Row& r) {
 
 // tolvane-sweep's checks of a whole sweep, nothing simulated: raises
 // ValueError with its message.
-sweep::Plan makeplan(const std::vector<sweep::Record>& records, const std::string& grid, int runs,
-                     int block, uint64_t seed, bool commonseed, const std::string& aa,
+sweep::Plan makeplan(const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs,
+                     int64_t block, uint64_t seed, bool commonseed, const std::string& aa,
                      const std::vector<std::string>& model) {
   return guarded([&] {
     sweep::SweepConfig config;
@@ -213,8 +211,8 @@ sweep::Plan makeplan(const std::vector<sweep::Record>& records, const std::strin
   });
 }
 
-py::list runsweep(const std::vector<sweep::Record>& records, const std::string& grid, int runs,
-                  int block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
+py::list runsweep(const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs,
+                  int64_t block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
                   const std::vector<std::string>& model) {
   const sweep::Plan plan = makeplan(records, grid, runs, block, seed, commonseed, aa, model);
   for (const std::string& w : plan.warnings)
@@ -253,8 +251,8 @@ std::vector<std::vector<sweep::Row>> byleader(const py::list& rows) {
     r.conc.value = py::cast<double>(d["conc"]);
     r.conc.text = sweep::decimal(r.conc.value);
     r.conc0 = py::cast<double>(d["conc0"]);
-    r.runs = py::cast<int>(d["runs"]);
-    r.terminated = py::cast<int>(d["terminated"]);
+    r.runs = py::cast<int64_t>(d["runs"]);
+    r.terminated = py::cast<int64_t>(d["terminated"]);
     if (d.contains("model") && !d["model"].is_none()) r.model = py::cast<std::string>(d["model"]);
     if (out.empty() || out.back().front().leader != r.leader) out.emplace_back();
     out.back().push_back(std::move(r));
@@ -380,7 +378,7 @@ PYBIND11_MODULE(_tolvane, m) {
   m.attr("DEFAULT_ALPHA") = sweep::kDefaultAlpha;
   m.def(
       "check",
-      [](const std::vector<sweep::Record>& records, const std::string& grid, int runs, int block,
+      [](const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs, int64_t block,
          uint64_t seed, bool commonseed, const std::string& aa,
          const std::vector<std::string>& model) {
         return makeplan(records, grid, runs, block, seed, commonseed, aa, model).warnings;

@@ -45,7 +45,7 @@ Exit status: 0 done; 1 bad input file or record, or an output cannot be written;
 struct Cli {
   std::string file, leader, conc, grid, aa, output, tsv;
   int64_t seed = -1;
-  int runs = 0, block = 0, replay = 20;
+  int runs = 0, replay = 20;
   size_t maxframes = 5000;
   bool quiet = false;
   std::vector<std::string> model;
@@ -106,8 +106,6 @@ int viewmain(int argc, char** argv) {
   app.add_option("--grid", c.grid,
                  "many runs: the sweep's --conc list the point belongs to (its seeds depend "
                  "on it; default the sweep's default grid)");
-  app.add_option("--block", c.block, "many runs: the sweep's --block")
-      ->check(CLI::NonNegativeNumber);
   app.add_option("--aa", c.aa, "regulating amino acids of a record without aa= (default TRP)");
   app.add_option("--replay", c.replay, "many runs: how many of them open in the one-run view")
       ->capture_default_str()
@@ -134,8 +132,8 @@ int viewmain(int argc, char** argv) {
     return kBadUsage;
   }
   if (c.runs == 0) {
-    if (!c.grid.empty() || c.block != 0) {
-      complain("--grid and --block belong to many runs (--runs)");
+    if (!c.grid.empty()) {
+      complain("--grid belongs to many runs (--runs)");
       return kBadUsage;
     }
     if (c.seed == -1) c.seed = 2024;
@@ -163,7 +161,6 @@ int viewmain(int argc, char** argv) {
   r.conc = c.conc;
   r.model = c.model;
   r.runs = c.runs;
-  r.block = c.block;
   r.grid = c.grid;
   if (c.runs == 0)
     r.seed = static_cast<int32_t>(c.seed);

@@ -177,8 +177,8 @@ TEST(PointView, IsTheSweepsPoint) {
       {{"--conc", "0.1", "--runs", "30"}, {"--runs", "30"}, "0.1"},  // in the default grid
       {{"--conc", "0.3", "--runs", "25", "--seed", "9"}, {"--conc", "0.3", "--runs", "25", "--seed", "9"},
        "0.3"},
-      {{"--conc", "2", "--runs", "20", "--grid", "0,2,5", "--block", "7", "--", "-KN1"},
-       {"--conc", "0,2,5", "--runs", "20", "--block", "7", "--", "-KN1"}, "2"},
+      {{"--conc", "2", "--runs", "20", "--grid", "0,2,5", "--", "-KN1"},
+       {"--conc", "0,2,5", "--runs", "20", "--", "-KN1"}, "2"},
   };
   int k = 0;
   for (const Point& pt : points) {
@@ -230,7 +230,7 @@ TEST(ViewCommandLine, RefusesWhatItCannotShowAndWritesNothing) {
       {{fa, "--leader", "lacZ", "-o", "x.html"}, 2, "has no record named \"lacZ\""},
       {{trp, "-o", "x.html", "--conc", "0,1"}, 2, "--conc takes one concentration, not a list"},
       {{trp, "-o", "x.html", "--seed", "0"}, 2, "--seed must be 1..2147483647"},
-      {{trp, "-o", "x.html", "--grid", "0,1"}, 2, "--grid and --block belong to many runs"},
+      {{trp, "-o", "x.html", "--grid", "0,1"}, 2, "--grid belongs to many runs"},
       {{trp, "-o", "x.html", "--runs", "5", "--conc", "0.7", "--grid", "0,1"}, 2,
        "--conc 0.7 is not in the --grid list"},
       {{trp, "-o", "x.html", "--", "-Z5"}, 2, "-Z is set by --runs"},
