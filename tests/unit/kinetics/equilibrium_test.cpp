@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kinetics/equilibrium.h"
+#include "kinetics/runloop.h"
 #include "macro/store.h"
 #include "support/simfixture.h"
 
@@ -102,7 +103,8 @@ TEST(EqListing, ListsTheBestJInTheHtmlFile) {
   s.win.xwin = 1;
   s.win.ywin = 9;
   fill(s, {{1, -2.0, 4}, {2, -1.0, 6}, {3, -3.0, 1}});
-  eqlisting(s);
+  rankequilibrium(s);
+  eqlisting(test::writer(s));
   const std::string html = ts.html.text();
   // Ranked by energy: 3 (k = 1), then 1 (k = 2); 2 is not listed.
   const size_t one = html.find("  1:");

@@ -53,7 +53,7 @@ struct LoopTest : ::testing::Test {
   TestSim ts;
   Sim& s = *ts;
   void SetUp() override {
-    s.now = frozen;
+    test::writer(s).now = frozen;
     seedwith(s, 4242);
   }
 };
@@ -292,7 +292,7 @@ TEST_F(LoopTest, DisengagementOnAUrun) {
 
   tallyrun(s, t, true);
 
-  runresult(s, t, 0, true);
+  runresult(test::writer(s), t, 0, true);
   EXPECT_NE(ts.report.text().find("Terminated at position x=  1(s) y= 14 after      2 iterations"),
             std::string::npos);
 }
@@ -448,7 +448,7 @@ struct Program {
     dir = test::tempdir(name);
     test::writefile(dir + "/s.seq", letters + "\n");
     args.insert(args.begin(), dir + "/s.seq");
-    s.now = frozen;
+    test::writer(s).now = frozen;
     status = test::runstaged(ts, files, args);
   }
 };
@@ -528,6 +528,7 @@ TEST(WithEngine, UnresolvableWindowMacrostateFallsBackToEmpty) {
     Sim& s = run.s;
     ASSERT_EQ(s.helices.count(), 2);
     s.p.out = out;
+    test::writer(s).decide();
     s.win.xwin = 1;
     s.win.ywin = 19;
     startmacro(s.store, s.win, nullptr);
@@ -692,7 +693,7 @@ TEST(WindowStep, WhatEachOutValueWritesPerWindow) {
   for (const Case& c : cases) {
     TestSim ts;
     Sim& s = *ts;
-    s.now = at777;
+    test::writer(s).now = at777;
     seedwith(s, 31);
     test::setsequence(s, kStalled);
     s.p.out = c.out;
@@ -715,7 +716,7 @@ TEST(WindowStep, WhatEachOutValueWritesPerWindow) {
 TEST(WindowStep, DigestComesBeforeTheShiftLineAndNoResolutionLine) {
   TestSim ts;
   Sim& s = *ts;
-  s.now = at777;
+  test::writer(s).now = at777;
   seedwith(s, 31);
   Sim twin;
   twin.p.generator = s.p.generator;
@@ -755,7 +756,7 @@ TEST(WindowStep, StepHtmlOnlyWithoutTheFinBit) {
   for (int html : {1, 33}) {
     TestSim ts;
     Sim& s = *ts;
-    s.now = at777;
+    test::writer(s).now = at777;
     seedwith(s, 31);
     test::setsequence(s, kStalled);
     s.p.out = 0;
@@ -785,7 +786,7 @@ TEST(Macrostep, NeighbourAndUrunLinesOnReportAndConsole) {
   for (const int32_t seed : {5, 58}) {
     TestSim ts;
     Sim& s = *ts;
-    s.now = at777;
+    test::writer(s).now = at777;
     seedwith(s, seed);
     Sim twin;
     twin.p.generator = s.p.generator;
@@ -852,7 +853,7 @@ TEST(Macrostep, NeighbourAndUrunLinesOnReportAndConsole) {
 TEST(EquilibriumRun, DigestLineBeforeTheStatisticsAndChangesRunOn) {
   TestSim ts;
   Sim& s = *ts;
-  s.now = at777;
+  test::writer(s).now = at777;
   seedwith(s, 9);
   test::setsequence(s, kStalled);
   s.p.eqstates = 2;
@@ -907,7 +908,7 @@ TEST(RunResult, FinalMacrostateLineNumberAndShortenedWindow) {
   for (const Case& c : cases) {
     TestSim ts;
     Sim& s = *ts;
-    s.now = at777;
+    test::writer(s).now = at777;
     test::setsequence(s, kStalled);
     s.p.runs = 1;
     s.p.html = c.html;
@@ -931,10 +932,10 @@ TEST(RunResult, FinalMacrostateLineNumberAndShortenedWindow) {
     s.win.ywin = 12;
     s.run.events = 4;
     s.run.simtime = 0.5;
-    s.run.runstart = at777();
+    test::writer(s).runstart = at777();
     RunTotals t;
     tallyrun(s, t, true);
-    runresult(s, t, 0, true);
+    runresult(test::writer(s), t, 0, true);
     EXPECT_EQ(ts.html.text(), c.want) << "html=" << c.html;
     EXPECT_EQ(s.win.ywin, 12);
   }

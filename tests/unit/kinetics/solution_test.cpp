@@ -146,6 +146,7 @@ TEST(Fvalue, EmptyMacrostateIsZero) {
   test::TestSim ts;
   Sim& s = *ts;
   s.p.out = 32;
+  test::writer(s).decide();
   Macrostate m;
   addmicro(m, {}, {.weight = 1.0});
   s.win.ywin = 13;
@@ -169,6 +170,7 @@ TEST_F(FvalueHairpin, SingleSegmentTermAndTrace) {
   addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
   m.hypohelices = 1;
   s.p.out = 33;
+  test::writer(s).decide();
   double F = fvalue(s.fmodel, m, s.observer->ftrace());
   // x(5, 6) = 0.2042227787; fk = 30 e^-2 / (1 + ((x - 0.1826) * 27.1)^2).
   EXPECT_NEAR(F, 3.0222949095, 1e-9);
@@ -184,6 +186,7 @@ TEST_F(FvalueHairpin, MicrostatesWeighInListOrder) {
   addmicro(m, {}, {.weight = 0.25});  // newest first: the empty one comes first
   m.hypohelices = 1;
   s.p.out = 32;
+  test::writer(s).decide();
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.75 * 3.0222949095, 1e-9);
   EXPECT_EQ(ts.report.text(),
             "F={()=0.000*0.250 (fk=3.022,p=0.204,pb=0.204,r=2 )=3.022*0.750 }=2.267 ");
@@ -222,6 +225,7 @@ TEST_F(FvalueHairpin, StepKeepsFOnlyWhenNothingNeedsItAgain) {
   EXPECT_EQ(stepF(s, m), F);
   // The trace sees the terms at every step.
   s.p.out = 32;
+  test::writer(s).decide();
   stepF(s, m);
   stepF(s, m);
   EXPECT_EQ(ts.report.text(), "F={(fk=1.112,p=0.204,pb=0.204,r=3 )=1.112*1.000 }=1.112 "
@@ -263,6 +267,7 @@ TEST(Fvalue, TwoHairpinsMaxAndSumModes) {
   addmicro(m, {{1, 1, 4}, {2, 15, 4}}, {.weight = 1.0});
   m.hypohelices = 2;
   s.p.out = 32;
+  test::writer(s).decide();
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284162338, 1e-9);
   std::string t = ts.report.text();
   EXPECT_NE(t.find("fk=0.016,p=0.252,pb=0.252,r=6 fk=0.328,p=0.252,pb=0.252,r=3 )=0.328"),
@@ -287,6 +292,7 @@ struct FvalueBulged : ::testing::Test {
     addmicro(m, {{1, 1, 4}, {2, 6, 4}}, {.weight = 1.0});
     m.hypohelices = 2;
     s.p.out = 32;
+    test::writer(s).decide();
   }
   int groups() {
     std::string t = ts.report.text();
@@ -335,6 +341,7 @@ TEST(Fvalue, PseudoknotStemTakesItsEndFromTheNextHypohelixBeyond) {
   s.win.ywin = 45;
   s.p.knot = 1.0;
   s.p.out = 32;
+  test::writer(s).decide();
   Macrostate m;
   Microstate& ms = addmicro(m, {{1, 1, 5}, {2, 8, 4}, {3, 31, 4}}, {.weight = 1.0});
   m.hypohelices = 3;
@@ -411,6 +418,7 @@ TEST(Fvalue, ThreeSegmentsSumTheirGapsOverThePairsBefore) {
   addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 10, 5}}, {.weight = 1.0});
   m.hypohelices = 3;
   s.p.out = 32;
+  test::writer(s).decide();
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5192712084, 1e-9);
   EXPECT_EQ(ts.report.text(), "F={(fk=0.519,p=0.086,pb=0.088,r=2 )=0.519*1.000 }=0.519 ");
   s.p.fsimple = 1;
@@ -432,6 +440,7 @@ TEST(Fvalue, GroupEndsBeyondTheInnermostSegmentNotTheOutermost) {
   s.p.maxbulge = 20;
   s.p.maxinternal = 20;
   s.p.out = 32;
+  test::writer(s).decide();
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 42, 3}}, {.weight = 1.0});
   m.hypohelices = 3;
@@ -457,6 +466,7 @@ TEST(Fvalue, MaxModeCorrectionReachesOverAWholePseudoknot) {
   s.win.ywin = 55;
   s.p.knot = 1.0;
   s.p.out = 32;
+  test::writer(s).decide();
   Macrostate m;
   Microstate& ms = addmicro(m, {{1, 1, 4}, {2, 15, 4}, {3, 21, 4}, {4, 40, 4}}, {.weight = 1.0});
   m.hypohelices = 4;
@@ -478,6 +488,7 @@ TEST(Fvalue, NegativeDistanceMessageComesBeforeItsGroupInTheTrace) {
   s.win.ywin = 15;
   s.p.seed = 4;
   s.p.out = 32;
+  test::writer(s).decide();
   Macrostate m;
   addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
   m.hypohelices = 1;
