@@ -10,6 +10,7 @@
 #include "kinetics/equilibrium.h"
 #include "kinetics/runloop.h"
 #include "macro/store.h"
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -98,7 +99,7 @@ TEST(EqListing, ListsTheBestJInTheHtmlFile) {
   test::setsequence(s, "gggaaaccc");
   s.p.eqstates = 2;
   s.p.eqlast = 10;
-  s.p.html = 3;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
   s.helices.slot.resize(4);  // helices 1..3 (their colours are assigned)
   s.win.xwin = 1;
   s.win.ywin = 9;

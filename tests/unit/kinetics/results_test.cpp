@@ -7,6 +7,7 @@
 #include "kinetics/runloop.h"
 #include "kinetics/runrecord.h"
 #include "macro/store.h"
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -126,7 +127,7 @@ TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
 
 TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
   s.p.runs = 3;
-  s.p.html = 1;
+  s.p.html = htmlbit::labels;
   runheader(test::writer(s), 0);
   runheader(test::writer(s), 2);
   EXPECT_EQ(ts.html.text(),
@@ -152,7 +153,7 @@ TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
 
 TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
   s.p.runs = 2;
-  s.p.html = 32;
+  s.p.html = htmlbit::finals;
   runheader(test::writer(s), 0);
   RunTotals t;
   test::writer(s).start = 1000;
@@ -168,7 +169,7 @@ TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
 
 TEST_F(ResultsTest, FinalMacrostateLineSeesTheWindowOneShorter) {
   s.p.runs = 0;
-  s.p.html = 8 | 2;
+  s.p.html = htmlbit::diagram | htmlbit::fresh;
   RunTotals t;
   s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
@@ -197,7 +198,7 @@ TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
     s.p.polylen = 5;
     test::writer(s).now = at1007;
     s.p.runs = 1;
-    s.p.html = 2 | 8 | 32;
+    s.p.html = htmlbit::diagram | htmlbit::fresh | htmlbit::finals;
     RunTotals t;
     s.run.current = startmacro(s.store, s.win, nullptr);
     finish(s, 13, c.ywin, 'x', 7, 0, 0, 2.0);
@@ -211,7 +212,7 @@ TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
 
 TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
   s.p.eqstates = 3;
-  s.p.html = 3;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
   s.p.eqlast = 10;
   RunTotals t;
   s.run.current = startmacro(s.store, s.win, nullptr);

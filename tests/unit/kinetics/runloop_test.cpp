@@ -17,6 +17,7 @@
 #include "macro/store.h"
 #include "common/format.h"
 #include "support/runfixture.h"
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -122,9 +123,9 @@ constexpr const char* kStalled = "taacccgggaaacccgggaa";  // N = 20
 
 TEST_F(LoopTest, MaxiterZeroTraceOfAStalledRun) {
   test::setsequence(s, kStalled);
-  s.p.out = 32;
+  s.p.out = outbit::steps;
   s.p.maxiter = 0;
-  s.p.html = 1;
+  s.p.html = htmlbit::labels;
   Twin twin(s.p.generator, 4242);
   ASSERT_TRUE(simulate(s).ok());
 
@@ -217,7 +218,7 @@ TEST_F(LoopTest, RibosomeShiftIsUndoneWhenItWouldOvertake) {
   // A free first codon and a polymerase that barely moves: the first event
   // is a ribosome shift, to x = 16 beyond y = 13.
   test::setsequence(s, "atgcccgggaaacccgggaaatgcccgggaaacccgggaa");
-  s.p.out = 32;
+  s.p.out = outbit::steps;
   s.p.lapo = 1e-20;
   runstart(s, 0);
   ASSERT_TRUE(windowstep(s).ok());
@@ -251,7 +252,7 @@ TEST_F(LoopTest, RibosomeShiftIsUndoneWhenItWouldOvertake) {
 
 TEST_F(LoopTest, DisengagementOnAUrun) {
   test::setsequence(s, "gggaaaaccccaaaattttt");
-  s.p.out = 32;
+  s.p.out = outbit::steps;
   s.p.laur = 1e15;  // disengagement outweighs everything else
   runstart(s, 0);
   s.win.xwin = 1;
@@ -306,7 +307,7 @@ TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
   s.p.polylen = 0;
   s.p.polstart = 20;
   s.p.runs = 0;
-  s.p.html = 3;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
   s.p.out = 0;
   s.p.maxiter = 1000;
   ASSERT_TRUE(simulate(s).ok());
@@ -331,7 +332,7 @@ TEST_F(LoopTest, EquilibriumTraceHasNoDrawPart) {
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
   s.p.maxiter = 2;
   ASSERT_TRUE(simulate(s).ok());
   const std::string diagram = std::string(kStalled) + "\n" + std::string(20, '.') + "\n";
@@ -522,7 +523,7 @@ TEST(WithEngine, SmallMaxiterForcesWindowChanges) {
 TEST(WithEngine, UnresolvableWindowMacrostateFallsBackToEmpty) {
   // Helices 1 (1-3/7-9) and 2 (7-9/13-15) share 7..9: side by side they
   // cannot be resolved.
-  for (int out : {3, 4}) {
+  for (int out : {outbit::digest | outbit::helices, outbit::windowlist}) {
     Program run("unresolvable" + std::to_string(out), "gggaaacccaaagggaaaa", {"-R1", "-O0"});
     ASSERT_EQ(run.status, 0);
     Sim& s = run.s;
@@ -664,29 +665,29 @@ TEST(WindowStep, WhatEachOutValueWritesPerWindow) {
       {0, [](int, const std::string&, const std::string&, const std::string&) {
          return std::string();
        }},
-      {2, [](int, const std::string&, const std::string&, const std::string&) {
+      {outbit::helices, [](int, const std::string&, const std::string&, const std::string&) {
          return std::string();
        }},
-      {4, [](int w, const std::string&, const std::string&, const std::string& res) {
+      {outbit::windowlist, [](int w, const std::string&, const std::string&, const std::string& res) {
          return strf("  13 %4d (%3d)    0: \n", 13 + w, 1 + w) + res;
        }},
-      {8, [](int, const std::string& e8, const std::string&, const std::string& res) {
+      {outbit::macro, [](int, const std::string& e8, const std::string&, const std::string& res) {
          return e8 + res;
        }},
-      {16, [](int, const std::string&, const std::string&, const std::string& res) {
+      {outbit::micro, [](int, const std::string&, const std::string&, const std::string& res) {
          return res;  // microstate lines need the bracket line's bit
        }},
-      {24, [](int, const std::string& e8, const std::string& e16, const std::string& res) {
+      {outbit::macro | outbit::micro, [](int, const std::string& e8, const std::string& e16, const std::string& res) {
          return e8 + e16 + res;
        }},
-      {28, [](int w, const std::string& e8, const std::string& e16, const std::string& res) {
+      {outbit::windowlist | outbit::macro | outbit::micro, [](int w, const std::string& e8, const std::string& e16, const std::string& res) {
          return strf("  13 %4d (%3d)    0: \n", 13 + w, 1 + w) + e8 + e16 + res;
        }},
       // Bit 1 takes over: only the digest line, before each shift.
-      {1, [](int w, const std::string&, const std::string&, const std::string&) {
+      {outbit::digest, [](int w, const std::string&, const std::string&, const std::string&) {
          return digest(w);
        }},
-      {29, [](int w, const std::string&, const std::string&, const std::string&) {
+      {outbit::digest | outbit::windowlist | outbit::macro | outbit::micro, [](int w, const std::string&, const std::string&, const std::string&) {
          return digest(w);
        }},
   };
@@ -722,7 +723,7 @@ TEST(WindowStep, DigestComesBeforeTheShiftLineAndNoResolutionLine) {
   twin.p.generator = s.p.generator;
   seedwith(twin, 31);
   test::setsequence(s, kStalled);
-  s.p.out = 33;
+  s.p.out = outbit::digest | outbit::steps;
   s.p.maxiter = 0;
   ASSERT_TRUE(simulate(s).ok());
   const char* marks[3] = {"            .       ", "            ..      ", "            ...     "};
@@ -753,7 +754,7 @@ TEST(WindowStep, DigestComesBeforeTheShiftLineAndNoResolutionLine) {
 }
 
 TEST(WindowStep, StepHtmlOnlyWithoutTheFinBit) {
-  for (int html : {1, 33}) {
+  for (int html : {htmlbit::labels, htmlbit::labels | htmlbit::finals}) {
     TestSim ts;
     Sim& s = *ts;
     test::writer(s).now = at777;
@@ -792,7 +793,7 @@ TEST(Macrostep, NeighbourAndUrunLinesOnReportAndConsole) {
     twin.p.generator = s.p.generator;
     seedwith(twin, seed);
     test::setsequence(s, kStalled);
-    s.p.out = 32;
+    s.p.out = outbit::steps;
     s.urun[18] = 1;  // the front, 13 + 5
     runstart(s, 0);
     ASSERT_TRUE(windowstep(s).ok());
@@ -860,8 +861,8 @@ TEST(EquilibriumRun, DigestLineBeforeTheStatisticsAndChangesRunOn) {
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
-  s.p.html = 3;
-  s.p.out = 1;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
+  s.p.out = outbit::digest;
   s.p.maxiter = 3;
   ASSERT_TRUE(simulate(s).ok());
   // Steps 1 and 2 meet a dead end and re-enter the window step (a fresh
@@ -890,17 +891,17 @@ TEST(RunResult, FinalMacrostateLineNumberAndShortenedWindow) {
   // The front at the lowered ywin (11 + 5) is a U-run, at the real one
   // (12 + 5) not: " F=" shows that the line sees ywin - 1.
   const Case cases[] = {
-      {1 | 8 | 32,
+      {htmlbit::labels | htmlbit::fresh | htmlbit::finals,
        "<a name=\"1\"></a>\n"
        "<span class=A>  1: G=0.000 F=1.250</span> <span class=B>-1</span> <span class=B>1</span>"
        "<br>\n"},
-      {1 | 8,
+      {htmlbit::labels | htmlbit::fresh,
        "<a name=\"1\"></a>\n"
        "<span class=A> Fin: G=0.000 F=1.250</span> <span class=B>-1</span> <span class=B>1</span>"
        "<br>\n"
        "<br>\n<span class=A>Terminated at position x=7(x) y=12 after 5 iterations (0 overruns, "
        "0 knots) 0/0.5 s</span><br><br>"},
-      {1,
+      {htmlbit::labels,
        "<a name=\"1\"></a>\n"
        "<br>\n<span class=A>Terminated at position x=7(x) y=12 after 5 iterations (0 overruns, "
        "0 knots) 0/0.5 s</span><br><br>"},

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 #include "support/macrofixture.h"
 
@@ -43,7 +44,7 @@ void fixture(Sim& s) {
   s.win.xwin = 6;
   s.win.ywin = 22;
   s.p.polylen = 5;
-  s.p.html = 3;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
 }
 
 TEST(Htmlescape, MarkupCharactersBecomeEntitiesOtherBytesStay) {
@@ -92,7 +93,7 @@ TEST(Htmlmacro, SixteenthHelixTakesTheSlotDrawnLongestAgo) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 1;
+  s.p.html = htmlbit::labels;
   for (int h = 1; h <= 15; ++h) htmlmacro(test::writer(s), h, addmacro(s, {-h, h}));
   htmlmacro(test::writer(s), 16, addmacro(s, {-1, 1}));  // helix 1 drawn again: helix 2 is now the oldest
   ts.html.clear();
@@ -114,7 +115,7 @@ TEST(Htmlmacro, NewRunTakesTheOldSlotsBackInOrder) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 1;
+  s.p.html = htmlbit::labels;
   for (int h = 1; h <= 15; ++h) htmlmacro(test::writer(s), h, addmacro(s, {-h, h}));
   for (int h = 1; h <= s.helices.count(); ++h) test::writer(s).colourof(h) = test::writer(s).shownof(h) = 0;
   htmlmacro(test::writer(s), 1, addmacro(s, {-17, -5, 5, 17}));
@@ -128,7 +129,7 @@ TEST(Htmlmacro, NewBitSkipsStepsWithoutAFreshHelix) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 1 | 8;
+  s.p.html = htmlbit::labels | htmlbit::fresh;
   Macrostate& m = addmacro(s, {-1, 1});
   htmlmacro(test::writer(s), 3, m);
   htmlmacro(test::writer(s), 4, m);  // helix 1 drawn before: nothing, shown unchanged
@@ -146,7 +147,7 @@ TEST(Htmlmacro, WithoutTheMacroBitNothingIsWrittenButColoursAreGiven) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 8;
+  s.p.html = htmlbit::fresh;
   htmlmacro(test::writer(s), 4, addmacro(s, {-2, 2}));
   EXPECT_EQ(ts.html.text(), "");
   EXPECT_EQ(test::writer(s).colourof(2), 1);
@@ -203,14 +204,14 @@ TEST(Htmldiagram, EndingsUnderTheFinOneMicroAndEquilibriumSettings) {
     std::string want;
   };
   const Case cases[] = {
-      {2 | 32, 0, 5,
+      {htmlbit::diagram | htmlbit::finals, 0, 5,
        std::string(kFirst) + "&nbsp;<span class=A>..A</span><br>\n" + kSecond +
            "&nbsp;<span class=A>..A</span><br>\n"},
-      {2 | 32, 0, 2,
+      {htmlbit::diagram | htmlbit::finals, 0, 2,
        std::string(kFirst) + "&nbsp;<span class=A>T..</span><br>\n" + kSecond +
            "&nbsp;<span class=A>T..</span><br>\n"},
-      {2 | 16, 0, 5, std::string(kFirst) + "&nbsp;<span class=A>1.500</span><br>\n"},
-      {3, 5, 0,
+      {htmlbit::diagram | htmlbit::onemicro, 0, 5, std::string(kFirst) + "&nbsp;<span class=A>1.500</span><br>\n"},
+      {htmlbit::labels | htmlbit::diagram, 5, 0,
        std::string(kFirst) + "&nbsp;<span class=A>3.08</span><br>\n" + kSecond +
            "&nbsp;<span class=A>1.23</span><br>\n"},
   };
@@ -245,7 +246,7 @@ TEST(Htmldiagram, NewBitDrawsOnlyStepsWithAHelixOfThisOrNoStep) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 2 | 8;
+  s.p.html = htmlbit::diagram | htmlbit::fresh;
   Macrostate& m = coloured(s);
   test::writer(s).shownof(1) = test::writer(s).shownof(2) = 3;
   htmldiagram(test::writer(s), m, 4);
@@ -291,7 +292,7 @@ TEST(Htmldiagram, DiagramWithTheRibosomeBeyondThePolymerase) {
     TestSim ts;
     Sim& s = *ts;
     setsequence(s, "acgtacgtac");
-    s.p.html = 2;
+    s.p.html = htmlbit::diagram;
     s.win.xwin = c.xwin;
     s.win.ywin = c.ywin;
     s.run.simtime = 0.25;
