@@ -290,6 +290,10 @@ std::string summary(const py::list& rows, double alpha) {
 
 // ------------------------------------------------------------------ the module
 
+namespace tolvane {
+void bindview(py::module_& m);  // _view.cpp: trajectory and view
+}  // namespace tolvane
+
 PYBIND11_MODULE(_tolvane, m) {
   using namespace tolvane;
   m.doc() = "Compiled core of the tolvane module (use the functions of `tolvane`).";
@@ -400,4 +404,5 @@ PYBIND11_MODULE(_tolvane, m) {
   m.def("sweep", &runsweep, py::arg("records"), py::arg("grid"), py::arg("runs"),
         py::arg("block"), py::arg("seed"), py::arg("common_seed"), py::arg("threads"),
         py::arg("aa"), py::arg("model"));
+  bindview(m);
 }

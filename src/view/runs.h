@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kinetics/trajectory.h"
+#include "driver/simulation.h"
 #include "sweep/sweep.h"
 
 namespace tolvane::view {
@@ -22,7 +22,9 @@ struct Request {
   uint64_t base = sweep::kDefaultSeed;  // many runs: the sweep's --seed
   std::string grid;                 // many runs: the sweep's --conc list (empty: its default)
   int runs = 0;                     // many runs: their number (0: one run)
-  int block = 0;                    // many runs: the sweep's --block
+  std::vector<sweep::Record> records;  // given records instead of reading `file`
+  size_t maxframes = 5000;          // frames a run shows at most
+  int replay = 20;                  // many runs: how many open in the one-run view
 };
 
 // One run of the point: its number in the point and its seed.
@@ -50,10 +52,17 @@ Prepared prepare(const Request& r);
 Trajectory onerun(const Prepared& p, int32_t seed);
 
 // The runs of the point in the sweep's order: each trajectory goes to `each`
-// with its run.
+// with its run (Trajectory::run is its number in the point).
 void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const PointRun&)>& each);
 
 // The tolvane command that simulates run r of p: tolvane -Z1 -SV<seed> ...
 std::string runcommand(const Prepared& p, const PointRun& r);
+
+// The page and the table (--tsv) of a prepared request: one run (r.runs 0)
+// or the point's runs.
+struct Rendered {
+  std::string page, table;
+};
+Rendered render(const Prepared& p, const Request& r);
 
 }  // namespace tolvane::view
