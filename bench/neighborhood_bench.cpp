@@ -36,10 +36,8 @@ void BM_neighborhood(benchmark::State& state) {
   Sim s;
   const double knot = state.range(0) != 0 ? 1.0 : 0.0;
   const bool ready = prepare(s, knot);
-  s.console = std::fopen("/dev/null", "w");
   if (!ready) {
     state.SkipWithError("no helices in the window (trpL.seq not read or helix search missing)");
-    if (s.console) std::fclose(s.console);
     return;
   }
   std::vector<Macrostate*> queue;
@@ -68,8 +66,6 @@ void BM_neighborhood(benchmark::State& state) {
   state.counters["helices"] = static_cast<double>(s.win.count());
   state.counters["store"] = static_cast<double>(s.store.macrocount);
   tolvane::freemacros(s.store);
-  if (s.console) std::fclose(s.console);
-  s.console = stdout;
 }
 BENCHMARK(BM_neighborhood)->ArgName("knots")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -52,8 +52,6 @@ struct Leader {
 
   Leader() {
     Sim& s = *sim;
-    s.console = nullptr;
-    s.report = nullptr;
     if (!bench::loadleader(s, {})) return;
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;

@@ -12,19 +12,15 @@
 namespace {
 
 void BM_KineticRun(benchmark::State& state) {
-  FILE* sink = std::fopen("/dev/null", "w");
   auto s = std::make_unique<tolvane::Sim>();
   if (!tolvane::bench::loadleader(*s, {"-O0", "-SV2024"})) {
     state.SkipWithError("the leader did not load");
-    std::fclose(sink);
     return;
   }
-  s->console = sink;
-  s->report = sink;
   int64_t events = 0;
   for (auto _ : state) {
     tolvane::RunOutcome out;
-    if (tolvane::simulate(*s, &out) != 0) {
+    if (!tolvane::simulate(*s, &out).ok()) {
       state.SkipWithError("the run failed");
       break;
     }
@@ -34,7 +30,6 @@ void BM_KineticRun(benchmark::State& state) {
   state.counters["events/run"] =
       benchmark::Counter(static_cast<double>(events) / static_cast<double>(state.iterations()));
   s.reset();
-  std::fclose(sink);
 }
 BENCHMARK(BM_KineticRun)->Unit(benchmark::kMillisecond);
 

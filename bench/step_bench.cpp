@@ -29,9 +29,9 @@ std::unique_ptr<tolvane::Sim> prepare(int want) {
   tolvane::runstart(*s, 0);
   tolvane::RunTotals t;
   tolvane::Phase phase = tolvane::Phase::window;
-  int err = 0;
+  tolvane::Outcome err;
   for (;;) {
-    if (phase == tolvane::Phase::window && tolvane::windowstep(*s) != 0) return nullptr;
+    if (phase == tolvane::Phase::window && !tolvane::windowstep(*s).ok()) return nullptr;
     tolvane::Macrostate& m = *s->run.current;
     if (tolvane::neighborhood(s->macro, m) != 0) return nullptr;
     if (m.nminus() + m.nplus() >= want) return s;

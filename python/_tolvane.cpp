@@ -2,7 +2,7 @@
 // sweep, and the record reader, on the same library calls as the programs.
 // The interpreter lock is released while a simulation or a sweep runs.
 //
-// Sections: helpers; simulate; records; sweep; the module.
+// Sections: simulate; records; sweep; the module.
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
 #include "driver/simulation.h"
 #include "sweep/grid.h"
 #include "sweep/records.h"
@@ -26,90 +28,115 @@ namespace py = pybind11;
 namespace tolvane {
 namespace {
 
-// ----------------------------------------------------------------- helpers
-
-// A memory stream for what the option parser prints.
-class Capture {
- public:
-  Capture() : f_(open_memstream(&buf_, &size_)) {}
-  ~Capture() {
-    if (f_) std::fclose(f_);
-    std::free(buf_);
-  }
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-  FILE* file() const { return f_; }
-  // The printed lines joined into one line ("a\n\nb\n" gives "a; b").
-  std::string oneline() {
-    if (!f_) return "";
-    std::fflush(f_);
-    std::string out, line;
-    for (size_t k = 0; k <= size_; ++k) {
-      if (k == size_ || buf_[k] == '\n') {
-        if (!line.empty()) out += (out.empty() ? "" : "; ") + line;
-        line.clear();
-      } else {
-        line += buf_[k];
-      }
-    }
-    return out;
-  }
-
- private:
-  char* buf_ = nullptr;
-  size_t size_ = 0;
-  FILE* f_ = nullptr;
-};
-
 // ---------------------------------------------------------------- simulate
 
-// The result of one simulation: tolvane's summary counts and its runs.
-struct Simulation {
-  int terminated = 0, antiterminated = 0;  // Y, N
-  int overruns = 0;                        // O
-  long long iterations = 0;                // I
-  int R = 0, S = 0, X = 0;                 // final ribosome mark
-  double simtime = 0;
-  int32_t seed = 0;
-  std::vector<RunRecord> runs;
+// The result of one simulation is the engine's own record (SimResult):
+// tolvane's summary counts, its runs, and the seed used.
+int64_t count(const SimResult& r) { return int64_t{r.Y} + r.N; }
+double pterm(const SimResult& r) {
+  return count(r) ? static_cast<double>(r.Y) / static_cast<double>(count(r)) : 0;
+}
+sweep::Interval interval(const SimResult& r) {
+  return sweep::wilson(r.Y, static_cast<int>(count(r)));
+}
 
-  int count() const { return terminated + antiterminated; }
-  double p() const { return count() ? static_cast<double>(terminated) / count() : 0; }
-  sweep::Interval ci() const { return sweep::wilson(terminated, count()); }
-};
-
-std::string summaryline(const Simulation& r) {
+std::string summaryline(const SimResult& r) {
   char buf[256];
-  const sweep::Interval ci = r.ci();
+  const sweep::Interval ci = interval(r);
   std::snprintf(buf, sizeof buf,
-                "P(termination)=%5.3f (Y=%d N=%d O=%d I=%lld R=%d S=%d X=%d) 95%% CI %.3f-%.3f "
-                "runs=%d seed=%d",
-                r.p(), r.terminated, r.antiterminated, r.overruns, r.iterations, r.R, r.S, r.X,
-                ci.low, ci.high, r.count(), static_cast<int>(r.seed));
+                "P(termination)=%5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) 95%% CI %.3f-%.3f "
+                "runs=%lld seed=%d",
+                pterm(r), r.Y, r.N, static_cast<long long>(r.O), static_cast<long long>(r.I), r.R,
+                r.S, r.X, ci.low, ci.high, static_cast<long long>(count(r)),
+                static_cast<int>(r.seed));
   return buf;
 }
 
-// Parses the option words (already checked by the Python side) and runs one
-// simulation with no output. Bad options or a bad sequence raise ValueError
-// with tolvane's own message, an internal error of the engine RuntimeError
-// with its console line. maxplus lowers the engine's plus-neighbour
-// capacity (for tests that force that error).
-Simulation simulate(const std::string& letters, const std::vector<std::string>& args,
-                    int maxplus) {
+// What an option word is to simulate: the use of the option it selects
+// ("model", "conc", ...), None for a word that selects none.
+std::optional<std::string> optionuse(const std::string& word) {
+  const OptionInfo* o = findoption(word);
+  if (!o) return std::nullopt;
+  switch (o->use) {
+    case OptionUse::model:
+      return "model";
+    case OptionUse::conc:
+      return "conc";
+    case OptionUse::aminoacid:
+      return "aminoacid";
+    case OptionUse::runs:
+      return "runs";
+    case OptionUse::seed:
+      return "seed";
+    case OptionUse::append:
+      return "append";
+    case OptionUse::report:
+      return "report";
+    case OptionUse::html:
+      return "html";
+    case OptionUse::eqmode:
+      return "eqmode";
+    case OptionUse::listing:
+      return "listing";
+  }
+  return std::nullopt;
+}
+
+// One simulation with no output: tolvane's model option words (already
+// checked by the Python side to be model options), then the record's
+// amino acids, concentration, runs and seed set directly and the whole
+// record checked. A refused option, amino acid or concentration raises
+// ValueError with tolvane's count of errors and the refused items as
+// tolvane would be given them ("1 error(s) in command arguments (-DXYZ)");
+// a bad sequence raises it with tolvane's message; an internal error of
+// the engine raises RuntimeError with its console line. maxplus lowers the
+// engine's plus-neighbour capacity (for tests that force that error).
+SimResult simulate(const std::string& letters, const std::vector<std::string>& options,
+                   const std::vector<std::string>& aa, double conc, int runs,
+                   std::optional<int32_t> seed, int maxplus) {
   Params p;
-  {
-    Capture console;
-    if (parseoptions(p, args, console.file()) != 0) {
-      std::string message = console.oneline();
-      // Name the words the parser refuses on their own.
-      std::string bad;
-      for (const std::string& w : args) {
+  int errors = 0;
+  std::vector<std::string> refused;
+  if (!options.empty()) {
+    errors = -parseoptions(p, options, nullptr);
+    // Name the words the parser refuses on their own.
+    if (errors != 0)
+      for (const std::string& w : options) {
         Params alone;
-        if (parseoptions(alone, {w}, nullptr) != 0) bad += (bad.empty() ? "" : " ") + w;
+        if (parseoptions(alone, {w}, nullptr) != 0) refused.push_back(w);
       }
-      if (!bad.empty()) message += " (" + bad + ")";
-      throw py::value_error(message);
+  }
+  if (aa.empty() || aa.size() > 3) throw py::value_error("aa: one to three amino acids");
+  int* const fields[] = {&p.aacid, &p.aacid2, &p.aacid3};
+  for (size_t k = 0; k < aa.size(); ++k) {
+    const int index = aminoacid(aa[k]);
+    if (index >= 0) {
+      *fields[k] = index;
+    } else {
+      ++errors;
+      refused.push_back((k == 0 ? "-D" : k == 1 ? "-D2" : "-D3") + aa[k]);
     }
+  }
+  // A refused concentration leaves the record's, as the parser's -C would.
+  Params withconc = p;
+  withconc.conc = conc;
+  bool concgood = true;
+  for (const ParamProblem& q : checkparams(withconc)) concgood = concgood && q.key != "C";
+  if (concgood) {
+    p.conc = conc;
+  } else {
+    ++errors;
+    refused.push_back("-C" + py::cast<std::string>(py::repr(py::float_(conc))));
+  }
+  p.runs = runs;
+  p.seed = seed ? *seed : kNoSeed;
+  errors += static_cast<int>(checkparams(p).size());
+  if (errors != 0) {
+    std::string message = std::to_string(errors) + " error(s) in command arguments";
+    std::string words;
+    for (const std::string& w : refused) words += (words.empty() ? "" : " ") + w;
+    if (!words.empty()) message += " (" + words + ")";
+    throw py::value_error(message);
   }
   Sequence seq;
   std::string why;
@@ -125,19 +152,7 @@ Simulation simulate(const std::string& letters, const std::vector<std::string>& 
   if (r.status == Status::nomemory) throw std::bad_alloc();
   if (r.status == Status::internal) throw std::runtime_error(r.message);
   if (r.status != Status::ok) throw py::value_error(r.message);
-
-  Simulation s;
-  s.terminated = r.Y;
-  s.antiterminated = r.N;
-  s.overruns = r.O;
-  s.iterations = r.I;
-  s.R = r.R;
-  s.S = r.S;
-  s.X = r.X;
-  s.simtime = r.simtime;
-  s.seed = r.seed;
-  s.runs = std::move(r.runs);
-  return s;
+  return r;
 }
 
 // ----------------------------------------------------------------- records
@@ -169,12 +184,10 @@ py::dict rowdict(const sweep::Row& r) {
   d["stall_regulating"] = r.R;
   d["stall_stop"] = r.S;
   d["stall_other"] = r.X;
-  d["mean_iterations"] = r.runs ? static_cast<double>(r.iterations) / r.runs : 0.0;
+  d["mean_iterations"] =
+      r.runs ? static_cast<double>(r.iterations) / static_cast<double>(r.runs) : 0.0;
   d["generator"] = r.generator;
-  if (r.seeds.size() == 1)
-    d["seed"] = r.seeds.front();
-  else
-    d["seed"] = r.seeds;
+  d["seed"] = r.seed;
   d["model"] = r.model;
   d["version"] = kVersion;
   return d;
@@ -182,8 +195,8 @@ py::dict rowdict(const sweep::Row& r) {
 
 // tolvane-sweep's checks of a whole sweep, nothing simulated: raises
 // ValueError with its message.
-sweep::Plan makeplan(const std::vector<sweep::Record>& records, const std::string& grid, int runs,
-                     int block, uint64_t seed, bool commonseed, const std::string& aa,
+sweep::Plan makeplan(const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs,
+                     int64_t block, uint64_t seed, bool commonseed, const std::string& aa,
                      const std::vector<std::string>& model) {
   return guarded([&] {
     sweep::SweepConfig config;
@@ -198,8 +211,8 @@ sweep::Plan makeplan(const std::vector<sweep::Record>& records, const std::strin
   });
 }
 
-py::list runsweep(const std::vector<sweep::Record>& records, const std::string& grid, int runs,
-                  int block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
+py::list runsweep(const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs,
+                  int64_t block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
                   const std::vector<std::string>& model) {
   const sweep::Plan plan = makeplan(records, grid, runs, block, seed, commonseed, aa, model);
   for (const std::string& w : plan.warnings)
@@ -238,8 +251,8 @@ std::vector<std::vector<sweep::Row>> byleader(const py::list& rows) {
     r.conc.value = py::cast<double>(d["conc"]);
     r.conc.text = sweep::decimal(r.conc.value);
     r.conc0 = py::cast<double>(d["conc0"]);
-    r.runs = py::cast<int>(d["runs"]);
-    r.terminated = py::cast<int>(d["terminated"]);
+    r.runs = py::cast<int64_t>(d["runs"]);
+    r.terminated = py::cast<int64_t>(d["terminated"]);
     if (d.contains("model") && !d["model"].is_none()) r.model = py::cast<std::string>(d["model"]);
     if (out.empty() || out.back().front().leader != r.leader) out.emplace_back();
     out.back().push_back(std::move(r));
@@ -277,6 +290,10 @@ std::string summary(const py::list& rows, double alpha) {
 
 // ------------------------------------------------------------------ the module
 
+namespace tolvane {
+void bindview(py::module_& m);  // _view.cpp: trajectory and view
+}  // namespace tolvane
+
 PYBIND11_MODULE(_tolvane, m) {
   using namespace tolvane;
   m.doc() = "Compiled core of the tolvane module (use the functions of `tolvane`).";
@@ -306,25 +323,26 @@ PYBIND11_MODULE(_tolvane, m) {
         return std::string(buf);
       });
 
-  py::class_<Simulation>(m, "Simulation", "The result of tolvane.simulate.")
-      .def_readonly("terminated", &Simulation::terminated, "terminated runs (Y)")
-      .def_readonly("antiterminated", &Simulation::antiterminated, "anti-terminated runs (N)")
-      .def_readonly("overruns", &Simulation::overruns, "overruns of the iteration limit (O)")
-      .def_readonly("iterations", &Simulation::iterations, "steps of all runs (I)")
-      .def_readonly("stall_regulating", &Simulation::R, "runs ending at a regulating codon (R)")
-      .def_readonly("stall_stop", &Simulation::S, "runs ending at the stop codon (S)")
-      .def_readonly("stall_other", &Simulation::X, "runs ending elsewhere (X)")
-      .def_readonly("time", &Simulation::simtime, "model time of all runs")
-      .def_readonly("seed", &Simulation::seed, "the seed used (-SV)")
-      .def_readonly("runs", &Simulation::runs, "the per-run records")
-      .def_property_readonly("p_term", &Simulation::p, "probability of termination")
+  py::class_<SimResult>(m, "Simulation", "The result of tolvane.simulate.")
+      .def_readonly("terminated", &SimResult::Y, "terminated runs (Y)")
+      .def_readonly("antiterminated", &SimResult::N, "anti-terminated runs (N)")
+      .def_readonly("overruns", &SimResult::O, "overruns of the iteration limit (O)")
+      .def_readonly("iterations", &SimResult::I, "steps of all runs (I)")
+      .def_readonly("stall_regulating", &SimResult::R, "runs ending at a regulating codon (R)")
+      .def_readonly("stall_stop", &SimResult::S, "runs ending at the stop codon (S)")
+      .def_readonly("stall_other", &SimResult::X, "runs ending elsewhere (X)")
+      .def_readonly("time", &SimResult::simtime, "model time of all runs")
+      .def_readonly("seed", &SimResult::seed, "the seed used (-SV)")
+      .def_readonly("runs", &SimResult::runs, "the per-run records")
+      .def_property_readonly("p_term", &pterm, "probability of termination")
       .def_property_readonly(
-          "ci_low", [](const Simulation& s) { return s.ci().low; }, "95 % Wilson interval")
+          "ci_low", [](const SimResult& r) { return interval(r).low; }, "95 % Wilson interval")
       .def_property_readonly(
-          "ci_high", [](const Simulation& s) { return s.ci().high; }, "95 % Wilson interval")
-      .def("__len__", &Simulation::count)
+          "ci_high", [](const SimResult& r) { return interval(r).high; }, "95 % Wilson interval")
+      .def("__len__", &count)
       .def("__str__", &summaryline)
-      .def("__repr__", [](const Simulation& s) { return "<tolvane.Simulation " + summaryline(s) + ">"; });
+      .def("__repr__",
+           [](const SimResult& r) { return "<tolvane.Simulation " + summaryline(r) + ">"; });
 
   py::class_<sweep::Record>(m, "Record", "A leader record: name, sequence, amino acids.")
       .def_readonly("name", &sweep::Record::name)
@@ -339,8 +357,9 @@ PYBIND11_MODULE(_tolvane, m) {
         return "<tolvane.Record " + r.name + aa + " " + std::to_string(r.letters.size()) + " nt>";
       });
 
-  m.def("simulate", &simulate, py::arg("letters"), py::arg("args"),
-        py::arg("maxplus") = kMaxPlus);
+  m.def("simulate", &simulate, py::arg("letters"), py::arg("options"), py::arg("aa"),
+        py::arg("conc"), py::arg("runs"), py::arg("seed"), py::arg("maxplus") = kMaxPlus);
+  m.def("option_use", &optionuse, py::arg("word"));
   m.def(
       "read_inputs",
       [](const std::vector<std::string>& paths) {
@@ -359,7 +378,7 @@ PYBIND11_MODULE(_tolvane, m) {
   m.attr("DEFAULT_ALPHA") = sweep::kDefaultAlpha;
   m.def(
       "check",
-      [](const std::vector<sweep::Record>& records, const std::string& grid, int runs, int block,
+      [](const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs, int64_t block,
          uint64_t seed, bool commonseed, const std::string& aa,
          const std::vector<std::string>& model) {
         return makeplan(records, grid, runs, block, seed, commonseed, aa, model).warnings;
@@ -385,4 +404,5 @@ PYBIND11_MODULE(_tolvane, m) {
   m.def("sweep", &runsweep, py::arg("records"), py::arg("grid"), py::arg("runs"),
         py::arg("block"), py::arg("seed"), py::arg("common_seed"), py::arg("threads"),
         py::arg("aa"), py::arg("model"));
+  bindview(m);
 }

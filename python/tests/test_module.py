@@ -84,9 +84,9 @@ def test_an_internal_error_of_the_engine_raises(trpl):
     # console line, as a RuntimeError rather than a result.
     from tolvane import _tolvane
     with pytest.raises(RuntimeError) as e:
-        _tolvane.simulate(trpl, ["-Z3", "-SV7"], maxplus=3)
+        _tolvane.simulate(trpl, [], ["TRP"], 0.5, 3, 7, maxplus=3)
     assert str(e.value) == "Error -2 in NEIGHBORHOOD [7]"
-    assert _tolvane.simulate(trpl, ["-Z3", "-SV7"]).terminated >= 0
+    assert _tolvane.simulate(trpl, [], ["TRP"], 0.5, 3, 7).terminated >= 0
 
 
 def test_simulations_release_the_interpreter_lock(trpl):

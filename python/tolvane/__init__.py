@@ -21,38 +21,32 @@ from . import _tolvane
 from ._tolvane import Record, Run, Simulation, __version__
 
 __all__ = ["simulate", "sweep", "check", "grid", "read_fasta", "write_fasta", "read_table", "plot_svg",
-           "summary",
+           "summary", "trajectory", "view",
            "Record", "Run", "Simulation", "__version__"]
 
-# Option words simulate() refuses, by their keyword (matched in this order,
-# longer keywords first): None accepts the word.
-_REFUSED = (
-    ("AL", None), ("CZ", None),
-    ("A", "-A appends to tolvane's report, which simulate does not write"),
-    ("C", "-C is set by simulate's conc= argument"),
-    ("D", "-D, -D2 and -D3 are set by simulate's aa= argument"),
-    ("J", "-J, -JF and -JI belong to the equilibrium mode, which simulate does not run: "
-          "run tolvane -J"),
-    ("OH", "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH"),
-    ("OL", "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH"),
-    ("O", "-O, -OI and -OR shape tolvane's report, which simulate does not write; the result's "
-          "runs hold one record per run"),
-    ("R", "-R lists helices without simulating: run tolvane -R"),
-    ("SV", "-SV is set by simulate's seed= argument"),
-    ("Z", "-Z is set by simulate's runs= argument"),
-)
+# Why simulate() refuses an option word, by what the option is to it (the
+# option table of tolvane tells, _tolvane.option_use): model options pass.
+_REFUSED = {
+    "append": "-A appends to tolvane's report, which simulate does not write",
+    "conc": "-C is set by simulate's conc= argument",
+    "aminoacid": "-D, -D2 and -D3 are set by simulate's aa= argument",
+    "eqmode": "-J, -JF and -JI belong to the equilibrium mode, which simulate does not run: "
+              "run tolvane -J",
+    "html": "-OH and -OL shape the HTML trajectory, which simulate does not write: run tolvane -OH",
+    "report": "-O, -OI and -OR shape tolvane's report, which simulate does not write; the result's "
+              "runs hold one record per run",
+    "listing": "-R lists helices without simulating: run tolvane -R",
+    "seed": "-SV is set by simulate's seed= argument",
+    "runs": "-Z is set by simulate's runs= argument",
+}
 
 
 def _refusal(word):
     if word[:1] not in ("-", "/") or (word[:1] == "/" and "/" in word[1:]):
         return f'"{word}" in options: only tolvane\'s model options go there'
-    key = word[1:].upper()
-    if key in ("?", "H"):
+    if word[1:].upper() in ("?", "H"):
         return f"{word} asks tolvane for its help text: run tolvane -H"
-    for prefix, why in _REFUSED:
-        if key.startswith(prefix):
-            return why
-    return None
+    return _REFUSED.get(_tolvane.option_use(word))
 
 
 def _words(options):
@@ -77,12 +71,17 @@ def _aminoacids(aa):
     return [a.strip().upper() for a in aa if a.strip()]
 
 
-def _number(x):
-    """The shortest text that reads back as the same double (tolvane reads it with strtod)."""
+def _finite(x):
+    """x as a finite double."""
     x = float(x)
     if x != x or x in (float("inf"), float("-inf")):
         raise ValueError(f"not a finite number: {x}")
-    return repr(x)
+    return x
+
+
+def _number(x):
+    """The shortest text that reads back as the same double (tolvane reads it with strtod)."""
+    return repr(_finite(x))
 
 
 def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
@@ -118,18 +117,14 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
         raise ValueError("aa names no amino acid")
     if len(acids) > 3:
         raise ValueError("at most three amino acids (-D, -D2, -D3)")
-    args = list(words)
-    for k, a in enumerate(acids):
-        args.append(("-D", "-D2", "-D3")[k] + a)
-    args.append("-C" + _number(conc))
-    args.append("-Z" + str(runs))
+    if runs >= 2**31:
+        raise ValueError("runs must fit 32 bits (-Z)")
     if seed is not None:
         if isinstance(seed, bool) or not isinstance(seed, int):
             raise TypeError("seed must be an integer or None")
         if not -2**31 <= seed < 2**31:
             raise ValueError("seed must fit 32 bits (-SV)")
-        args.append("-SV" + str(seed))
-    return _tolvane.simulate(sequence, args)
+    return _tolvane.simulate(sequence, words, acids, _finite(conc), runs, seed)
 
 
 def grid(text=None):
@@ -343,3 +338,107 @@ def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options=
 _COLUMNS = ["leader", "length", "aa", "conc", "conc0", "runs", "terminated", "p_term", "ci_low",
             "ci_high", "stall_regulating", "stall_stop", "stall_other", "mean_iterations",
             "generator", "seed", "model", "version"]
+
+
+# ---------------------------------------------------------------- one run as data
+
+TRAJECTORY_COLUMNS = ["event", "time", "kind", "length", "ribosome", "polymerase", "structure",
+                      "G", "F"]
+
+
+def _leader(sequence, name):
+    """The one record a view is made of: a sequence's letters (named `name`)
+    or a Record."""
+    if isinstance(sequence, Record):
+        return [sequence], sequence.name
+    if not isinstance(sequence, str):
+        raise TypeError("sequence must be a string of letters or a Record")
+    return _tolvane.read_text(f">{name}\n{sequence}\n", "<sequence>"), name
+
+
+def _view_arguments(sequence, name, conc, aa, options):
+    records, leader = _leader(sequence, name)
+    words = _words(options)
+    acids = _aminoacids(aa) if not (isinstance(sequence, Record) and sequence.aa) else []
+    return records, leader, _number(conc), acids, words
+
+
+def _seed(seed):
+    if isinstance(seed, bool) or not isinstance(seed, int):
+        raise TypeError("seed must be an integer")
+    if not 1 <= seed < 2**31 or seed == 20061954:
+        raise ValueError("seed must be 1..2147483647 and not 20061954 (tolvane's \"take the clock\")")
+    return seed
+
+
+def trajectory(sequence, conc=0.5, seed=2024, aa="TRP", options="", name="leader", frame=None):
+    """One run event by event: exactly the run of ``tolvane -Z1 -SV<seed> -C<conc>``.
+
+    sequence  the letters (a c g t u, at most 299), or a Record (its aa= tag wins)
+    conc, seed, aa, options  as for simulate (seed 1..2^31-1, not 20061954)
+
+    Returns the event table, one row per event the run's result line counts:
+    event (1..iterations), time (model time), kind (window, fold, unfold,
+    polymerase, ribosome, blocked, terminate), length (transcript), ribosome
+    (window start), polymerase (window end), structure (dot-bracket), G
+    (kcal/mol) and F; a pandas DataFrame when pandas is installed (frame=False:
+    a list of tuples; frame=True insists on pandas). The table is that of
+    ``tolvane-view --tsv``, with full-precision numbers.
+    """
+    records, leader, conc, acids, words = _view_arguments(sequence, name, conc, aa, options)
+    rows, _ = _tolvane.trajectory(records, leader, conc, _seed(seed), acids, words)
+    return _frame(rows, TRAJECTORY_COLUMNS, frame)
+
+
+def view(sequence, path, conc=0.5, seed=None, runs=None, aa="TRP", options="", name="leader",
+         grid=None, replay=20, max_frames=5000, tsv=None):
+    """Writes tolvane-view's page for one run, or for the runs of one sweep point.
+
+    Without runs: the run of ``tolvane -Z1 -SV<seed>`` (seed default 2024).
+    With runs=N: the N runs of the point (the sequence at conc) of
+    ``tolvane.sweep`` / ``tolvane-sweep`` with base seed `seed` (default 2024)
+    and concentration list `grid` (default the sweep's), as
+    ``tolvane-view --runs N``. tsv names a file for the table (the events, or
+    the occupancies). Returns path.
+    """
+    records, leader, conc, acids, words = _view_arguments(sequence, name, conc, aa, options)
+    if runs is None:
+        page, table = _tolvane.view(records, leader, conc, _seed(2024 if seed is None else seed), 0,
+                                    2024, "", acids, words, replay, max_frames)
+    else:
+        if isinstance(runs, bool) or not isinstance(runs, int) or runs < 1:
+            raise ValueError("runs must be a positive integer")
+        base = 2024 if seed is None else seed
+        if isinstance(base, bool) or not isinstance(base, int) or base < 0:
+            raise ValueError("seed must be a non-negative integer (the sweep's base seed)")
+        page, table = _tolvane.view(records, leader, conc, 0, runs, base, _grid_text(grid), acids,
+                                    words, replay, max_frames)
+    _write(path, page)
+    if tsv is not None:
+        _write(tsv, table)
+    return path
+
+
+def _write(path, text):
+    """Writes text to path under a temporary name renamed over it when complete."""
+    import os
+    import tempfile
+    path = os.fspath(path)
+    folder = os.path.dirname(os.path.abspath(path))
+    fd, temp = tempfile.mkstemp(prefix=".tolvane-", dir=folder)
+    try:
+        with os.fdopen(fd, "w") as f:
+            f.write(text)
+        os.chmod(temp, 0o666 & ~_umask())
+        os.replace(temp, path)
+    except BaseException:
+        if os.path.exists(temp):
+            os.unlink(temp)
+        raise
+
+
+def _umask():
+    import os
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask

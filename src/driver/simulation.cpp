@@ -52,12 +52,7 @@ void eqoverrides(Params& p, int length) {
 void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks) {
   s.p = params;
   s.seq = seq;
-  s.console = sinks.console;
-  s.errout = sinks.errout;
-  s.report = sinks.report;
-  s.html = sinks.html;
-  s.now = sinks.now;
-  if (s.p.seed == kNoSeed) s.p.seed = clockseed(s.now);
+  if (s.p.seed == kNoSeed) s.p.seed = clockseed(sinks.now);
   seedstreams(s.rng, s.p.seed);
   if (s.p.eqmode()) eqoverrides(s.p, s.seq.N);
   // Kinetic runs meet the same bracket lists window after window. The
@@ -71,16 +66,16 @@ void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks
   }
 }
 
-Outcome buildmodel(Sim& s) {
+Outcome buildmodel(Sim& s, FILE* console) {
   const Params& p = s.p;
   const bool eq = p.eqmode();
   if (!eq) uruns(p, s.seq, s.urun);
   if (Outcome found = findhelices(p, s.seq, s.helices, Excluded::ignored); !found.ok()) {
-    outf(s.console, "%s\n", found.message.c_str());
+    outf(console, "%s\n", found.message.c_str());
     return found;
   }
   if (s.helices.count() == 0) {
-    outf(s.console, "No helices found\n");
+    outf(console, "No helices found\n");
     return failure(Status::nohelices, "No helices found");
   }
   involvement(s.seq, s.helices, s.inv);
@@ -90,60 +85,62 @@ Outcome buildmodel(Sim& s) {
   return {};
 }
 
-void writeheader(Sim& s) {
-  if (htmlbits(s.p) != 0) htmlhead(s);
-  writereport(s, kReportHeader);
-  writereport(s, s.p.out & outbit::helices);
+void writeheader(Reporter* w) {
+  if (w) w->header();
 }
 
-Outcome writecheck(Sim& s, const Sinks& sinks, bool flush) {
+Outcome writecheck(const Sinks& sinks, bool flush) {
   auto failed = [flush](FILE* f) {
     return f && ((flush && std::fflush(f) != 0) || std::ferror(f));
   };
   const std::string* name = nullptr;
-  if (failed(s.report))
+  if (failed(sinks.report))
     name = &sinks.reportpath;
-  else if (failed(s.html))
+  else if (failed(sinks.html))
     name = &sinks.htmlpath;
   if (!name) return {};
-  outf(s.console, "Cannot write output file \"%s\"\n\n", name->c_str());
+  outf(sinks.console, "Cannot write output file \"%s\"\n\n", name->c_str());
   return failure(Status::io, strf("Cannot write output file \"%s\"", name->c_str()));
 }
 
-Outcome runall(Sim& s, const Sinks& sinks, RunOutcome& out) {
+Outcome runall(Sim& s, Reporter* w, const Sinks& sinks, RunOutcome& out) {
   const Params& p = s.p;
   const int html = htmlbits(p);
   if (Outcome ran = simulate(s, &out); !ran.ok()) return ran;
   if (out.stopped) {
-    if (Outcome written = writecheck(s, sinks, false); !written.ok()) return written;
+    if (Outcome written = writecheck(sinks, false); !written.ok()) return written;
     return failure(Status::io, "Cannot write output file");
   }
-  if (html != 0 && s.html) outf(s.html, "</body>\n</html>");
+  if (w) w->close();
   // Everything is written before the HTML file is read back.
-  if (Outcome written = writecheck(s, sinks, true); !written.ok()) return written;
-  if (p.eqmode() || !s.html) return {};
+  if (Outcome written = writecheck(sinks, true); !written.ok()) return written;
+  if (p.eqmode() || !sinks.html) return {};
   HtmlPost post;
-  post.html = s.html;
+  post.html = sinks.html;
   post.htmlpath = sinks.htmlpath;
   post.limit = p.htmllines;
-  post.console = s.console;
-  post.errout = s.errout;
+  post.console = sinks.console;
+  post.errout = sinks.errout;
   if (html & htmlbit::unique) return htmlunique(post);
   if (html != 0 && p.htmllines != 0) return htmllimit(post);
   return {};
 }
 
-Outcome runstages(Sim& s, const Sinks& sinks, RunOutcome& out) {
+Outcome runstages(Sim& s, Reporter* w, const Sinks& sinks, RunOutcome& out) {
   try {
-    if (Outcome built = buildmodel(s); !built.ok()) return built;
-    writeheader(s);
-    if (s.p.sort != 0) return writecheck(s, sinks, true);  // -R: the helix listing only
-    if (Outcome written = writecheck(s, sinks, false); !written.ok()) return written;
-    return runall(s, sinks, out);
+    if (Outcome built = buildmodel(s, sinks.console); !built.ok()) return built;
+    writeheader(w);
+    if (s.p.sort != 0) return writecheck(sinks, true);  // -R: the helix listing only
+    if (Outcome written = writecheck(sinks, false); !written.ok()) return written;
+    return runall(s, w, sinks, out);
   } catch (const NoMemory& e) {
-    nomemory(s.console, s.report, e.label);
+    nomemory(sinks.console, sinks.report, e.label);
     return failure(Status::nomemory, strf("***** No memory at the point %s *****", e.label));
   }
+}
+
+ReportSinks reportsinks(const Sinks& sinks) {
+  return {sinks.console, sinks.errout, sinks.report, sinks.html};
 }
 
 int exitcodeof(const Outcome& o) {
@@ -185,7 +182,7 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   res.seed = s.p.seed;
   // Without any sink nothing is formatted: the engine tells no one.
   std::optional<Reporter> reporter;
-  if (writesanything(sinks)) reporter.emplace(s);
+  if (writesanything(sinks)) reporter.emplace(s, reportsinks(sinks), sinks.now);
   // A trajectory asked for: the recorder stands in front of the reporter.
   std::optional<TrajectoryRecorder> recorder;
   if (sinks.trajectories > 0)
@@ -194,7 +191,7 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
 
   RunOutcome o;
   o.keepruns = sinks.keeprecords;
-  Outcome done = runstages(s, sinks, o);
+  Outcome done = runstages(s, reporter ? &*reporter : nullptr, sinks, o);
   const RunTotals& t = o.totals;
   res.Y = t.Y;
   res.N = t.N;
@@ -205,6 +202,7 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   res.X = t.X;
   res.simtime = t.simtime;
   res.runs = std::move(o.runs);
+  for (const Macrostate* m : s.eqranked) res.equilibrium.push_back(eqstate(s, *m));
   if (recorder) res.trajectories = recorder->take();
   res.status = done.status;
   res.error = done.error;

@@ -83,6 +83,7 @@ struct SimResult {
   double simtime = 0;       // sum of the runs' model times
   int32_t seed = 0;         // the seed used
   std::vector<RunRecord> runs;  // one per run, in order
+  std::vector<EqState> equilibrium;  // EQ mode: the listed macrostates, best first
   std::vector<Trajectory> trajectories;  // the first Sinks::trajectories runs' (complete runs)
 };
 

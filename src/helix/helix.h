@@ -10,8 +10,6 @@ struct Helix {
   double gstack = 0;  // stacking part, units of RT
   double gloop = 0;   // hairpin-loop part, units of RT
   double g = 0;       // gstack + gloop
-  int color = 0;      // HTML colour slot 1..15, 0 = none
-  int shown = 0;      // trajectory step at which the helix was last drawn
 };
 
 // 1-based table; slot 0 is never used.

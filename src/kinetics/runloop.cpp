@@ -7,6 +7,7 @@
 // step; simulate.
 #include "kinetics/runloop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@
 #include "common/guard.h"
 #include "helix/knot.h"
 #include "helix/window.h"
+#include "kinetics/equilibrium.h"
 #include "kinetics/ribosome.h"
 #include "kinetics/rng.h"
 #include "kinetics/runrecord.h"
@@ -125,7 +127,6 @@ void runstart(Sim& s, int r) {
   s.store.head = nullptr;
   run.current = nullptr;
   run.mark = 'x';
-  run.runstart = s.now();
   run.simtime = 0;
   s.observer->runstarting(r);
   s.win.xwin = p.ribolen + p.ribstart;
@@ -368,6 +369,16 @@ Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
 
 // ---- simulate --------------------------------------------------------------
 
+void rankequilibrium(Sim& s) {
+  const std::vector<Macrostate*> ranked = eqranking(s.p, s.store);
+  const size_t shown = std::min(static_cast<size_t>(std::max(s.p.eqstates, 0)), ranked.size());
+  s.eqranked.clear();
+  for (size_t k = 0; k < shown; ++k) {
+    ensuremicrostates(s.macro, *ranked[k]);
+    s.eqranked.push_back(ranked[k]);
+  }
+}
+
 void tallyrun(const Sim& s, RunTotals& t, bool terminated) {
   const RunState& run = s.run;
   if (!s.p.eqmode()) {
@@ -392,7 +403,6 @@ Outcome simulate(Sim& s, RunOutcome* out) {
   local.keepruns = false;
   RunOutcome& o = out ? *out : local;
   RunTotals& t = o.totals;
-  t.start = s.now();
   for (int r = 0;; ++r) {
     runstart(s, r);
     Phase phase = Phase::window;
@@ -420,6 +430,7 @@ Outcome simulate(Sim& s, RunOutcome* out) {
     if (o.keepruns) o.runs.push_back(runrecord(s, terminated));
     if (r + 1 >= runsof(s.p)) break;
   }
+  if (s.p.eqmode()) rankequilibrium(s);
   s.observer->finished(t);
   return {};
 }

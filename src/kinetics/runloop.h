@@ -33,6 +33,9 @@ struct RunOutcome {
 // console line in the message); an observer whose output failed stops the
 // runs with out->stopped.
 Outcome simulate(Sim& s, RunOutcome* out = nullptr);
+// EQ mode, after the run: the ranking's first eqstates macrostates into
+// s.eqranked, their microstates restored where the store let them go.
+void rankequilibrium(Sim& s);
 // Counts the run that has just ended into t (kinetic mode: its class, its
 // steps and overruns; always its model time).
 void tallyrun(const Sim& s, RunTotals& t, bool terminated);

@@ -3,18 +3,23 @@
 
 #include <vector>
 
+#include "kinetics/runloop.h"
 #include "kinetics/sim.h"
 #include "helix/knot.h"
 
 namespace tolvane {
 
 std::string dotbracket(const Sim& s, const Macrostate& m) {
-  const int n = s.seq.N;
-  std::string text(static_cast<size_t>(n > 0 ? n : 0), '.');
   const Microstate* best = nullptr;
   for (const Microstate& q : m.microstates)
     if (best == nullptr || q.weight > best->weight) best = &q;
-  if (best == nullptr) return text;
+  if (best == nullptr) return std::string(static_cast<size_t>(s.seq.N > 0 ? s.seq.N : 0), '.');
+  return dotbracket(s, m, *best);
+}
+
+std::string dotbracket(const Sim& s, const Macrostate& m, const Microstate& q) {
+  const int n = s.seq.N;
+  std::string text(static_cast<size_t>(n > 0 ? n : 0), '.');
 
   // In each crossing the knot detection removes (-p -q +p +q), the stem
   // that opens second is written with square brackets.
@@ -32,7 +37,7 @@ std::string dotbracket(const Sim& s, const Macrostate& m) {
     }
   }
 
-  for (const Hypohelix& y : best->hypos) {
+  for (const Hypohelix& y : q.hypos) {
     if (y.helix < 1 || y.helix > s.helices.count()) continue;
     const Helix& h = s.helices[y.helix];
     bool knotted = false;
@@ -46,6 +51,21 @@ std::string dotbracket(const Sim& s, const Macrostate& m) {
     }
   }
   return text;
+}
+
+EqState eqstate(const Sim& s, const Macrostate& m) {
+  EqState e;
+  for (int k = 0; k < m.nbrackets && k < kMaxBrackets; ++k)
+    e.helices.push_back(m.brackets[static_cast<size_t>(k)]);
+  e.G = m.G * s.p.RT;
+  e.visits = m.visits;
+  e.eqvisits = m.eqvisits;
+  e.p = m.visits / static_cast<double>(eqwindow(s.p));
+  e.pseudoknots = m.pseudoknots;
+  e.structure = dotbracket(s, m);
+  for (const Microstate& q : m.microstates)
+    e.microstates.push_back({q.g * s.p.RT, q.weight, dotbracket(s, m, q)});
+  return e;
 }
 
 RunRecord runrecord(const Sim& s, bool terminated) {

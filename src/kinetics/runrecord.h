@@ -2,6 +2,7 @@
 // structure it ended in.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -17,12 +18,36 @@ struct RunRecord {
                              // ('(' ')' nested pairs, '[' ']' for the pairs of pseudoknot stems)
 };
 
+// One microstate of a macrostate of EQ mode's ranking.
+struct EqMicrostate {
+  double g = 0;           // free energy, kcal/mol
+  double weight = 0;      // Boltzmann probability within the macrostate
+  std::string structure;  // dot-bracket over the whole sequence
+};
+
+// One macrostate of EQ mode's ranking, as the HTML listing shows it.
+struct EqState {
+  std::vector<int> helices;  // its helix list: signed bracket entries, 5' to 3'
+  double G = 0;              // free energy, kcal/mol
+  int visits = 0;            // visits over the whole walk
+  int eqvisits = 0;          // visits inside the analysis window (the ranking's key)
+  double p = 0;              // the listing's p: visits / the analysis window
+  int pseudoknots = 0;
+  std::string structure;     // its most probable microstate in dot-bracket
+  std::vector<EqMicrostate> microstates;  // newest first, as listed
+};
+
 struct Sim;
 struct Macrostate;
+struct Microstate;
 
 // The most probable microstate of m (the first of equal weights) in
 // dot-bracket over the whole sequence.
 std::string dotbracket(const Sim& s, const Macrostate& m);
+// Microstate q of m in dot-bracket.
+std::string dotbracket(const Sim& s, const Macrostate& m, const Microstate& q);
+// m as a macrostate of EQ mode's ranking.
+EqState eqstate(const Sim& s, const Macrostate& m);
 // The record of the run that has just ended (s.run, s.win as its result
 // line shows them).
 RunRecord runrecord(const Sim& s, bool terminated);

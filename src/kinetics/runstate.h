@@ -2,7 +2,6 @@
 // counts over all runs.
 #pragma once
 #include <cstdint>
-#include <ctime>
 
 namespace tolvane {
 
@@ -18,11 +17,9 @@ struct RunState {
   int changes = 0;       // macrostate steps since the last shift
   int diag = 0;          // largest hypohelices in the window
   double simtime = 0;    // model time of the run
-  double walltime = 0;   // wall seconds since the run began (kept by the report's digest)
   int events = 0;        // steps of the run
   int overruns = 0;      // steps taken at or above maxiter
   int knots = 0;         // pseudoknot sum over the run's steps
-  time_t runstart = 0;   // wall clock at the run start
   // The codon check of the window's first step, for its later steps.
   bool codonknown = false;
   char codonmark = 'x';
@@ -34,7 +31,6 @@ struct RunTotals {
   int64_t O = 0, I = 0;  // sums of per-run step counts: wider than one run's
   double simtime = 0;    // sum of the runs' model times
   int64_t knots = 0;     // sum of the runs' pseudoknot counts
-  time_t start = 0;    // wall clock before the first run
 };
 
 }  // namespace tolvane

@@ -1,13 +1,14 @@
-// Sim: the whole record of one simulation. Nothing the program uses lives in
-// a static; several Sims can run side by side in one process. Only the top
-// of the program sees it whole: the driver, the run loop and the report
-// writers. The layers below work on the parts they are handed.
+// Sim: the engine's whole record of one simulation: the parameters, the
+// helix model, the window, store, cache, generators and run state. It holds
+// no sink, colour, clock or text: what is shown of it the report writer
+// (report/reporter.h) keeps and writes. Nothing the program uses lives in a
+// static; several Sims can run side by side in one process. Only the top of
+// the program sees it whole: the driver, the run loop and the report
+// writers (which read it). The layers below work on the parts they are
+// handed.
 #pragma once
-#include <array>
-#include <cstdio>
-#include <string>
+#include <vector>
 
-#include "common/clock.h"
 #include "common/params.h"
 #include "common/sequence.h"
 #include "helix/helix.h"
@@ -40,16 +41,9 @@ struct Sim {
   RngState rng;
   Counters counters;
   MacroCache cache;               // resolutions and neighbourhoods across windows
-  std::array<int, 16> colourslots{};  // HTML colour slot owners, 1..15 used
-
-  // Output sinks (not owned). console is standard output, errout standard
-  // error; report and html are opened by the caller (tests hand in their own).
-  FILE* console = stdout;
-  FILE* errout = stderr;
-  FILE* report = nullptr;
-  FILE* html = nullptr;
-
-  Clock now = wallclock;   // calendar seconds; tests set a fixed clock
+  // EQ mode's result: the listed macrostates (the first eqstates of the
+  // ranking), best first, each with its microstates at hand.
+  std::vector<const Macrostate*> eqranked;
 
   // Where the engine tells what happens: nothing is told until observe().
   RunObserver quiet;

@@ -325,10 +325,13 @@ void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const E
           n += 2;
           branch = true;
           const Hypohelix* h2 = hy + a.hypo[static_cast<size_t>(E)];
+          // A jump lands on the last base of a closing arm: that entry.
           if (!h2->link) {
-            x = outer3(h2);
+            E = a.close[static_cast<size_t>(h2 - hy)];
+            x = hi(E);
           } else if (h2->link->first == h2) {
-            x = outer3(h2->link->second);
+            E = a.close[static_cast<size_t>(h2->link->second - hy)];
+            x = hi(E);
           }
           ++x;
         } else {
@@ -393,15 +396,19 @@ void EnergyTables::use(const EnergyModel& s) {
       loop_[b][n] = base_[b] + 1.77 * looplog(n) + p.loopc / n;
 }
 
-double EnergyTables::hypo(const EnergyModel& s, int helix, int start, int len) {
+double EnergyTables::computed(const EnergyModel& s, int helix, int start, int len) {
+  const Helix& hx = s.helices[helix];
+  return hypohelixenergy(s, start, hx.b + hx.c - start, len);
+}
+
+EnergyTables::Row EnergyTables::row(const EnergyModel& s, int helix) {
   const Helix& hx = s.helices[helix];
   const int span = hx.b - hx.a + 1;
-  const int at = start - hx.a;
-  if (span > kMaxSpan || at < 0 || len < 1 || at + len > span)
-    return hypohelixenergy(s, start, hx.b + hx.c - start, len);
+  if (span < 1 || span > kMaxSpan) return Row{};
   if (blocks_.size() <= static_cast<size_t>(helix)) blocks_.resize(static_cast<size_t>(helix) + 1);
   Block& b = blocks_[static_cast<size_t>(helix)];
   if (b.value.empty() || b.a != hx.a || b.b != hx.b || b.c != hx.c) {
+    // Row `at` holds span - at lengths: a triangle of span (span + 1) / 2.
     const auto n = static_cast<size_t>(span * (span + 1) / 2);
     b.a = hx.a;
     b.b = hx.b;
@@ -409,14 +416,11 @@ double EnergyTables::hypo(const EnergyModel& s, int helix, int start, int len) {
     b.value.assign(n, 0.0);
     b.known.assign(n, 0);
   }
-  // Row `at` holds span - at lengths; the rows before it hold
-  // span + (span - 1) + ... + (span - at + 1) values.
-  const auto i = static_cast<size_t>(at * span - at * (at - 1) / 2 + (len - 1));
-  if (!b.known[i]) {
-    b.value[i] = hypohelixenergy(s, start, hx.b + hx.c - start, len);
-    b.known[i] = 1;
-  }
-  return b.value[i];
+  return Row{b.value.data(), b.known.data(), hx.a, span};
+}
+
+double EnergyTables::hypo(const EnergyModel& s, int helix, int start, int len) {
+  return hypo(s, row(s, helix), helix, start, len);
 }
 
 double knotentropy(double knot, const KnotLink& k) {

@@ -64,6 +64,24 @@ class EnergyTables {
   void use(const EnergyModel& s);
   // hypohelixenergy(s, start, b + c - start, len) of helix `helix`.
   double hypo(const EnergyModel& s, int helix, int start, int len);
+  // The same through the row of the helix, fetched once for many calls: it
+  // stays valid until the tables start again (use with another model).
+  struct Row {
+    double* value = nullptr;  // null: the helix is not tabulated
+    uint8_t* known = nullptr;
+    int a = 0, span = 0;
+  };
+  Row row(const EnergyModel& s, int helix);
+  static double hypo(const EnergyModel& s, const Row& r, int helix, int start, int len) {
+    const int at = start - r.a;
+    if (!r.value || at < 0 || len < 1 || at + len > r.span) return computed(s, helix, start, len);
+    const auto i = static_cast<size_t>(at * r.span - at * (at - 1) / 2 + (len - 1));
+    if (!r.known[i]) {
+      r.value[i] = computed(s, helix, start, len);
+      r.known[i] = 1;
+    }
+    return r.value[i];
+  }
 
   // table / RT, for each of the mismatch tables.
   enum Mismatch { kHairpin, kExterior, kInterior11, kInterior1n, kInterior23, kInterior, kTables };
@@ -80,6 +98,7 @@ class EnergyTables {
   // The helices whose hypohelices are tabulated; a longer helix is computed
   // each time (its table would be large and rarely read twice).
   static constexpr int kMaxSpan = 40;
+  static double computed(const EnergyModel& s, int helix, int start, int len);
   static constexpr int kLoopSizes = 2 * kMaxSeq + 2;
   struct Block {
     int a = 0, b = 0, c = 0;    // the helix the values were made for

@@ -138,7 +138,7 @@ class Nested {
       if (level > 0) {
         r = search(level - 1);
       } else if (anysplit()) {  // the odometer never visits all splits 0
-        r = combination();
+        r = settledcombination();
       }
       if (r < 0) return r;
     }
@@ -284,6 +284,25 @@ class Nested {
     const int r = applysplits();
     if (r != 0) return r < 0 ? r : 0;
     if (!complete()) return 0;
+    if (!grow()) return 0;
+    return addmicro(s_, m_);
+  }
+
+  // The combination the search has just admitted: every candidate's ends
+  // after the splits and their completion are in trial_ (each worked out
+  // from the splits of the gaps next to its entries, in the order
+  // applysplits takes them, which is all that changes a candidate there),
+  // and none of them was rejected; what is left is to grow them.
+  int settledcombination() {
+    for (int k = 0; k < w_.ncands; ++k) {
+      Candidate& x = w_.cands[static_cast<size_t>(k)];
+      const Candidate& t = trial_[k];
+      x.i1 = t.i1;
+      x.i2 = t.i2;
+      x.j2 = t.j2;
+      x.j1 = t.j1;
+      x.len = t.len;
+    }
     if (!grow()) return 0;
     return addmicro(s_, m_);
   }

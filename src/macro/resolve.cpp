@@ -260,11 +260,25 @@ int addmicro(MacroContext& s, Macrostate& m) {
   // The configuration goes together in the work area's arrays, is
   // weighed there, and is then appended to the record of the resolution.
   const EnergyModel model{s.p, s.seq, s.helices};
-  if (w.nseen == 0) w.tables.use(model);
   Hypohelix* hy = w.qhypos.data();
   KnotLink* kl = w.qlinks.data();
   const int nlinks = knots ? m.pseudoknots : 0;
   TOLVANE_CHECK(w.ncands <= kMaxHypo && nlinks <= kMaxKnots);
+  if (w.nseen == 0) {
+    // The first microstate of a resolution: what every one of them shares.
+    w.tables.use(model);
+    for (int k = 0; k < w.ncands; ++k)
+      w.rows[static_cast<size_t>(k)] = w.tables.row(model, w.cands[static_cast<size_t>(k)].helix);
+    int8_t open[kMaxHypo], close[kMaxHypo];
+    for (int k = 0; k < w.ncands; ++k) {
+      open[k] = static_cast<int8_t>(w.cands[static_cast<size_t>(k)].open);
+      close[k] = static_cast<int8_t>(w.cands[static_cast<size_t>(k)].close);
+      hy[k] = Hypohelix{};
+    }
+    Microstate shape;
+    shape.hypos.view(hy, static_cast<size_t>(w.ncands));
+    w.layoutok = m.nbrackets == 2 * w.ncands && armlayout(shape, open, close, m.nbrackets, w.layout);
+  }
   for (int k = 0; k < w.ncands; ++k) {
     const Candidate& x = w.cands[static_cast<size_t>(k)];
     Hypohelix& y = hy[k];
@@ -272,7 +286,7 @@ int addmicro(MacroContext& s, Macrostate& m) {
     y.start = x.i1;
     y.len = x.len;
     y.link = nullptr;
-    y.gstack = w.tables.hypo(model, x.helix, x.i1, x.len);
+    y.gstack = EnergyTables::hypo(model, w.rows[static_cast<size_t>(k)], x.helix, x.i1, x.len);
   }
   if (knots) {
     for (int t = 1; t <= m.pseudoknots; ++t) {
@@ -297,14 +311,8 @@ int addmicro(MacroContext& s, Macrostate& m) {
   Microstate q;
   q.hypos.view(hy, static_cast<size_t>(w.ncands));
   q.links.view(kl, static_cast<size_t>(nlinks));
-  int8_t open[kMaxHypo], close[kMaxHypo];
-  for (int k = 0; k < w.ncands; ++k) {
-    open[k] = static_cast<int8_t>(w.cands[static_cast<size_t>(k)].open);
-    close[k] = static_cast<int8_t>(w.cands[static_cast<size_t>(k)].close);
-  }
-  ArmLayout layout;
-  if (m.nbrackets == 2 * w.ncands && armlayout(q, open, close, m.nbrackets, layout))
-    microstateenergy(model, q, layout, w.tables);
+  if (w.layoutok)
+    microstateenergy(model, q, w.layout, w.tables);
   else
     microstateenergy(model, q, m);
 

@@ -57,6 +57,12 @@ struct ResolveWork {
   std::array<KnotLink, kMaxKnots> qlinks{};
   // The energy terms of the model, the hypohelices' filled as needed.
   EnergyTables tables;
+  // Set by the first microstate a resolution records: the rows of the
+  // candidates' helices in the tables, and where the arms of each
+  // hypohelix stand in the bracket list (layoutok: they do).
+  std::array<EnergyTables::Row, kMaxHypo> rows{};
+  ArmLayout layout;
+  bool layoutok = false;
   // The empty macrostate's one microstate and its energies, made once and
   // shared by every empty macrostate.
   MicroList emptylist;

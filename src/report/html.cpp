@@ -19,20 +19,21 @@
 #include "kinetics/runloop.h"
 #include "kinetics/sim.h"
 #include "report/policy.h"
+#include "report/reporter.h"
 
 namespace tolvane {
 namespace {
 
 constexpr int kSlots = 15;
 
-Helix* helixof(Sim& s, int e) {
+// The helix number of bracket entry e, or 0 when the table has no such helix.
+int helixof(const Reporter& w, int e) {
   const int h = std::abs(e);
-  if (h < 1 || h > s.helices.count()) return nullptr;
-  return &s.helices[h];
+  return h >= 1 && h <= w.s.helices.count() ? h : 0;
 }
 
-char classletter(const Helix* h) {
-  const int c = h ? h->color : 0;
+char classletter(Reporter& w, int h) {
+  const int c = h != 0 ? w.colourof(h) : 0;
   return static_cast<char>('A' + ((c >= 1 && c <= kSlots) ? c : 0));
 }
 
@@ -42,25 +43,25 @@ bool isurun(const Sim& s, int p) {
 
 // Gives helix number h a colour slot: the lowest free one, or else the one
 // whose owner was drawn longest ago (lowest slot on a tie).
-void takeslot(Sim& s, int h) {
-  Helix& helix = s.helices[h];
+void takeslot(Reporter& w, int h) {
   int slot = 0;
   for (int k = 1; k <= kSlots && slot == 0; ++k)
-    if (s.colourslots[static_cast<size_t>(k)] == 0) slot = k;
+    if (w.colourslots[static_cast<size_t>(k)] == 0) slot = k;
   if (slot == 0) {
     int oldest = 0;
     for (int k = 1; k <= kSlots; ++k) {
-      const Helix* owner = helixof(s, s.colourslots[static_cast<size_t>(k)]);
-      const int shown = owner ? owner->shown : 0;
+      const int owner = helixof(w, w.colourslots[static_cast<size_t>(k)]);
+      const int shown = owner != 0 ? w.shownof(owner) : 0;
       if (slot == 0 || shown < oldest) {
         slot = k;
         oldest = shown;
       }
     }
-    if (Helix* owner = helixof(s, s.colourslots[static_cast<size_t>(slot)])) owner->color = 0;
+    if (const int owner = helixof(w, w.colourslots[static_cast<size_t>(slot)]); owner != 0)
+      w.colourof(owner) = 0;
   }
-  s.colourslots[static_cast<size_t>(slot)] = h;
-  helix.color = slot;
+  w.colourslots[static_cast<size_t>(slot)] = h;
+  w.colourof(h) = slot;
 }
 
 }  // namespace
@@ -80,8 +81,8 @@ std::string htmlescape(std::string_view text) {
   return out;
 }
 
-void htmlhead(Sim& s) {
-  outf(s.html,
+void htmlhead(Reporter& w) {
+  outf(w.html,
        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
        "<html>\n"
        "<head>\n"
@@ -93,15 +94,16 @@ void htmlhead(Sim& s) {
        "<a name=\"0\"></a>\n");
 }
 
-void htmlmacro(Sim& s, int a, const Macrostate& m) {
+void htmlmacro(Reporter& w, int a, const Macrostate& m, int ywin) {
+  const Sim& s = w.s;
   const Params& p = s.p;
   const int html = htmlbits(p);
   const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
   if (a != 0 && (html & htmlbit::fresh)) {
     bool fresh = false;
     for (int i = 0; i < nb && !fresh; ++i) {
-      const Helix* h = helixof(s, m.brackets[static_cast<size_t>(i)]);
-      fresh = h && h->shown == 0;
+      const int h = helixof(w, m.brackets[static_cast<size_t>(i)]);
+      fresh = h != 0 && w.shownof(h) == 0;
     }
     if (!fresh) return;
   }
@@ -111,36 +113,37 @@ void htmlmacro(Sim& s, int a, const Macrostate& m) {
     line += a != 0 ? strf("<span class=A>  %d:", a) : std::string("<span class=A> Fin:");
   if (p.eqmode()) line += strf(" p=%5.3f", m.visits / static_cast<double>(eqwindow(p)));
   if (labelled) line += strf(" G=%.3f", m.G * p.RT);
-  if ((html & htmlbit::labels) && isurun(s, s.win.ywin + p.polylen)) line += strf(" F=%.3f", m.F);
+  if ((html & htmlbit::labels) && isurun(s, ywin + p.polylen)) line += strf(" F=%.3f", m.F);
   for (int i = 0; i < nb; ++i) {
     const int e = m.brackets[static_cast<size_t>(i)];
-    Helix* h = helixof(s, e);
-    if (!h) continue;
-    if (h->color == 0) takeslot(s, std::abs(e));
-    h->shown = a;
+    const int h = helixof(w, e);
+    if (h == 0) continue;
+    if (w.colourof(h) == 0) takeslot(w, h);
+    w.shownof(h) = a;
     if (html & htmlbit::labels) {
       if (p.eqmode())
         line += strf(" %d", e);
       else
-        line += strf("</span> <span class=%c>%d", classletter(h), e);
+        line += strf("</span> <span class=%c>%d", classletter(w, h), e);
     }
   }
   if (!labelled) return;
   line += "</span>";
   if (m.pseudoknots != 0) line += "<span class=A> <b>Pseudoknot</b></span>";
   line += "<br>\n";
-  outf(s.html, "%s", line.c_str());
+  outf(w.html, "%s", line.c_str());
 }
 
-void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
+void htmldiagram(Reporter& w, const Macrostate& m, int a, RunEnd outcome, int ywin) {
+  const Sim& s = w.s;
   const Params& p = s.p;
   const int html = htmlbits(p);
   if (a != 0 && (html & htmlbit::fresh)) {
     const int nb = std::clamp(static_cast<int>(m.nbrackets), 0, kMaxBrackets);
     bool fresh = false;
     for (int i = 0; i < nb && !fresh; ++i) {
-      const Helix* h = helixof(s, m.brackets[static_cast<size_t>(i)]);
-      fresh = h && (h->shown == 0 || h->shown == a);
+      const int h = helixof(w, m.brackets[static_cast<size_t>(i)]);
+      fresh = h != 0 && (w.shownof(h) == 0 || w.shownof(h) == a);
     }
     if (!fresh) return;
   }
@@ -149,18 +152,18 @@ void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
   // edge beyond the polymerase (xwin > ywin + 1) the two outside spans
   // overlap, and positions between them are written twice.
   const int x = std::clamp(s.win.xwin, 1, n + 1);  // first window position
-  const int y = std::min(s.win.ywin, n);           // last window position
+  const int y = std::min(ywin, n);                 // last window position
   const bool terminated =
-      outcome == RunEnd::open ? s.win.ywin + p.polylen <= n : outcome == RunEnd::terminated;
+      outcome == RunEnd::open ? ywin + p.polylen <= n : outcome == RunEnd::terminated;
   bool first = true;
   for (const Microstate& q : m.microstates) {
     std::string text(s.seq.text + 1, s.seq.text + 1 + n);
     std::vector<int> owner(static_cast<size_t>(n) + 2, 0);  // helix number per position
     for (const Hypohelix& hy : q.hypos) {
-      Helix* h = helixof(s, hy.helix);
-      if (!h) continue;
-      h->shown = a;
-      const int partner = h->b + h->c - hy.start;
+      const int h = helixof(w, hy.helix);
+      if (h == 0) continue;
+      w.shownof(h) = a;
+      const int partner = s.helices[h].b + s.helices[h].c - hy.start;
       for (int k = 0; k < hy.len; ++k) {
         for (int pos : {hy.start + k, partner - k}) {
           if (pos < 1 || pos > n) continue;
@@ -176,7 +179,7 @@ void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
       const int who = owner[static_cast<size_t>(pos)];
       int end = pos;
       while (end + 1 <= y && owner[static_cast<size_t>(end + 1)] == who) ++end;
-      const char cls = who != 0 ? classletter(helixof(s, who)) : 'A';
+      const char cls = who != 0 ? classletter(w, helixof(w, who)) : 'A';
       line += strf("<span class=%c>%.*s</span>", cls, end - pos + 1, text.c_str() + (pos - 1));
       pos = end + 1;
     }
@@ -188,10 +191,16 @@ void htmldiagram(Sim& s, const Macrostate& m, int a, RunEnd outcome) {
     else if (first)
       line += strf("&nbsp;<span class=A>%.3f</span>", s.run.simtime);
     line += "<br>\n";
-    outf(s.html, "%s", line.c_str());
+    outf(w.html, "%s", line.c_str());
     first = false;
     if (html & htmlbit::onemicro) break;
   }
+}
+
+void htmlmacro(Reporter& w, int a, const Macrostate& m) { htmlmacro(w, a, m, w.s.win.ywin); }
+
+void htmldiagram(Reporter& w, const Macrostate& m, int a, RunEnd outcome) {
+  htmldiagram(w, m, a, outcome, w.s.win.ywin);
 }
 
 }  // namespace tolvane

@@ -6,113 +6,146 @@
 #include "common/format.h"
 #include "kinetics/sim.h"
 #include "report/html.h"
-#include "report/policy.h"
 #include "report/results.h"
 #include "report/textreport.h"
 #include "report/trace.h"
 
 namespace tolvane {
 
-Reporter::Reporter(Sim& s) : s_(s), fterms_(s) { s.observe(*this); }
+Reporter::Reporter(Sim& sim, const ReportSinks& sinks, Clock clock)
+    : s(sim),
+      console(sinks.console),
+      errout(sinks.errout),
+      report(sinks.report),
+      html(sinks.html),
+      now(clock),
+      fterms_(*this) {
+  sim.observe(*this);
+}
 
-void Reporter::consoleline(const std::string& line) { outf(s_.console, "%s", line.c_str()); }
+void Reporter::decide() { pol = policyof(s.p); }
+
+void Reporter::header() {
+  if (htmlbits(s.p) != 0) htmlhead(*this);
+  writereport(*this, kReportHeader);
+  writereport(*this, s.p.out & outbit::helices);
+}
+
+void Reporter::close() {
+  if (htmlbits(s.p) != 0 && html) outf(html, "</body>\n</html>");
+}
+
+int& Reporter::colourof(int h) {
+  if (colour.size() <= static_cast<size_t>(h)) freshhelices();
+  return colour[static_cast<size_t>(h)];
+}
+
+int& Reporter::shownof(int h) {
+  if (shown.size() <= static_cast<size_t>(h)) freshhelices();
+  return shown[static_cast<size_t>(h)];
+}
+
+void Reporter::freshhelices() {
+  const size_t n = static_cast<size_t>(s.helices.count()) + 1;
+  colour.assign(n, 0);
+  shown.assign(n, 0);
+}
+
+void Reporter::consoleline(const std::string& line) { outf(console, "%s", line.c_str()); }
 
 void Reporter::warningline(const std::string& line) {
-  outf(s_.report, "%s", line.c_str());
-  outf(s_.console, "%s", line.c_str());
+  outf(report, "%s", line.c_str());
+  outf(console, "%s", line.c_str());
 }
 
 void Reporter::resolved(const Macrostate& m) {
-  const Policy pol = policyof(s_.p);
-  if (pol.macrostates) macrotrace(s_, pol.macroflags, m);
+  if (pol.macrostates) macrotrace(*this, pol.macroflags, m);
 }
 
 void Reporter::runstarting(int r) {
-  // Colours and the last drawing of every helix start afresh with each run.
-  for (int k = 1; k <= s_.helices.count(); ++k) {
-    s_.helices[k].color = 0;
-    s_.helices[k].shown = 0;
+  if (r == 0) {
+    decide();
+    start = now();
   }
-  runheader(s_, r);
+  runstart = now();
+  // Colours and the last drawing of every helix start afresh with each run.
+  freshhelices();
+  runheader(*this, r);
 }
 
-void Reporter::windowstarting() { windowstart_ = s_.now(); }
+void Reporter::windowstarting() { windowstart = now(); }
 
 void Reporter::reestablished() {
-  const Policy pol = policyof(s_.p);
+  freshhelices();
   if (!pol.reestablish) return;
-  const Window& w = s_.win;
-  outf(s_.console, "\nNew helices re-established at xwin=%d, ywin=%d\n", w.xwin, w.ywin);
-  outf(s_.report, "\nNew helices re-established at xwin=%d, ywin=%d\n", w.xwin, w.ywin);
-  writereport(s_, pol.helixlist);
+  const Window& win = s.win;
+  outf(console, "\nNew helices re-established at xwin=%d, ywin=%d\n", win.xwin, win.ywin);
+  outf(report, "\nNew helices re-established at xwin=%d, ywin=%d\n", win.xwin, win.ywin);
+  writereport(*this, pol.helixlist);
 }
 
 void Reporter::unresolvable() {
-  if (policyof(s_.p).unresolvable) outf(s_.console, "Can't resolve a macro - use empty one\n");
+  if (pol.unresolvable) outf(console, "Can't resolve a macro - use empty one\n");
 }
 
 void Reporter::windowready() {
-  const Policy pol = policyof(s_.p);
   if (pol.macrostates) {
-    writereport(s_, pol.windowlist);
-    macrotrace(s_, pol.macroflags, *s_.run.current);
+    writereport(*this, pol.windowlist);
+    macrotrace(*this, pol.macroflags, *s.run.current);
   }
   if (pol.resolutiontime) {
-    outf(s_.report, "   Macrostate resolution: %.0f s\n",
-         static_cast<double>(s_.now() - windowstart_));
-    if (s_.report) std::fflush(s_.report);
+    outf(report, "   Macrostate resolution: %.0f s\n", static_cast<double>(now() - windowstart));
+    if (report) std::fflush(report);
   }
 }
 
 void Reporter::stepbegun(const Macrostate& m) {
-  const Policy pol = policyof(s_.p);
-  if (pol.steps) tracestep(s_, m);
-  if (pol.digest) s_.run.walltime = static_cast<double>(s_.now() - s_.run.runstart);
+  if (pol.steps) tracestep(*this, m);
+  if (pol.digest) walltime = static_cast<double>(now() - runstart);
 }
 
-FTrace* Reporter::ftrace() { return policyof(s_.p).steps ? &fterms_ : nullptr; }
+FTrace* Reporter::ftrace() { return pol.steps ? &fterms_ : nullptr; }
 
 void Reporter::ratesknown(const Macrostate& m, const StepRates& r) {
-  const Policy pol = policyof(s_.p);
   if (pol.htmlsteps) {
-    htmlmacro(s_, s_.run.events, m);
-    if (pol.htmldiagram) htmldiagram(s_, m, s_.run.events);
+    htmlmacro(*this, s.run.events, m);
+    if (pol.htmldiagram) htmldiagram(*this, m, s.run.events);
   }
-  if (pol.steps) tracerates(s_, m, r);
+  if (pol.steps) tracerates(*this, m, r);
 }
 
 void Reporter::drawn(const Macrostate& m, double eta, double xi) {
-  if (policyof(s_.p).steps) tracedraw(s_, m, eta, xi);
+  if (pol.steps) tracedraw(*this, m, eta, xi);
 }
 
 void Reporter::windowdone() {
-  if (policyof(s_.p).digest) writereport(s_, outbit::digest);
+  if (pol.digest) writereport(*this, outbit::digest);
 }
 
 void Reporter::polymeraseshifted() {
-  if (policyof(s_.p).steps) tracepolymerase(s_);
+  if (pol.steps) tracepolymerase(*this);
 }
 
 void Reporter::disengaging() {
-  if (policyof(s_.p).steps) tracedisengage(s_);
+  if (pol.steps) tracedisengage(*this);
 }
 
 void Reporter::ribosomeshifted() {
-  if (policyof(s_.p).steps) traceribosome(s_);
+  if (pol.steps) traceribosome(*this);
 }
 
 void Reporter::ribosomeovertakes() {
-  if (policyof(s_.p).steps) traceovertake(s_);
+  if (pol.steps) traceovertake(*this);
 }
 
 void Reporter::runended(int r, bool terminated, const RunTotals& t) {
-  runresult(s_, t, r, terminated);
+  runresult(*this, t, r, terminated);
 }
 
-void Reporter::finished(const RunTotals& t) { summary(s_, t); }
+void Reporter::finished(const RunTotals& t) { summary(*this, t); }
 
 bool Reporter::outputfailed() {
-  return (s_.report && std::ferror(s_.report)) || (s_.html && std::ferror(s_.html));
+  return (report && std::ferror(report)) || (html && std::ferror(html));
 }
 
 }  // namespace tolvane

@@ -19,132 +19,134 @@
 #include "kinetics/runloop.h"
 #include "report/html.h"
 #include "report/policy.h"
+#include "report/reporter.h"
 
 namespace tolvane {
 
 // ---- run header ------------------------------------------------------------
 
-void runheader(Sim& s, int r) {
+void runheader(Reporter& w, int r) {
+  const Sim& s = w.s;
   const int html = htmlbits(s.p), runs = runsof(s.p);
   if (html == 0 || runs <= 0 || (html & htmlbit::finals) != 0) return;
   if (r == 0)
-    outf(s.html,
+    outf(w.html,
          "<span class=A>Run %d ( <a href=\"#%d\">End</a> <a href=\"#%d\">Next</a> )</span><br>\n",
          0, runs, 1);
   else
-    outf(s.html, "<span class=A>Run %d ( <a href=\"#%d\">Last</a> <a href=\"#%d\">Next</a> )</span><br>\n",
+    outf(w.html, "<span class=A>Run %d ( <a href=\"#%d\">Last</a> <a href=\"#%d\">Next</a> )</span><br>\n",
          r, r - 1, r + 1);
 }
 
 // ---- run result ------------------------------------------------------------
 
-void runresult(Sim& s, const RunTotals& t, int r, bool terminated) {
+void runresult(Reporter& w, const RunTotals& t, int r, bool terminated) {
+  const Sim& s = w.s;
   const Params& p = s.p;
   const RunState& run = s.run;
-  const time_t end = s.now();
+  const time_t end = w.now();
   const int html = htmlbits(p);
   if (!p.eqmode()) {
-    if (html != 0 && runsof(p) > 0) outf(s.html, "<a name=\"%d\"></a>\n", r + 1);
+    if (html != 0 && runsof(p) > 0) outf(w.html, "<a name=\"%d\"></a>\n", r + 1);
     if ((html & htmlbit::fresh) != 0 && run.current) {
       // The final macrostate is drawn as the window stood before the last step.
-      s.win.ywin -= 1;
-      htmlmacro(s, (html & htmlbit::finals) ? r + 1 : 0, *run.current);
+      const int ywin = s.win.ywin - 1;
+      htmlmacro(w, (html & htmlbit::finals) ? r + 1 : 0, *run.current, ywin);
       // The marker tells the run's outcome, not the lowered window's.
       if (html & htmlbit::diagram)
-        htmldiagram(s, *run.current, 0, terminated ? RunEnd::terminated : RunEnd::antiterminated);
-      s.win.ywin += 1;
+        htmldiagram(w, *run.current, 0, terminated ? RunEnd::terminated : RunEnd::antiterminated,
+                    ywin);
     }
     const int steps = run.events + (terminated ? 1 : 0);
-    const double secs = static_cast<double>(end - run.runstart);
+    const double secs = static_cast<double>(end - w.runstart);
     const double fraction = static_cast<double>(t.Y) / static_cast<double>(r + 1);
     if (terminated) {
-      outf(s.report,
+      outf(w.report,
            "%4d:      Terminated at position x=%3d(%c) y=%3d after %6d iterations (%d overruns,%2d "
            "knots) %.0f/%.1f s [%.3f]\n",
            r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
            fraction);
-      outf(s.console, "%4d:      Terminated x=%3d(%c) y=%3d:%9d iter (ov%d kn%d) %.0f/%.1f s [%.3f]\n",
+      outf(w.console, "%4d:      Terminated x=%3d(%c) y=%3d:%9d iter (ov%d kn%d) %.0f/%.1f s [%.3f]\n",
            r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
            fraction);
     } else {
-      outf(s.report,
+      outf(w.report,
            "%4d: Anti-terminated at position x=%3d(%c) y=%3d after %6d iterations (%d overruns,%2d "
            "knots) %.0f/%.1f s [%.3f]\n",
            r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
            fraction);
-      outf(s.console, "%4d: Anti-terminated x=%3d(%c) y=%3d:%9d iter (ov%d kn%d) %.0f/%.1f s [%.3f]\n",
+      outf(w.console, "%4d: Anti-terminated x=%3d(%c) y=%3d:%9d iter (ov%d kn%d) %.0f/%.1f s [%.3f]\n",
            r, s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime,
            fraction);
     }
     if (html != 0 && (html & htmlbit::finals) == 0) {
       if (terminated)
-        outf(s.html,
+        outf(w.html,
              "<br>\n<span class=A>Terminated at position x=%d(%c) y=%d after %d iterations (%d "
              "overruns, %d knots) %.0f/%.1f s</span><br><br>",
              s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime);
       else
-        outf(s.html,
+        outf(w.html,
              "<br>\n<span class=A>Anti-terminated at position x=%d(%c) y=%d after %d iterations (%d "
              "overruns, %d knots) %.0f/%.1f s</span><br><br>",
              s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime);
     }
-    if (s.report) std::fflush(s.report);
+    if (w.report) std::fflush(w.report);
   }
 }
 
 // ---- summary ---------------------------------------------------------------
 
-void summary(Sim& s, const RunTotals& t) {
+void summary(Reporter& w, const RunTotals& t) {
+  const Sim& s = w.s;
   const Params& p = s.p;
   const int html = htmlbits(p), runs = runsof(p);
   if (runs > 0) {
-    const double secs = static_cast<double>(s.now() - t.start);
+    const double secs = static_cast<double>(w.now() - w.start);
     const double prob = static_cast<double>(t.Y) / static_cast<double>(runs);
     const long long O = t.O, I = t.I;
-    outf(s.report,
+    outf(w.report,
          "Probability of termination: %5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) Time=%.0f/%.1f "
          "s\n",
          prob, t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
-    outf(s.console,
+    outf(w.console,
          "P(termination)=%5.3f (Y=%d N=%d O=%lld I=%lld R=%d S=%d X=%d) Time=%.0f/%.1f s\n", prob,
          t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
-    if (s.report) std::fflush(s.report);
+    if (w.report) std::fflush(w.report);
     if (html != 0) {
-      outf(s.html,
+      outf(w.html,
            "<br>\n<span class=A>Probability of termination: %5.3f (Y=%d N=%d O=%lld I=%lld R=%d "
            "S=%d X=%d) Time=%.0f/%.1f s ",
            prob, t.Y, t.N, O, I, t.R, t.S, t.X, secs, t.simtime);
       if ((html & htmlbit::finals) == 0)
-        outf(s.html, "( <a href=\"#%d\">Last</a> <a href=\"#0\">Begin</a> )", runs - 1);
-      outf(s.html, "</span><br>\n");
+        outf(w.html, "( <a href=\"#%d\">Last</a> <a href=\"#0\">Begin</a> )", runs - 1);
+      outf(w.html, "</span><br>\n");
     }
   }
 
-  if (p.eqmode()) eqlisting(s);
+  if (p.eqmode()) eqlisting(w);
 
   const Counters& c = s.counters;
   const long long knots = t.knots;
   const int64_t tries = int64_t{c.resolvehits} + c.resolvemisses;
   const double miss =
       tries == 0 ? 0.0 : static_cast<double>(c.resolvemisses) * 100 / static_cast<double>(tries);
-  outf(s.report,
+  outf(w.report,
        "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %lld (%d;%d)\n"
        "===================================================================\n\n",
        c.resolvemisses, c.resolvehits, miss, knots, c.knotstried, c.knotsresolved);
-  outf(s.console, "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %lld (%d;%d)\n",
+  outf(w.console, "Resolve miss: %d  hit: %d (%.2f%%)  Pseudoknots: %lld (%d;%d)\n",
        c.resolvemisses, c.resolvehits, miss, knots, c.knotstried, c.knotsresolved);
-  if (s.report) std::fflush(s.report);
+  if (w.report) std::fflush(w.report);
 }
 
 // ---- equilibrium listing -----------------------------------------------------
 
-void eqlisting(Sim& s) {
-  const std::vector<Macrostate*> ranked = eqranking(s.p, s.store);
-  const int shown = std::min(s.p.eqstates, static_cast<int>(ranked.size()));
-  for (int k = 1; k <= shown; ++k) {
-    ensuremicrostates(s.macro, *ranked[static_cast<size_t>(k - 1)]);
-    htmlmacro(s, k, *ranked[static_cast<size_t>(k - 1)]);
-    htmldiagram(s, *ranked[static_cast<size_t>(k - 1)], k);
+void eqlisting(Reporter& w) {
+  int k = 0;
+  for (const Macrostate* m : w.s.eqranked) {
+    htmlmacro(w, ++k, *m);
+    htmldiagram(w, *m, k);
   }
 }
 

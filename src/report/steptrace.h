@@ -7,24 +7,24 @@
 
 namespace tolvane {
 
-struct Sim;
+class Reporter;
 struct Macrostate;
 
 // The step's first line: step number, times, energy and bracket list.
-void tracestep(Sim& s, const Macrostate& m);
+void tracestep(Reporter& w, const Macrostate& m);
 // The rates of the step and its neighbours (or the forced window change).
-void tracerates(Sim& s, const Macrostate& m, const StepRates& r);
+void tracerates(Reporter& w, const Macrostate& m, const StepRates& r);
 // The draw, the line end and the diagram of the step's microstates.
-void tracedraw(Sim& s, const Macrostate& m, double eta, double xi);
-void tracepolymerase(Sim& s);
-void tracedisengage(Sim& s);
-void traceribosome(Sim& s);
-void traceovertake(Sim& s);
+void tracedraw(Reporter& w, const Macrostate& m, double eta, double xi);
+void tracepolymerase(Reporter& w);
+void tracedisengage(Reporter& w);
+void traceribosome(Reporter& w);
+void traceovertake(Reporter& w);
 
 // F's terms into the report, as fvalue computes them.
 class FTraceWriter : public FTrace {
  public:
-  explicit FTraceWriter(Sim& s) : s_(s) {}
+  explicit FTraceWriter(Reporter& w) : w_(w) {}
   void begin() override;
   void microstate() override;
   void term(double fk, double pv, double pb, int r) override;
@@ -32,7 +32,7 @@ class FTraceWriter : public FTrace {
   void end(double F) override;
 
  private:
-  Sim& s_;
+  Reporter& w_;
 };
 
 }  // namespace tolvane

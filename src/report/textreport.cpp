@@ -14,6 +14,7 @@
 #include "common/outputbits.h"
 #include "kinetics/runloop.h"
 #include "kinetics/sim.h"
+#include "report/reporter.h"
 #include "macro/store.h"
 #include "report/html.h"
 #include "report/policy.h"
@@ -89,24 +90,26 @@ std::string headerlines(const Sim& s, const std::string& name, const char* nl, c
   return t;
 }
 
-void header(Sim& s) {
-  outf(s.report, "%s", headerlines(s, s.p.infile, "\n", "\n\n").c_str());
+void header(Reporter& w) {
+  const Sim& s = w.s;
+  outf(w.report, "%s", headerlines(s, s.p.infile, "\n", "\n\n").c_str());
   if (s.p.out & outbit::digest)
-    outf(s.report, "  X    Y   L Tlst Macro Micro Diag Knot  Iter  Peak   Time      Tmod\n");
-  if (s.report) std::fflush(s.report);
+    outf(w.report, "  X    Y   L Tlst Macro Micro Diag Knot  Iter  Peak   Time      Tmod\n");
+  if (w.report) std::fflush(w.report);
   if (htmlbits(s.p) == 0) return;
   const std::string name = htmlescape(s.p.infile);
-  outf(s.html, "<span class=A>%s", name.c_str());
-  outf(s.html, "%s", headerlines(s, name, "<br>\n", "<br>\n").c_str());
-  outf(s.html, "%s<br></span>\n", urunline(s).c_str());
+  outf(w.html, "<span class=A>%s", name.c_str());
+  outf(w.html, "%s", headerlines(s, name, "<br>\n", "<br>\n").c_str());
+  outf(w.html, "%s<br></span>\n", urunline(s).c_str());
 }
 
 // ---------------------------------------------------------------------------
 // The helix section.
 
-void helixlist(Sim& s) {
+void helixlist(Reporter& w) {
+  const Sim& s = w.s;
   const int n = s.seq.N;
-  outf(s.report, "HELICES%58s%s\n", "", urunline(s).c_str());
+  outf(w.report, "HELICES%58s%s\n", "", urunline(s).c_str());
   for (int k = 1; k <= s.helices.count(); ++k) {
     const Helix& h = s.helices[k];
     const double rt = s.p.RT;
@@ -118,13 +121,14 @@ void helixlist(Sim& s) {
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       line += ch;
     }
-    outf(s.report, "%s\n", line.c_str());
+    outf(w.report, "%s\n", line.c_str());
   }
-  outf(s.report, "\n");
+  outf(w.report, "\n");
 }
 
-void invertedindex(Sim& s) {
-  outf(s.report, "INVERTED INDEX\n");
+void invertedindex(Reporter& w) {
+  const Sim& s = w.s;
+  outf(w.report, "INVERTED INDEX\n");
   const int n = s.seq.N;
   for (int q = 1; q <= n; ++q) {
     std::string line = strf("%c%4d) ", s.seq.text[q], q);
@@ -134,9 +138,9 @@ void invertedindex(Sim& s) {
     line += " ---";
     if (have)
       for (int h : s.inv.pos[static_cast<size_t>(q)].list3) line += strf(" %d", h);
-    outf(s.report, "%s\n", line.c_str());
+    outf(w.report, "%s\n", line.c_str());
   }
-  outf(s.report, "\n");
+  outf(w.report, "\n");
 }
 
 int present(const RelationCell& c) {
@@ -154,8 +158,9 @@ std::string quads(const RelationCell& c) {
   return t;
 }
 
-void sparserelations(Sim& s) {
-  outf(s.report, "RELATIONS\n");
+void sparserelations(Reporter& w) {
+  const Sim& s = w.s;
+  outf(w.report, "RELATIONS\n");
   const int n = s.rel.n;
   int best = 0, bestk = 0, bestl = 0;
   for (int k = 1; k <= n; ++k) {
@@ -175,13 +180,14 @@ void sparserelations(Sim& s) {
         bestl = l;
       }
     }
-    outf(s.report, "%s\n", line.c_str());
+    outf(w.report, "%s\n", line.c_str());
   }
-  outf(s.report, "Maximum co-relations %d (%d,%d)\n", best, bestk, bestl);
+  outf(w.report, "Maximum co-relations %d (%d,%d)\n", best, bestk, bestl);
 }
 
-void fullrelations(Sim& s) {
-  outf(s.report, "RELATIONS\n");
+void fullrelations(Reporter& w) {
+  const Sim& s = w.s;
+  outf(w.report, "RELATIONS\n");
   const int n = s.rel.n;
   for (int k = 1; k <= n; ++k) {
     std::string line;
@@ -201,22 +207,24 @@ void fullrelations(Sim& s) {
                    c.L.e1, c.L.e2, c.L.s1, c.L.s2, c.R.e1, c.R.e2, c.R.s1, c.R.s2, c.X.e1, c.X.e2,
                    c.X.s1, c.X.s2, c.Y.e1, c.Y.e2, c.Y.s1, c.Y.s2);
     }
-    outf(s.report, "%s\n", line.c_str());
+    outf(w.report, "%s\n", line.c_str());
   }
-  outf(s.report, "\n");
+  outf(w.report, "\n");
 }
 
-void helixsection(Sim& s) {
-  helixlist(s);
-  if (s.p.outindex == 1) invertedindex(s);
-  if (s.p.outrel == 1) sparserelations(s);
-  if (s.p.outrel == 2) fullrelations(s);
+void helixsection(Reporter& w) {
+  const Sim& s = w.s;
+  helixlist(w);
+  if (s.p.outindex == 1) invertedindex(w);
+  if (s.p.outrel == 1) sparserelations(w);
+  if (s.p.outrel == 2) fullrelations(w);
 }
 
 // ---------------------------------------------------------------------------
 // The window lines.
 
-void windowstats(Sim& s) {
+void windowstats(Reporter& w) {
+  const Sim& s = w.s;
   int peak = 0, knots = 0;
   int eqcount = 0, eqmicro = 0, eqdiag = 0, eqpeak = 0;
   knots = storeknots(s.store);
@@ -229,43 +237,44 @@ void windowstats(Sim& s) {
       eqpeak = std::max(eqpeak, static_cast<int>(m->eqvisits));
     }
   }
-  const Window& w = s.win;
+  const Window& win = s.win;
   const RunState& r = s.run;
-  outf(s.report, "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n", w.xwin, w.ywin, w.wlen,
-       w.count(), s.store.macrocount, s.store.microcount, r.diag, knots, r.changes, peak,
-       r.walltime, r.simtime);
-  if (s.report) std::fflush(s.report);
+  outf(w.report, "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n", win.xwin, win.ywin, win.wlen,
+       win.count(), s.store.macrocount, s.store.microcount, r.diag, knots, r.changes, peak,
+       w.walltime, r.simtime);
+  if (w.report) std::fflush(w.report);
   if (runsof(s.p) <= 1)
-    outf(s.console, "x=%3d y=%4d l=%4d #h=%3d M=%5d m=%5d d=%2d kn=%2d #i=%5d q=%5d t=%.0f/%.1f\n",
-         w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag, knots,
-         r.changes, peak, r.walltime, r.simtime);
+    outf(w.console, "x=%3d y=%4d l=%4d #h=%3d M=%5d m=%5d d=%2d kn=%2d #i=%5d q=%5d t=%.0f/%.1f\n",
+         win.xwin, win.ywin, win.wlen, win.count(), s.store.macrocount, s.store.microcount, r.diag, knots,
+         r.changes, peak, w.walltime, r.simtime);
   if (s.p.eqmode())
-    outf(s.html,
+    outf(w.html,
          "<span class=A>x=%d y=%d l=%d #h=%d M=%d m=%d d=%d i=%d peak=%d t=%.1f    "
          "Last %d transitions: M=%d m=%d d=%d peak=%d</span><br><br>\n",
-         w.xwin, w.ywin, w.wlen, w.count(), s.store.macrocount, s.store.microcount, r.diag,
-         r.changes, peak, r.walltime, eqwindow(s.p), eqcount, eqmicro, eqdiag, eqpeak);
+         win.xwin, win.ywin, win.wlen, win.count(), s.store.macrocount, s.store.microcount, r.diag,
+         r.changes, peak, w.walltime, eqwindow(s.p), eqcount, eqmicro, eqdiag, eqpeak);
 }
 
-void windowhelices(Sim& s) {
-  const Window& w = s.win;
-  std::string line = strf("%4d %4d (%3d) %4d: ", w.xwin, w.ywin, w.wlen, w.count());
-  for (int h : w.tlist) line += strf("%d ", h);
-  outf(s.report, "%s\n", line.c_str());
+void windowhelices(Reporter& w) {
+  const Sim& s = w.s;
+  const Window& win = s.win;
+  std::string line = strf("%4d %4d (%3d) %4d: ", win.xwin, win.ywin, win.wlen, win.count());
+  for (int h : win.tlist) line += strf("%d ", h);
+  outf(w.report, "%s\n", line.c_str());
 }
 
 }  // namespace
 
-void writereport(Sim& s, int mode) {
+void writereport(Reporter& w, int mode) {
   if (mode == kReportHeader) {
-    header(s);
+    header(w);
   } else if (mode & outbit::digest) {
-    windowstats(s);
+    windowstats(w);
   } else {
-    if (mode & outbit::helices) helixsection(s);
-    if (mode & outbit::windowlist) windowhelices(s);
+    if (mode & outbit::helices) helixsection(w);
+    if (mode & outbit::windowlist) windowhelices(w);
   }
-  if (s.report) std::fflush(s.report);
+  if (w.report) std::fflush(w.report);
 }
 
 }  // namespace tolvane

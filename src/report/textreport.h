@@ -4,7 +4,7 @@
 
 namespace tolvane {
 
-struct Sim;
+class Reporter;
 
 // The mode of the parameter header (and its HTML variant).
 inline constexpr int kReportHeader = 777;
@@ -12,6 +12,6 @@ inline constexpr int kReportHeader = 777;
 // kReportHeader, or the -O bits: outbit::digest the window statistics line
 // (alone), outbit::helices the helix list (+ index, relations),
 // outbit::windowlist the window's helix list.
-void writereport(Sim& s, int mode);
+void writereport(Reporter& w, int mode);
 
 }  // namespace tolvane

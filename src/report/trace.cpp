@@ -13,6 +13,7 @@
 #include "common/format.h"
 #include "common/outputbits.h"
 #include "kinetics/sim.h"
+#include "report/reporter.h"
 
 namespace tolvane {
 namespace {
@@ -25,14 +26,15 @@ int diagonal(const Sim& s, int h) {
 
 }  // namespace
 
-void macrotrace(const Sim& s, int flags, const Macrostate& m) {
+void macrotrace(const Reporter& w, int flags, const Macrostate& m) {
+  const Sim& s = w.s;
   if (flags & outbit::macro) {
     const auto count = std::distance(m.microstates.begin(), m.microstates.end());
     std::string line = strf("   Hypohelices: %3d  {", m.hypohelices);
     for (int i = 0; i < m.nbrackets && i < kMaxBrackets; ++i)
       line += strf(" %d", m.brackets[static_cast<size_t>(i)]);
     line += strf(" }  Microstates: %d\n", static_cast<int>(count));
-    outf(s.report, "%s", line.c_str());
+    outf(w.report, "%s", line.c_str());
     if (flags & outbit::micro) {
       const double rt = s.p.RT;
       for (const Microstate& q : m.microstates) {
@@ -43,14 +45,15 @@ void macrotrace(const Sim& s, int flags, const Macrostate& m) {
           line += strf("%d(%d,%d; %d,%d) ", y.helix, y.start, y.len,
                        diagonal(s, y.helix) - y.start - y.len + 1, y.len);
         }
-        outf(s.report, "%s\n", line.c_str());
+        outf(w.report, "%s\n", line.c_str());
       }
     }
   }
-  if (s.report) std::fflush(s.report);
+  if (w.report) std::fflush(w.report);
 }
 
-void tracediagram(const Sim& s, const Macrostate& m) {
+void tracediagram(const Reporter& w, const Macrostate& m) {
+  const Sim& s = w.s;
   const int n = s.seq.N;
   for (const Microstate& q : m.microstates) {
     std::string text(s.seq.text + 1, s.seq.text + 1 + n);
@@ -71,7 +74,7 @@ void tracediagram(const Sim& s, const Macrostate& m) {
     }
     for (int pos = std::max(1, s.win.xwin); pos <= std::min(n, s.win.ywin); ++pos)
       if (marks[static_cast<size_t>(pos - 1)] == ' ') marks[static_cast<size_t>(pos - 1)] = '.';
-    outf(s.report, "%s\n%s\n", text.c_str(), marks.c_str());
+    outf(w.report, "%s\n%s\n", text.c_str(), marks.c_str());
   }
 }
 

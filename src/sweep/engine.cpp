@@ -1,5 +1,7 @@
-// The calls into the simulator: its library entry point.
+// The calls into the simulator: its library entry points.
 #include "sweep/engine.h"
+
+#include "driver/modelruns.h"
 
 namespace tolvane::sweep {
 
@@ -11,37 +13,33 @@ bool encodeleader(std::string_view letters, Sequence& seq, std::string& message)
   return encodesequence(letters, seq, message);
 }
 
-std::string checkmodel(const Params& p, const Sequence& seq) {
-  Params listing = p;
-  listing.sort = 1;  // -R: the helix model and its listing only, no run
-  listing.runs = 0;
-  const SimResult r = runsimulation(listing, seq, Sinks{});
-  return r.status == Status::ok ? std::string() : r.message;
-}
+LeaderModel::LeaderModel(const Params& p, const Sequence& seq, const EngineLimits& limits)
+    : m_(std::make_unique<ModelRuns>(p, seq, limits)) {}
 
-UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns,
-                         const EngineLimits& limits) {
-  const SimResult r = runsimulation(p, seq, Sinks{}, limits);
-  UnitOutcome u;
+LeaderModel::~LeaderModel() = default;
+
+std::string LeaderModel::problem() const { return m_->built().ok() ? "" : m_->built().message; }
+Status LeaderModel::status() const { return m_->built().status; }
+
+OneRun LeaderModel::run(int32_t seed, double conc, bool keepdetail) {
+  SimResult r = m_->run(seed, conc, keepdetail);
+  OneRun o;
+  o.status = r.status;
   if (r.status != Status::ok) {
-    u.ok = false;
-    u.message = r.message;
-    return u;
+    o.message = std::move(r.message);
+    return o;
   }
-  u.Y = r.Y;
-  u.N = r.N;
-  u.O = r.O;
-  u.I = r.I;
-  u.R = r.R;
-  u.S = r.S;
-  u.X = r.X;
-  if (keepruns) {
-    u.runs.reserve(r.runs.size());
-    for (const RunRecord& rr : r.runs)
-      u.runs.push_back(RunDetail{rr.terminated, rr.mark, rr.xwin, rr.ywin, rr.iterations,
-                                 rr.overruns, rr.knots, rr.simtime, rr.structure});
+  o.terminated = r.Y > 0;
+  o.iterations = r.I;
+  if (!r.runs.empty()) {
+    const RunRecord& rr = r.runs.front();
+    o.mark = rr.mark;
+    o.d = RunDetail{rr.terminated, rr.mark, rr.xwin, rr.ywin, rr.iterations,
+                    rr.overruns, rr.knots, rr.simtime, rr.structure};
+  } else {
+    o.mark = r.R ? 'r' : r.S ? 's' : 'x';
   }
-  return u;
+  return o;
 }
 
 }  // namespace tolvane::sweep

@@ -1,15 +1,21 @@
 // The one place where the sweep calls the simulator: parsing tolvane's own
-// options, encoding a leader, and one whole simulation of a unit.
+// options, encoding a leader, and a leader's model run one run at a time.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/params.h"
 #include "common/sequence.h"
+#include "common/status.h"
 #include "driver/simulation.h"
+
+namespace tolvane {
+class ModelRuns;
+}
 
 namespace tolvane::sweep {
 
@@ -23,12 +29,14 @@ struct RunDetail {
   std::string structure;  // final structure in dot-bracket notation
 };
 
-struct UnitOutcome {
-  bool ok = true;
-  std::string message;  // tolvane's error line when !ok
-  int Y = 0, N = 0, O = 0, R = 0, S = 0, X = 0;
-  long long I = 0;              // summed iterations
-  std::vector<RunDetail> runs;  // filled when asked for
+// How one run ended.
+struct OneRun {
+  Status status = Status::ok;
+  std::string message;    // tolvane's error line when status != ok
+  bool terminated = false;
+  char mark = 'x';
+  int64_t iterations = 0;  // what the run adds to tolvane's I
+  RunDetail d;             // filled when asked for
 };
 
 // tolvane's parser on option words (no program name): 0 or minus the
@@ -36,12 +44,22 @@ struct UnitOutcome {
 [[nodiscard]] int parsemodel(Params& p, const std::vector<std::string>& args, FILE* console);
 // tolvane's encoding of a sequence; false with tolvane's message.
 [[nodiscard]] bool encodeleader(std::string_view letters, Sequence& seq, std::string& message);
-// Builds the helix model of seq under p without any run: empty when it can
-// be simulated, else tolvane's message ("No helices found", ...).
-[[nodiscard]] std::string checkmodel(const Params& p, const Sequence& seq);
-// One simulation with p.runs runs from p.seed, writing nothing. An internal
-// error of the engine fails the unit with its console line.
-[[nodiscard]] UnitOutcome simulateunit(const Params& p, const Sequence& seq, bool keepruns,
-                                       const EngineLimits& limits = {});
+
+// A leader's helix model under its options, built once; each run() is
+// tolvane -Z1 -SV<seed> -C<conc> with those options.
+class LeaderModel {
+ public:
+  LeaderModel(const Params& p, const Sequence& seq, const EngineLimits& limits = {});
+  ~LeaderModel();
+  LeaderModel(const LeaderModel&) = delete;
+  LeaderModel& operator=(const LeaderModel&) = delete;
+  // Empty when it can be simulated, else tolvane's message ("No helices found", ...).
+  std::string problem() const;
+  Status status() const;
+  [[nodiscard]] OneRun run(int32_t seed, double conc, bool keepdetail);
+
+ private:
+  std::unique_ptr<ModelRuns> m_;
+};
 
 }  // namespace tolvane::sweep

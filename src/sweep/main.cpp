@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,16 +56,17 @@ Input: FASTA (several records, wrapped lines, either case, T or U) or tolvane's
 single-line file. A header may name the regulating amino acids:
   >hisL aa=HIS        >thrL aa=THR,ILE   (as -D, -D2, -D3)
 
-Units and seeds: a unit is (leader, concentration, block of --block runs). Its seed:
+Seeds: run r (from 0) of a leader at concentration index c (from 0) has the seed
   h = splitmix64(--seed); h = splitmix64(h ^ fnv1a64(leader name));
-  h = splitmix64(h ^ concentration index)   (left out with --common-seed);
-  h = splitmix64(h ^ block index); seed = h >> 33, drawn again (h = splitmix64(h))
-  while it is 0 or 20061954. Indices start at 0. With one block per point a row
-  equals  tolvane -SV<seed> -Z<runs> -C<conc> <model options> -D<aa> leader.seq .
+  h = splitmix64(h ^ c)   (left out with --common-seed);
+  h = splitmix64(h ^ r); seed = h >> 33, drawn again (h = splitmix64(h))
+  while it is 0 or 20061954, and is exactly
+  tolvane -Z1 -SV<seed> -C<conc> <model options> -D<aa> leader.seq .
+  A row is the sum of its runs, whatever --threads and --block.
 
 Table columns (TSV): leader length aa conc conc0 runs terminated p_term ci_low
 ci_high (95% Wilson) stall_regulating stall_stop stall_other (final ribosome
-mark r, s, x) mean_iterations generator (-N) seed (one per block, comma-separated)
+mark r, s, x) mean_iterations generator (-N) seed (--seed, the base of the run seeds)
 model (the options after --, normalised; empty for the defaults) version.
 
 Summary: a leader responds when its test of homogeneity over the points (Pearson's
@@ -79,8 +81,8 @@ by Ctrl-C (143 by SIGTERM): the tables then hold the complete rows only.)";
 struct Cli {
   std::vector<std::string> files;
   std::string conc = kDefaultGrid;
-  int runs = 1000;
-  int block = 0;
+  int64_t runs = 1000;
+  int64_t block = 0;
   uint64_t seed = kDefaultSeed;
   bool commonseed = false;
   int threads = 0;
@@ -142,13 +144,13 @@ struct ProgressLine {
   bool shown = false;
   void show(const Progress& p) {
     if (!on) return;
-    if (!tty && p.unitsdone < p.units && (p.runsdone == 0 || p.seconds - lastprinted < 2)) return;
+    if (!tty && p.pointsdone < p.points && (p.runsdone == 0 || p.seconds - lastprinted < 2)) return;
     lastprinted = p.seconds;
     const double rate = p.seconds > 0 ? static_cast<double>(p.runsdone) / p.seconds : 0;
     std::string left = "?";
     if (rate > 0) left = clock(static_cast<double>(p.runstotal - p.runsdone) / rate);
-    std::fprintf(stderr, "%s%zu/%zu units, %.0f runs/s, %s left%s", tty ? "\r" : "", p.unitsdone,
-                 p.units, rate, left.c_str(), tty ? "\033[K" : "\n");
+    std::fprintf(stderr, "%s%zu/%zu points, %.0f runs/s, %s left%s", tty ? "\r" : "",
+                 p.pointsdone, p.points, rate, left.c_str(), tty ? "\033[K" : "\n");
     std::fflush(stderr);
     shown = true;
   }
@@ -187,10 +189,11 @@ int sweepmain(int argc, char** argv) {
   app.add_option("--runs", c.runs, "runs per point")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
-  app.add_option("--block", c.block, "runs per unit of work (0: a whole point)")
+  app.add_option("--block", c.block,
+                 "runs per chunk of work (0: chosen by the sweep); changes no result")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", c.seed, "base seed of the unit seeds")->capture_default_str();
+  app.add_option("--seed", c.seed, "base seed of the run seeds")->capture_default_str();
   app.add_flag("--common-seed", c.commonseed,
                "the same seeds at every concentration of a leader (common random numbers)");
   app.add_option("--threads", c.threads, "worker threads (0: all cores)")
@@ -329,16 +332,17 @@ int sweepmain(int argc, char** argv) {
   progress.on = !c.quiet && (progress.tty || c.progress);
 
   bool writeok = put(tsv, pointheader()) && put(runs, runheader());
-  std::vector<std::vector<Row>> byleader;  // rows without their runs, for summary and plot
+  std::vector<std::vector<Row>> byleader;  // for summary and plot
+  long runsend = runs.f ? std::ftell(runs.f) : 0;  // the runs table's end after the last row
   SweepHooks hooks;
   hooks.onrow = [&](Row&& row) {
-    std::string text = pointrow(row);
-    writeok = put(tsv, text) && writeok;
-    if (runs.f) writeok = put(runs, runrows(row)) && writeok;
-    row.details.clear();
-    row.details.shrink_to_fit();
+    writeok = put(tsv, pointrow(row)) && writeok;
+    if (runs.f) runsend = std::ftell(runs.f);
     if (byleader.empty() || byleader.back().front().leader != row.leader) byleader.emplace_back();
     byleader.back().push_back(std::move(row));
+  };
+  hooks.onruns = [&](const Row& head, std::vector<RunRow>&& rows) {
+    writeok = put(runs, runrows(head, rows)) && writeok;
   };
   hooks.onprogress = [&](const Progress& p) { progress.show(p); };
   hooks.stop = [] { return gsignal != 0; };
@@ -366,6 +370,9 @@ int sweepmain(int argc, char** argv) {
   }
   if (svg.f) writeok = put(svg, plotsvg(byleader, analyses, plotting)) && writeok;
 
+  // The runs table holds the runs of the complete rows only.
+  if (result.interrupted && runs.f && std::fflush(runs.f) == 0)
+    writeok = ftruncate(fileno(runs.f), runsend) == 0 && writeok;
   bool closed = true;
   for (Output* o : {&tsv, &summary, &runs, &svg}) closed = closeoutput(*o) && closed;
   if (!writeok && closed) complain("an output could not be written completely");

@@ -15,6 +15,7 @@ enum class Problem {
   input,       // a file, a record, a leader that cannot be simulated
   usage,       // an option or a combination of options
   simulation,  // a simulation ended with an error
+  nomemory,    // memory ran out
 };
 
 // A bad input, a bad option or a failed simulation: what() is the one-line

@@ -1,4 +1,4 @@
-// Unit seeds (the mixing function is written out in seeds.h).
+// Run seeds (the mixing function is written out in seeds.h).
 #include "sweep/seeds.h"
 
 namespace tolvane::sweep {
@@ -19,12 +19,12 @@ uint64_t fnv1a64(std::string_view s) {
   return h;
 }
 
-int32_t unitseed(uint64_t base, std::string_view leader, int concindex, int blockindex,
-                 bool common) {
+int32_t runseed(uint64_t base, std::string_view leader, uint64_t concindex, uint64_t runindex,
+                bool common) {
   uint64_t h = splitmix64(base);
   h = splitmix64(h ^ fnv1a64(leader));
-  if (!common) h = splitmix64(h ^ static_cast<uint64_t>(concindex));
-  h = splitmix64(h ^ static_cast<uint64_t>(blockindex));
+  if (!common) h = splitmix64(h ^ concindex);
+  h = splitmix64(h ^ runindex);
   while (true) {
     const auto seed = static_cast<int32_t>(h >> 33);
     if (seed != 0 && seed != 20061954) return seed;

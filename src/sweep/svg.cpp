@@ -324,7 +324,7 @@ Header header(const std::vector<std::vector<Row>>& byleader, const std::string& 
     y += 18;
     h.svg += text(kMargin, y, l, "start", "head");
   }
-  int lo = 0, hi = 0;
+  int64_t lo = 0, hi = 0;
   double conc0 = 1;
   std::string model;
   for (const auto& rows : byleader)

@@ -1,4 +1,5 @@
-// The sweep: planning the units, the thread pool, and the rows in order.
+// The sweep: the plan, the thread pool that hands out chunks of runs, and
+// the rows in order.
 //
 // Sections: refused options; makeplan; the pool; run and sweep.
 #include "sweep/sweep.h"
@@ -8,8 +9,11 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -59,19 +63,21 @@ std::string refusal(const std::string& word) {
            "O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv "
            "gives one row per run";
   if (starts("R")) return dash + "R lists helices without simulating: run tolvane -R";
-  if (starts("SV")) return dash + "SV is set by --seed: every unit's seed is derived from it";
-  if (starts("Z")) return dash + "Z is set by --runs (and --block)";
+  if (starts("SV")) return dash + "SV is set by --seed: every run's seed is derived from it";
+  if (starts("Z")) return dash + "Z is set by --runs: every run is its own -Z1";
   return "";
 }
+
 
 // ----------------------------------------------------------------- makeplan
 
 namespace {
 
-int threadcount(int asked, size_t work) {
+int threadcount(int asked, int64_t work) {
   size_t n =
       asked > 0 ? static_cast<size_t>(asked) : std::max(1u, std::thread::hardware_concurrency());
-  n = std::min({n, static_cast<size_t>(kMaxThreads), std::max<size_t>(work, 1)});
+  n = std::min(n, static_cast<size_t>(kMaxThreads));
+  if (work < static_cast<int64_t>(n)) n = static_cast<size_t>(std::max<int64_t>(work, 1));
   return static_cast<int>(n);
 }
 
@@ -90,49 +96,87 @@ std::vector<std::thread> startthreads(int n, const std::function<void()>& f) {
   return out;
 }
 
+std::string recordname(const Record& r) {
+  return r.file + ": record " + std::to_string(r.index) + " \"" + r.name + "\"";
+}
+
 // Every leader's helix model, built once without runs: a leader that
 // cannot be simulated is refused before anything runs.
 void checkmodels(const Plan& plan, int threads) {
-  std::vector<std::string> why(plan.leaders.size());
+  struct Why {
+    std::string message;
+    Status status = Status::ok;
+  };
+  std::vector<Why> why(plan.leaders.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t k; (k = next++) < plan.leaders.size();)
-      why[k] = checkmodel(plan.base, plan.leaders[k].seq);
+    for (size_t k; (k = next++) < plan.leaders.size();) {
+      const LeaderModel m(plan.leaders[k].params, plan.leaders[k].seq);
+      why[k] = Why{m.problem(), m.status()};
+    }
   };
-  for (std::thread& t : startthreads(threadcount(threads, plan.leaders.size()), work)) t.join();
+  const int n = threadcount(threads, static_cast<int64_t>(plan.leaders.size()));
+  for (std::thread& t : startthreads(n, work)) t.join();
   for (size_t k = 0; k < why.size(); ++k) {
-    if (why[k].empty()) continue;
-    const Record& r = plan.leaders[k].record;
-    std::string msg =
-        r.file + ": record " + std::to_string(r.index) + " \"" + r.name + "\": " + why[k];
-    if (why[k].find("too many helices") != std::string::npos)
+    if (why[k].status == Status::ok) continue;
+    std::string msg = recordname(plan.leaders[k].record) + ": " + why[k].message;
+    if (why[k].status == Status::toomanyhelices)
       msg += " (over 500 candidate helices: a larger -H or a smaller -LMAX narrows the search)";
-    throw SweepError(msg);
+    throw SweepError(msg, why[k].status == Status::nomemory ? Problem::nomemory : Problem::input);
   }
 }
 
 }  // namespace
 
-std::vector<std::string> Plan::arguments(const Unit& u) const {
-  std::vector<std::string> args = model;
-  const Leader& l = leaders[u.leader];
+int32_t Plan::seedof(size_t leader, size_t conc, int64_t run) const {
+  return runseed(seed, leaders[leader].record.name, conc, static_cast<uint64_t>(run), commonseed);
+}
+
+std::vector<std::string> Plan::arguments(size_t leader, size_t conc, int64_t run) const {
+  std::vector<std::string> args{"-Z1", "-SV" + std::to_string(seedof(leader, conc, run)),
+                                "-C" + grid[conc].text};
+  args.insert(args.end(), model.begin(), model.end());
+  const Leader& l = leaders[leader];
   args.insert(args.end(), l.aaoptions.begin(), l.aaoptions.end());
-  args.push_back("-C" + grid[u.conc].text);
-  args.push_back("-Z" + std::to_string(u.runs));
-  args.push_back("-SV" + std::to_string(u.seed));
   return args;
 }
 
 Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
   Plan plan;
-  if (config.runs < 1) throw SweepError("--runs must be at least 1", Problem::usage);
+  const std::string most = std::to_string(kMaxRuns);
+  if (config.ciwidth != 0) {
+    if (!(config.ciwidth > 0 && config.ciwidth < 1))
+      throw SweepError("--ci-width must lie between 0 and 1 (the width of a 95% interval)",
+                       Problem::usage);
+    if (config.minruns < 1) throw SweepError("--min-runs must be at least 1", Problem::usage);
+    if (config.maxruns < config.minruns)
+      throw SweepError("--max-runs must be at least --min-runs", Problem::usage);
+    if (config.maxruns > kMaxRuns)
+      throw SweepError("--max-runs must be at most " + most, Problem::usage);
+    plan.runs = config.maxruns;
+    plan.minruns = config.minruns;
+    plan.ciwidth = config.ciwidth;
+  } else {
+    if (config.runs < 1) throw SweepError("--runs must be at least 1", Problem::usage);
+    if (config.runs > kMaxRuns) throw SweepError("--runs must be at most " + most, Problem::usage);
+    plan.runs = config.runs;
+  }
   if (config.block < 0)
-    throw SweepError("--block must be at least 1 (or 0: a whole point)", Problem::usage);
+    throw SweepError("--block must be at least 1 (or 0: chosen by the sweep)", Problem::usage);
+  if (config.block > kMaxChunk)
+    throw SweepError("--block must be at most " + std::to_string(kMaxChunk), Problem::usage);
   if (records.empty()) throw SweepError("no leader to simulate");
   plan.grid = config.grid.empty() ? parsegrid(kDefaultGrid) : config.grid;
-  plan.runs = config.runs;
   plan.keepruns = config.keepruns;
   plan.model = config.model;
+  plan.block = config.block;
+  plan.seed = config.seed;
+  plan.commonseed = config.commonseed;
+  const auto points = static_cast<int64_t>(records.size() * plan.grid.size());
+  if (plan.runs > kMaxWork / points)
+    throw SweepError("the sweep would take more than " + std::to_string(kMaxWork) +
+                         " runs: fewer leaders, concentrations or runs",
+                     Problem::usage);
 
   // tolvane's options: each must be usable here and accepted by tolvane's
   // own parser, alone and together.
@@ -144,9 +188,9 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
       throw SweepError("model option " + w + " is refused by tolvane's parser (see tolvane -H)",
                        Problem::usage);
   }
+  // (tolvane without any word prints its help text: no words, the defaults)
   if (!config.model.empty() && parsemodel(plan.base, config.model, nullptr) != 0)
     throw SweepError("the model options are refused by tolvane's parser together", Problem::usage);
-  if (config.model.empty()) plan.base = Params{};
   if (plan.base.conc0 == 0 && plan.grid.front().value == 0)
     throw SweepError(
         "--conc 0 with -CZ0 leaves the ribosome's rate at a regulating codon "
@@ -171,8 +215,11 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
       l.aaoptions.push_back(std::string(k == 0 ? "-D" : k == 1 ? "-D2" : "-D3") + l.aa[k]);
     std::string message;
     if (!encodeleader(r.letters, l.seq, message))
-      throw SweepError(r.file + ": record " + std::to_string(r.index) + " \"" + r.name +
-                       "\": " + message);
+      throw SweepError(recordname(r) + ": " + message);
+    std::vector<std::string> words = config.model;
+    words.insert(words.end(), l.aaoptions.begin(), l.aaoptions.end());
+    if (parsemodel(l.params, words, nullptr) != 0)
+      throw SweepError(recordname(r) + ": tolvane's parser refuses its options", Problem::usage);
     if (!hasregulatingcodon(r.letters, l.aa, plan.base.ribstart)) {
       std::string names;
       for (const std::string& a : l.aa) names += (names.empty() ? "" : " or ") + a;
@@ -184,24 +231,6 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
   }
 
   checkmodels(plan, config.threads);
-
-  const int block = config.block == 0 || config.block > config.runs ? config.runs : config.block;
-  const int blocks = (config.runs + block - 1) / block;
-  plan.unitsperpoint = static_cast<size_t>(blocks);
-  for (size_t li = 0; li < plan.leaders.size(); ++li) {
-    for (size_t ci = 0; ci < plan.grid.size(); ++ci) {
-      for (int b = 0; b < blocks; ++b) {
-        Unit u;
-        u.leader = li;
-        u.conc = ci;
-        u.block = b;
-        u.runs = std::min(block, config.runs - b * block);
-        u.seed = unitseed(config.seed, plan.leaders[li].record.name, static_cast<int>(ci), b,
-                          config.commonseed);
-        plan.units.push_back(u);
-      }
-    }
-  }
   return plan;
 }
 
@@ -211,152 +240,303 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Everything the workers touch; shared, so that workers left running after
-// an interruption never outlive what they read.
-struct Pool {
-  Plan plan;
-  std::mutex m;
-  std::condition_variable workcv;  // a worker may take the next unit
-  std::condition_variable donecv;  // a unit is done
-  size_t next = 0;                 // next unit to hand out
-  size_t front = 0;                // first unit not yet gathered
-  size_t window = 0;               // units that may run ahead of front
-  std::vector<std::optional<UnitOutcome>> done;
-  size_t ndone = 0;
-  long long runsdone = 0;
-  bool stop = false;
-  std::optional<size_t> failed;  // the first unit that failed
-  explicit Pool(const Plan& p) : plan(p), done(p.units.size()) {}
+struct Tally {
+  int64_t runs = 0, Y = 0, R = 0, S = 0, X = 0, I = 0;
+  void add(const OneRun& o) {
+    runs += 1;
+    Y += o.terminated ? 1 : 0;
+    R += o.mark == 'r' ? 1 : 0;
+    S += o.mark == 's' ? 1 : 0;
+    X += o.mark == 'x' ? 1 : 0;
+    I += o.iterations;
+  }
+  void add(const Tally& t) {
+    runs += t.runs;
+    Y += t.Y;
+    R += t.R;
+    S += t.S;
+    X += t.X;
+    I += t.I;
+  }
 };
 
-UnitOutcome compute(const Plan& plan, const Unit& u) {
-  Params p;
-  const std::vector<std::string> args = plan.arguments(u);
-  if (parsemodel(p, args, nullptr) != 0) {
-    UnitOutcome bad;
-    bad.ok = false;
-    bad.message = "tolvane's parser refuses the unit's options";
-    return bad;
-  }
-  return simulateunit(p, plan.leaders[u.leader].seq, plan.keepruns, plan.limits);
-}
+// One point while its runs are under way.
+struct Point {
+  size_t index = 0;    // leader * grid size + concentration
+  int64_t target = 0;  // runs decided so far
+  int64_t handed = 0;  // runs handed out, from 0
+  int64_t done = 0;    // runs finished
+  bool closed = false; // target is final
+  Tally tally;
+  std::map<int64_t, std::vector<RunRow>> held;  // finished chunks' run records, by first run
+  int64_t emitted = 0;                          // runs whose records went out
+  bool complete() const { return closed && done == target; }
+};
 
-void worker(std::shared_ptr<Pool> pool) {
-  std::unique_lock lock(pool->m);
+struct Chunk {
+  Point* point = nullptr;
+  int64_t first = 0, n = 0;
+};
+
+struct Failure {
+  size_t point = 0;
+  int64_t run = 0;
+  int32_t seed = 0;
+  Status status = Status::ok;
+  std::string message;
+};
+
+// Everything the workers share. The plan is the caller's: run() joins every
+// worker before it returns.
+struct Pool {
+  const Plan& plan;
+  size_t npoints;         // points of the plan
+  std::mutex m;
+  std::condition_variable workcv;  // there may be work to pick
+  std::condition_variable donecv;  // a chunk is done
+  std::deque<Point> open;  // the points front, front + 1, ... being run
+  size_t front = 0;        // first point not yet written
+  size_t maxopen = 0;      // points run at once
+  size_t held = 0;         // chunks handed out whose run records are not written yet
+  size_t maxheld = 0;
+  int64_t chunk = 1;       // runs per chunk
+  std::vector<double> seconds;  // per leader: time spent in runs, and the runs
+  std::vector<int64_t> timed;
+  std::atomic<bool> stop{false};
+  std::optional<Failure> failed;
+  int64_t runsdone = 0;
+  size_t pointsdone = 0;
+  size_t inflight = 0;  // chunks handed out and not yet back
+  explicit Pool(const Plan& p)
+      : plan(p), npoints(p.points()), seconds(p.leaders.size()), timed(p.leaders.size()) {}
+
+  size_t end() const { return failed ? std::min(failed->point, npoints) : npoints; }
+  size_t leaderof(const Point& pt) const { return pt.index / plan.grid.size(); }
+
+  void openpoints() {
+    while (open.size() < maxopen && front + open.size() < end()) {
+      Point pt;
+      pt.index = front + open.size();
+      pt.closed = plan.ciwidth == 0;
+      pt.target = pt.closed ? plan.runs : std::min(plan.minruns, plan.runs);
+      open.push_back(std::move(pt));
+    }
+  }
+
+  // What a run of the leader costs, as measured; leaders not yet measured
+  // come first, the longest first.
+  double cost(size_t leader) const {
+    if (timed[leader] == 0)
+      return 1e300 * static_cast<double>(plan.leaders[leader].seq.N + 1) / (kMaxSeq + 1);
+    return seconds[leader] / static_cast<double>(timed[leader]);
+  }
+
+  // The next chunk for a worker that holds the model of `current` (none:
+  // npos): the same leader's when there is one, else the costliest leader's.
+  std::optional<Chunk> pick(size_t current) {
+    openpoints();
+    Point* best = nullptr;
+    double bestcost = -1;
+    for (Point& pt : open) {
+      if (pt.index >= end() || pt.handed >= pt.target) continue;
+      if (plan.keepruns && held >= maxheld && pt.index != front) continue;
+      const size_t l = leaderof(pt);
+      if (l == current) {
+        best = &pt;
+        break;
+      }
+      if (const double c = cost(l); c > bestcost) {
+        best = &pt;
+        bestcost = c;
+      }
+    }
+    if (!best) return std::nullopt;
+    Chunk c{best, best->handed, std::min(chunk, best->target - best->handed)};
+    best->handed += c.n;
+    ++inflight;
+    if (plan.keepruns) ++held;
+    return c;
+  }
+
+  // No chunk will be handed out any more.
+  bool drained() const {
+    if (stop) return true;
+    if (front + open.size() < end()) return false;
+    for (const Point& pt : open)
+      if (pt.index < end() && !pt.complete()) return false;
+    return true;
+  }
+
+  // A point whose round is done decides whether it goes on.
+  void decide(Point& pt) {
+    if (pt.closed || pt.done != pt.target) return;
+    const Interval ci = wilson(pt.tally.Y, pt.tally.runs);
+    if (ci.high - ci.low <= plan.ciwidth || pt.target >= plan.runs)
+      pt.closed = true;
+    else
+      pt.target = std::min(pt.target + plan.minruns, plan.runs);
+  }
+};
+
+void worker(Pool& pool) {
+  const Plan& plan = pool.plan;
+  size_t current = std::string::npos;
+  std::unique_ptr<LeaderModel> model;
+  std::unique_lock lock(pool.m);
   while (true) {
-    pool->workcv.wait(lock, [&] {
-      return pool->stop || pool->next >= pool->plan.units.size() ||
-             pool->next < pool->front + pool->window;
-    });
-    if (pool->stop || pool->next >= pool->plan.units.size()) return;
-    if (pool->failed && pool->next > *pool->failed) return;  // nothing after it is written
-    const size_t k = pool->next++;
+    std::optional<Chunk> c;
+    pool.workcv.wait(lock, [&] { return pool.drained() || (c = pool.pick(current)); });
+    if (!c) return;
+    Point& pt = *c->point;
+    const size_t li = pool.leaderof(pt);
+    const size_t ci = pt.index % plan.grid.size();
     lock.unlock();
-    UnitOutcome out = compute(pool->plan, pool->plan.units[k]);
+
+    const auto start = Clock::now();
+    std::optional<Failure> failure;
+    Tally tally;
+    std::vector<RunRow> rows;
+    try {
+      if (!model || current != li) {
+        model.reset();
+        current = std::string::npos;
+        model = std::make_unique<LeaderModel>(plan.leaders[li].params, plan.leaders[li].seq,
+                                              plan.limits);
+        current = li;
+      }
+      const double conc = plan.grid[ci].value;
+      for (int64_t r = c->first; r < c->first + c->n && !pool.stop; ++r) {
+        const int32_t seed = plan.seedof(li, ci, r);
+        OneRun o = model->run(seed, conc, plan.keepruns);
+        if (o.status != Status::ok) {
+          failure = Failure{pt.index, r, seed, o.status, std::move(o.message)};
+          break;
+        }
+        tally.add(o);
+        if (plan.keepruns) rows.push_back(RunRow{seed, r, std::move(o.d)});
+      }
+    } catch (const std::bad_alloc&) {
+      model.reset();
+      current = std::string::npos;
+      failure = Failure{pt.index, c->first + tally.runs, plan.seedof(li, ci, c->first + tally.runs),
+                        Status::nomemory, "out of memory"};
+    }
+    const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+
     lock.lock();
-    if (!out.ok && (!pool->failed || *pool->failed > k)) pool->failed = k;
-    pool->runsdone += pool->plan.units[k].runs;
-    pool->done[k] = std::move(out);
-    ++pool->ndone;
-    pool->donecv.notify_all();
+    --pool.inflight;
+    if (pool.stop) return;
+    if (failure) {
+      if (!pool.failed || failure->point < pool.failed->point ||
+          (failure->point == pool.failed->point && failure->run < pool.failed->run))
+        pool.failed = std::move(failure);
+    } else {
+      pt.tally.add(tally);
+      pt.done += c->n;
+      pool.runsdone += c->n;
+      pool.seconds[li] += secs;
+      pool.timed[li] += c->n;
+      if (plan.keepruns) pt.held.emplace(c->first, std::move(rows));
+      pool.decide(pt);
+    }
+    pool.donecv.notify_all();
+    pool.workcv.notify_all();
   }
 }
 
-Row makerow(const Plan& plan, size_t first, std::vector<UnitOutcome>& outs) {
-  const Unit& u0 = plan.units[first];
-  const Leader& l = plan.leaders[u0.leader];
+// A point's row: its leader and concentration, and (when complete) its counts.
+Row makerow(const Plan& plan, size_t point, const Tally& t) {
+  const Leader& l = plan.leaders[point / plan.grid.size()];
   Row row;
   row.leader = l.record.name;
   row.length = static_cast<int>(l.record.letters.size());
   for (const std::string& a : l.aa) row.aa += (row.aa.empty() ? "" : ",") + a;
-  row.conc = plan.grid[u0.conc];
+  row.conc = plan.grid[point % plan.grid.size()];
   row.conc0 = plan.base.conc0;
   row.generator = plan.base.generator;
   row.model = modeltext(plan.model);
-  for (size_t k = 0; k < outs.size(); ++k) {
-    const Unit& u = plan.units[first + k];
-    UnitOutcome& o = outs[k];
-    row.runs += u.runs;
-    row.terminated += o.Y;
-    row.R += o.R;
-    row.S += o.S;
-    row.X += o.X;
-    row.iterations += o.I;
-    row.seeds.push_back(u.seed);
-    for (size_t r = 0; r < o.runs.size(); ++r)
-      row.details.push_back(RunRow{u.seed, static_cast<int>(r), std::move(o.runs[r])});
-  }
+  row.seed = plan.seed;
+  row.runs = t.runs;
+  row.terminated = t.Y;
+  row.R = t.R;
+  row.S = t.S;
+  row.X = t.X;
+  row.iterations = t.I;
   return row;
 }
 
-std::string describe(const Plan& plan, const Unit& u, const std::string& message) {
-  return "leader " + plan.leaders[u.leader].record.name + " at conc " + plan.grid[u.conc].text +
-         " (seed " + std::to_string(u.seed) + "): the simulation failed: " + message;
+SweepError failureerror(const Plan& plan, const Failure& f) {
+  const Leader& l = plan.leaders[f.point / plan.grid.size()];
+  const std::string where = "leader " + l.record.name + " at conc " +
+                            plan.grid[f.point % plan.grid.size()].text + " (run " +
+                            std::to_string(f.run) + ", seed " + std::to_string(f.seed) + ")";
+  if (f.status == Status::nomemory)
+    return SweepError(where + ": out of memory (" + f.message + ")", Problem::nomemory);
+  return SweepError(where + ": the simulation failed: " + f.message, Problem::simulation);
 }
 
 }  // namespace
 
 // ------------------------------------------------------------- run and sweep
 
-SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks) {
+SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks, size_t first) {
   SweepResult result;
-  auto pool = std::make_shared<Pool>(plan);
-  const size_t nunits = plan.units.size();
-  const auto nthreads = static_cast<size_t>(threadcount(threads, nunits));
-  // Finished units wait for the ones before them; this bounds how many.
-  pool->window = std::max<size_t>(8 * nthreads, 2 * plan.unitsperpoint);
+  Pool pool(plan);
+  pool.front = std::min(first, pool.npoints);
+  const int64_t runstotal = static_cast<int64_t>(pool.npoints - pool.front) * plan.runs;
+  const auto nthreads = static_cast<size_t>(threadcount(threads, runstotal));
+  pool.maxopen = std::max<size_t>(64, 16 * nthreads);
+  pool.maxheld = 16 * nthreads;
+  // Small chunks keep every thread busy to the end; a chunk of runs of one
+  // leader costs what its runs cost (the worker keeps the model).
+  const int64_t round = plan.ciwidth > 0 ? std::min(plan.minruns, plan.runs) : plan.runs;
+  pool.chunk = plan.block > 0 ? plan.block
+                              : std::clamp<int64_t>(round / static_cast<int64_t>(4 * nthreads),
+                                                    1, 64);
 
-  long long runstotal = 0;
-  for (const Unit& u : plan.units) runstotal += u.runs;
   const auto start = Clock::now();
   auto lastprogress = start;
-
-  std::vector<std::thread> workers =
-      startthreads(static_cast<int>(nthreads), [pool] { worker(pool); });
-
-  auto finish = [&](bool detach) {
+  std::vector<std::thread> workers;
+  auto finish = [&] {
     {
-      std::lock_guard g(pool->m);
-      pool->stop = true;
+      std::lock_guard g(pool.m);
+      pool.stop = true;
     }
-    pool->workcv.notify_all();
-    for (std::thread& w : workers) {
-      if (detach)
-        w.detach();
-      else
-        w.join();
-    }
+    pool.workcv.notify_all();
+    for (std::thread& w : workers) w.join();
   };
+  workers = startthreads(static_cast<int>(nthreads), [&pool] { worker(pool); });
 
-  std::unique_lock lock(pool->m);
+  std::unique_lock lock(pool.m);
   while (true) {
-    // Gather the complete points at the front, in order.
+    // Gather what is complete at the front, in order.
+    std::vector<std::pair<size_t, std::vector<RunRow>>> batches;
     std::vector<Row> ready;
-    std::optional<std::string> failure;
-    while (pool->front < nunits) {
-      const size_t n = plan.unitsperpoint;
-      if (pool->failed && *pool->failed < pool->front + n) {
-        // the point of the failed unit: its later units are never run
-        const size_t k = *pool->failed;
-        failure = describe(plan, plan.units[k], pool->done[k]->message);
-        break;
+    while (!pool.open.empty() && pool.front < pool.end()) {
+      Point& f = pool.open.front();
+      while (!f.held.empty() && f.held.begin()->first == f.emitted) {
+        auto node = f.held.extract(f.held.begin());
+        f.emitted += static_cast<int64_t>(node.mapped().size());
+        batches.emplace_back(f.index, std::move(node.mapped()));
+        --pool.held;
       }
-      bool complete = true;
-      for (size_t k = pool->front; k < pool->front + n; ++k) complete = complete && pool->done[k];
-      if (!complete) break;
-      std::vector<UnitOutcome> outs;
-      for (size_t k = pool->front; k < pool->front + n; ++k) {
-        outs.push_back(std::move(*pool->done[k]));
-        pool->done[k].reset();
-      }
-      ready.push_back(makerow(plan, pool->front, outs));
-      pool->front += n;
+      if (!f.complete()) break;
+      ready.push_back(makerow(plan, f.index, f.tally));
+      pool.open.pop_front();
+      ++pool.front;
+      ++pool.pointsdone;
     }
-    const bool all = pool->front >= nunits;
-    Progress pr{pool->ndone, nunits, pool->runsdone, runstotal, 0};
+    // (the first failure in output order is known when no chunk is out)
+    const bool failedhere = pool.failed && pool.front >= pool.failed->point && pool.drained() &&
+                            pool.inflight == 0;
+    const bool all = pool.front >= pool.npoints;
+    Progress pr{pool.pointsdone, pool.npoints - std::min(first, pool.npoints), pool.runsdone,
+                runstotal, 0};
     lock.unlock();
-    pool->workcv.notify_all();
+    pool.workcv.notify_all();
 
+    for (auto& [point, rows] : batches)
+      if (hooks.onruns) hooks.onruns(makerow(plan, point, Tally{}), std::move(rows));
     for (Row& row : ready) {
       ++result.rowsdone;
       if (hooks.onrow)
@@ -364,9 +544,9 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks) {
       else
         result.rows.push_back(std::move(row));
     }
-    if (failure) {
-      finish(false);
-      throw SweepError(*failure, Problem::simulation);
+    if (failedhere) {
+      finish();
+      throw failureerror(plan, *pool.failed);
     }
     const auto now = Clock::now();
     pr.seconds = std::chrono::duration<double>(now - start).count();
@@ -378,13 +558,13 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks) {
     if (all) break;
     if (hooks.stop && hooks.stop()) {
       result.interrupted = true;
-      finish(true);
+      finish();
       return result;
     }
     lock.lock();
-    pool->donecv.wait_for(lock, std::chrono::milliseconds(100));
+    pool.donecv.wait_for(lock, std::chrono::milliseconds(50));
   }
-  finish(false);
+  finish();
   return result;
 }
 

@@ -1,14 +1,16 @@
-// The sweep: every leader at every concentration, in units of work that
-// run on a pool of threads, gathered back in a fixed order.
+// The sweep: every leader at every concentration, run by run on a pool of
+// threads, gathered back in a fixed order.
 //
 //   std::vector<Record> records = readfasta("leaders.fa");   // records.h
 //   SweepConfig c;
 //   c.grid = parsegrid("0,log:0.01:20:10");                 // grid.h
 //   c.runs = 1000;
-//   SweepResult r = sweep(records, c);                       // r.rows[k].p(), .ci(), .seeds
+//   SweepResult r = sweep(records, c);                       // r.rows[k].p(), .ci()
 //
-// Every problem is a SweepError whose what() is the message tolvane-sweep
-// prints, and whose `problem` says what kind it is.
+// Every run has a seed of its own (seeds.h), so a point's counts are the
+// sum of its runs whatever the threads and however the runs are cut into
+// chunks of work. Every problem is a SweepError whose what() is the message
+// tolvane-sweep prints, and whose `problem` says what kind it is.
 //
 // Sections: configuration; rows; planning; running.
 #pragma once
@@ -30,43 +32,51 @@ namespace tolvane::sweep {
 // ------------------------------------------------------------ configuration
 
 inline constexpr int kMaxThreads = 1024;
+inline constexpr int64_t kMaxRuns = 1'000'000'000;        // runs of one point
+inline constexpr int64_t kMaxWork = 1'000'000'000'000;    // runs of a whole sweep
+inline constexpr int64_t kMaxChunk = 1'000'000;           // --block
 
 struct SweepConfig {
   std::vector<Concentration> grid;  // empty: kDefaultGrid
-  int runs = 1000;                  // runs per point
-  int block = 0;                    // runs per unit; 0 = a whole point is one unit
-  uint64_t seed = kDefaultSeed;     // base seed of the unit seeds
+  int64_t runs = 1000;              // runs per point (without ciwidth)
+  int64_t block = 0;                // runs per chunk of work (0: chosen); changes no result
+  uint64_t seed = kDefaultSeed;     // base seed of the run seeds
   bool commonseed = false;          // the same seeds at every concentration of a leader
   int threads = 0;                  // 0 = all cores; at most kMaxThreads
   std::vector<std::string> aa;      // amino acids of records without aa= (empty: TRP)
   std::vector<std::string> model;   // tolvane's model options ("-LAPO30", "-KN1")
-  bool keepruns = false;            // keep the per-run records in the rows
+  bool keepruns = false;            // hand every run's record to SweepHooks::onruns
+  // Precision on demand (ciwidth > 0): each point runs rounds of minruns
+  // runs, in run order, until its 95 % Wilson interval is at most ciwidth
+  // wide or it has maxruns runs.
+  double ciwidth = 0;
+  int64_t minruns = 100;
+  int64_t maxruns = 100000;
 };
 
 // -------------------------------------------------------------------- rows
 
 struct RunRow {
-  int32_t seed = 0;  // the seed of the unit it belongs to
-  int run = 0;       // its number in that unit (tolvane's run number)
+  int32_t seed = 0;  // the run's own seed: tolvane -Z1 -SV<seed>
+  int64_t run = 0;   // its number in the point, from 0
   RunDetail d;
 };
 
-// One point: a leader at one concentration, all its blocks.
+// One point: a leader at one concentration, the sum of its runs.
 struct Row {
   std::string leader;
   int length = 0;
   std::string aa;  // "TRP", "THR,ILE"
   Concentration conc;
   double conc0 = 0;  // -CZ
-  int runs = 0;
-  int terminated = 0;           // Y
-  int R = 0, S = 0, X = 0;      // final ribosome mark: regulating, stop, other
-  long long iterations = 0;     // summed over the runs
-  int generator = 1;            // -N
-  std::string model;            // the model options, as modeltext() writes them
-  std::vector<int32_t> seeds;   // one per block, in block order
-  std::vector<RunRow> details;  // with keepruns
-  double p() const { return runs ? static_cast<double>(terminated) / runs : 0; }
+  int64_t runs = 0;
+  int64_t terminated = 0;        // Y
+  int64_t R = 0, S = 0, X = 0;   // final ribosome mark: regulating, stop, other
+  int64_t iterations = 0;        // summed over the runs
+  int generator = 1;             // -N
+  uint64_t seed = kDefaultSeed;  // the base seed of its runs' seeds
+  std::string model;             // the model options, as modeltext() writes them
+  double p() const { return runs ? static_cast<double>(terminated) / static_cast<double>(runs) : 0; }
   Interval ci() const { return wilson(terminated, runs); }
 };
 
@@ -77,33 +87,36 @@ struct Leader {
   Sequence seq;
   std::vector<std::string> aa;         // effective amino acids
   std::vector<std::string> aaoptions;  // "-DTHR", "-D2ILE"
-};
-
-struct Unit {
-  size_t leader = 0, conc = 0;  // indices into Plan::leaders and Plan::grid
-  int block = 0;                // block index within the point
-  int runs = 0;
-  int32_t seed = 0;
+  Params params;                       // the model options and aaoptions, parsed
 };
 
 struct Plan {
   std::vector<Leader> leaders;
   std::vector<Concentration> grid;
-  std::vector<Unit> units;  // in output order: leader, concentration, block
-  size_t unitsperpoint = 1;
   Params base;  // the model options alone, parsed
   std::vector<std::string> model;
   std::vector<std::string> warnings;
   bool keepruns = false;
-  int runs = 0;
+  int64_t runs = 0;  // runs per point; with ciwidth the most a point may take
+  int64_t block = 0;
+  uint64_t seed = kDefaultSeed;
+  bool commonseed = false;
+  double ciwidth = 0;
+  int64_t minruns = 0;  // the round of precision on demand
   EngineLimits limits;  // the engine's capacities (tests lower them to force its errors)
-  // The option words of a unit, as tolvane would be given them.
-  std::vector<std::string> arguments(const Unit& u) const;
+
+  size_t points() const { return leaders.size() * grid.size(); }
+  // The seed of run r of a leader's point at concentration index conc.
+  int32_t seedof(size_t leader, size_t conc, int64_t run) const;
+  // The options of that run as tolvane is given them:
+  // tolvane -Z1 -SV<seed> -C<conc> <model options> -D... leader.seq
+  std::vector<std::string> arguments(size_t leader, size_t conc, int64_t run) const;
 };
 
 // Checks everything (also that each leader's helix model can be built, on
-// config.threads threads) and lays out the units; runs nothing. Throws
-// SweepError with the message of the first problem.
+// config.threads threads); runs nothing and lays out no work (that is
+// planned as it is handed out). Throws SweepError with the message of the
+// first problem.
 Plan makeplan(const std::vector<Record>& records, const SweepConfig& config);
 
 // Why a model option cannot be used here (empty when it can): the option
@@ -114,18 +127,21 @@ std::string refusal(const std::string& word);
 // ----------------------------------------------------------------- running
 
 struct Progress {
-  size_t unitsdone = 0, units = 0;
-  long long runsdone = 0, runstotal = 0;
-  double seconds = 0;  // since the start
+  size_t pointsdone = 0, points = 0;
+  int64_t runsdone = 0, runstotal = 0;  // runstotal: the most the plan may take
+  double seconds = 0;                   // since the start
 };
 
 struct SweepHooks {
   // Rows in output order as soon as they and all earlier ones are done; when
   // set, the rows are handed over and not kept in the result.
   std::function<void(Row&&)> onrow;
+  // With keepruns: the records of consecutive runs of one point (leader,
+  // concentration as in its Row), in output order, before that point's row.
+  std::function<void(const Row&, std::vector<RunRow>&&)> onruns;
   std::function<void(const Progress&)> onprogress;    // every `interval` seconds
   std::function<void(const std::string&)> onwarning;  // plan warnings (sweep() only)
-  std::function<bool()> stop;                         // polled every ~0.1 s; true: stop at once
+  std::function<bool()> stop;  // polled every ~0.05 s; true: stop within a run
   double interval = 0.25;
 };
 
@@ -135,10 +151,12 @@ struct SweepResult {
   bool interrupted = false;  // stop() said so: only the rows before are complete
 };
 
-// Runs the plan on `threads` threads (0: all cores). The rows are the same,
-// in the same order, whatever the number of threads. A simulation that
-// fails throws SweepError naming the unit, after the rows before it.
-SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks = {});
+// Runs the plan on `threads` threads (0: all cores), starting with point
+// `first` (the rows before it are not made). The rows are the same, in the
+// same order, whatever the number of threads and the chunk size. A
+// simulation that fails throws SweepError naming leader, concentration and
+// seed, after the rows before it.
+SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks = {}, size_t first = 0);
 // makeplan then run.
 SweepResult sweep(const std::vector<Record>& records, const SweepConfig& config,
                   const SweepHooks& hooks = {});

@@ -54,8 +54,6 @@ std::vector<std::string> pointcolumns() {
 
 std::vector<std::string> pointvalues(const Row& r) {
   const Interval ci = r.ci();
-  std::string seeds;
-  for (int32_t s : r.seeds) seeds += (seeds.empty() ? "" : ",") + std::to_string(s);
   return {r.leader,
           std::to_string(r.length),
           r.aa,
@@ -69,9 +67,9 @@ std::vector<std::string> pointvalues(const Row& r) {
           std::to_string(r.R),
           std::to_string(r.S),
           std::to_string(r.X),
-          fixed(static_cast<double>(r.iterations) / r.runs, 2),
+          fixed(static_cast<double>(r.iterations) / static_cast<double>(r.runs), 2),
           std::to_string(r.generator),
-          seeds,
+          std::to_string(r.seed),
           r.model,
           kVersion};
 }
@@ -96,9 +94,9 @@ std::string runheader() {
          "structure\n";
 }
 
-std::string runrows(const Row& r) {
+std::string runrows(const Row& r, const std::vector<RunRow>& runs) {
   std::string out;
-  for (const RunRow& rr : r.details) {
+  for (const RunRow& rr : runs) {
     const RunDetail& d = rr.d;
     out += r.leader + '\t' + r.conc.text + '\t' + std::to_string(rr.seed) + '\t' +
            std::to_string(rr.run) + '\t' + (d.terminated ? "T" : "A") + '\t' + d.mark + '\t' +

@@ -19,8 +19,8 @@ std::string pointheader();
 std::string pointrow(const Row& row);
 
 std::string runheader();
-// Every run of the row, one line each (the row must hold its details).
-std::string runrows(const Row& row);
+// Runs of the point of `row` (its leader and concentration), one line each.
+std::string runrows(const Row& row, const std::vector<RunRow>& runs);
 
 // The model options as the tables, summary and plot record them: each word
 // with a '-' in front (for '/') and its leading letters in upper case,

@@ -20,13 +20,6 @@ std::string eventrow(const TrajectoryEvent& e) {
          ftext(e.F);
 }
 
-bool writeevents(FILE* out, const Trajectory& t) {
-  bool ok = std::fprintf(out, "%s\n", kEventHeader) > 0;
-  for (const TrajectoryEvent& e : t.events)
-    ok = std::fprintf(out, "%s\n", eventrow(e).c_str()) > 0 && ok;
-  return ok;
-}
-
 std::vector<size_t> shownframes(const Trajectory& t, size_t maxframes) {
   const size_t n = t.events.size();
   std::vector<size_t> all;

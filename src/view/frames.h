@@ -21,8 +21,6 @@ std::string ftext(double f);      // %.4f
 
 // The table's row of one event (no newline).
 std::string eventrow(const TrajectoryEvent& e);
-// Header and every event of t; false when a write failed.
-bool writeevents(FILE* out, const Trajectory& t);
 
 // The rows a page shows of a run of n rows. All of them up to maxframes;
 // beyond, the last row of every stretch of rows with one structure (so

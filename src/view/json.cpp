@@ -25,19 +25,28 @@ std::string jsonstring(std::string_view s) {
 
 std::string jsonints(const std::vector<int>& v) {
   std::string out = "[";
-  for (size_t k = 0; k < v.size(); ++k) out += (k ? "," : "") + std::to_string(v[k]);
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (k) out += ',';
+    out += std::to_string(v[k]);
+  }
   return out + "]";
 }
 
 std::string jsonstrings(const std::vector<std::string>& v) {
   std::string out = "[";
-  for (size_t k = 0; k < v.size(); ++k) out += (k ? "," : "") + jsonstring(v[k]);
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (k) out += ',';
+    out += jsonstring(v[k]);
+  }
   return out + "]";
 }
 
 std::string jsonraw(const std::vector<std::string>& v) {
   std::string out = "[";
-  for (size_t k = 0; k < v.size(); ++k) out += (k ? "," : "") + v[k];
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (k) out += ',';
+    out += v[k];
+  }
   return out + "]";
 }
 

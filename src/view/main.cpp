@@ -5,16 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/params.h"
 #include "report/replacefile.h"
 #include "sweep/records.h"
-#include "view/frames.h"
-#include "view/occupancy.h"
-#include "view/page.h"
 #include "view/runs.h"
 
 namespace {
@@ -49,7 +45,7 @@ Exit status: 0 done; 1 bad input file or record, or an output cannot be written;
 struct Cli {
   std::string file, leader, conc, grid, aa, output, tsv;
   int64_t seed = -1;
-  int runs = 0, block = 0, replay = 20;
+  int runs = 0, replay = 20;
   size_t maxframes = 5000;
   bool quiet = false;
   std::vector<std::string> model;
@@ -57,7 +53,8 @@ struct Cli {
 
 // Writes text to path ("-": standard output) under a temporary name that is
 // renamed over path only when complete.
-bool writefile(const std::string& path, const std::function<bool(FILE*)>& write) {
+bool writetext(const std::string& path, const std::string& text) {
+  auto write = [&](FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); };
   if (path == "-") return write(stdout) && std::fflush(stdout) == 0;
   struct stat before {};
   const bool existed = ::stat(path.c_str(), &before) == 0;
@@ -77,12 +74,6 @@ bool writefile(const std::string& path, const std::function<bool(FILE*)>& write)
     (void)::chmod(path.c_str(), 0666 & ~mask);
   }
   return true;
-}
-
-bool writetext(const std::string& path, const std::string& text) {
-  return writefile(path, [&](FILE* f) {
-    return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  });
 }
 
 int viewmain(int argc, char** argv) {
@@ -115,8 +106,6 @@ int viewmain(int argc, char** argv) {
   app.add_option("--grid", c.grid,
                  "many runs: the sweep's --conc list the point belongs to (its seeds depend "
                  "on it; default the sweep's default grid)");
-  app.add_option("--block", c.block, "many runs: the sweep's --block")
-      ->check(CLI::NonNegativeNumber);
   app.add_option("--aa", c.aa, "regulating amino acids of a record without aa= (default TRP)");
   app.add_option("--replay", c.replay, "many runs: how many of them open in the one-run view")
       ->capture_default_str()
@@ -143,8 +132,8 @@ int viewmain(int argc, char** argv) {
     return kBadUsage;
   }
   if (c.runs == 0) {
-    if (!c.grid.empty() || c.block != 0) {
-      complain("--grid and --block belong to many runs (--runs)");
+    if (!c.grid.empty()) {
+      complain("--grid belongs to many runs (--runs)");
       return kBadUsage;
     }
     if (c.seed == -1) c.seed = 2024;
@@ -172,7 +161,6 @@ int viewmain(int argc, char** argv) {
   r.conc = c.conc;
   r.model = c.model;
   r.runs = c.runs;
-  r.block = c.block;
   r.grid = c.grid;
   if (c.runs == 0)
     r.seed = static_cast<int32_t>(c.seed);
@@ -185,51 +173,15 @@ int viewmain(int argc, char** argv) {
     return kBadUsage;
   }
 
+  r.maxframes = c.maxframes;
+  r.replay = c.replay;
   try {
     const Prepared p = prepare(r);
     if (!c.quiet)
       for (const std::string& w : p.warnings) complain("warning: " + w);
-    PageInfo info;
-    info.maxframes = c.maxframes;
-    info.command = p.command;
-    if (c.runs == 0) {
-      const Trajectory t = onerun(p, r.seed);
-      info.title = p.name + " at conc " + p.concentration + ", seed " + std::to_string(r.seed);
-      if (t.events.size() > c.maxframes)
-        info.note = std::to_string(t.events.size()) +
-                    " events, thinned for display (--max-frames " + std::to_string(c.maxframes) +
-                    "); the table has every one.";
-      if (!writetext(c.output, onerunpage(info, t))) return kBadInput;
-      if (!c.tsv.empty() && !writefile(c.tsv, [&](FILE* f) { return writeevents(f, t); }))
-        return kBadInput;
-      return 0;
-    }
-    Occupancy occ;
-    std::vector<Replay> replays;
-    Trajectory model;
-    int index = 0;
-    pointruns(p, [&](Trajectory&& t, const sweep::Unit& u) {
-      occ.add(t);
-      if (index == 0) {
-        model = t;
-        model.events.clear();
-      }
-      if (index < c.replay) {
-        Replay rep;
-        rep.index = index;
-        rep.seed = u.seed;
-        rep.run = t.run;
-        rep.command = unitcommand(p, u) + "   (its run " + std::to_string(t.run) + ")";
-        rep.t = std::move(t);
-        replays.push_back(std::move(rep));
-      }
-      ++index;
-    });
-    info.title = p.name + " at conc " + p.concentration + ", " + std::to_string(c.runs) + " runs";
-    const std::vector<size_t> lead = occ.leading(0.05, 20);
-    if (!writetext(c.output, pointpage(info, occ, lead, replays, &model))) return kBadInput;
-    if (!c.tsv.empty() && !writefile(c.tsv, [&](FILE* f) { return occ.write(f); }))
-      return kBadInput;
+    const Rendered out = render(p, r);
+    if (!writetext(c.output, out.page)) return kBadInput;
+    if (!c.tsv.empty() && !writetext(c.tsv, out.table)) return kBadInput;
     return 0;
   } catch (const sweep::SweepError& e) {
     complain(e.what());

@@ -83,19 +83,17 @@ std::vector<size_t> Occupancy::leading(double least, size_t most) const {
   return out;
 }
 
-bool Occupancy::write(FILE* out) const {
-  bool ok = std::fprintf(out, "helix\ta\tb\tc\td\tposition\tpresent\truns\toccupancy\n") > 0;
+std::string Occupancy::table() const {
+  std::string out = "helix\ta\tb\tc\td\tposition\tpresent\truns\toccupancy\n";
   for (size_t h = 0; h < places_.size(); ++h) {
     const std::array<int, 4>& x = places_[h];
     for (int y = 1; y <= length_; ++y) {
       if (present(h, y) == 0) continue;
-      ok = std::fprintf(out, "%zu\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%.4f\n", h + 1, x[0], x[1], x[2],
-                        x[3], y, present(h, y), reached(y),
-                        static_cast<double>(present(h, y)) / reached(y)) > 0 &&
-           ok;
+      out += strf("%zu\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%.4f\n", h + 1, x[0], x[1], x[2], x[3], y,
+                  present(h, y), reached(y), static_cast<double>(present(h, y)) / reached(y));
     }
   }
-  return ok;
+  return out;
 }
 
 std::string Occupancy::json(const std::vector<size_t>& lead) const {

@@ -45,8 +45,8 @@ class Occupancy {
   std::vector<size_t> leading(double least, size_t most) const;
 
   // The table: helix a b c d position present runs occupancy, one row per
-  // helix and position where it was present; false when a write failed.
-  bool write(FILE* out) const;
+  // helix and position where it was present.
+  std::string table() const;
   // The page's data (a JSON object); colours[k] is the palette index of
   // leading helix k.
   std::string json(const std::vector<size_t>& lead) const;

@@ -4,7 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/format.h"
 #include "driver/simulation.h"
+#include "view/frames.h"
+#include "view/occupancy.h"
+#include "view/page.h"
 #include "sweep/engine.h"
 
 namespace tolvane::view {
@@ -22,7 +26,7 @@ std::string joined(const std::vector<std::string>& words) {
 
 // The one record of the request.
 std::vector<sweep::Record> pick(const Request& r) {
-  std::vector<sweep::Record> all = sweep::readfasta(r.file);
+  std::vector<sweep::Record> all = r.records.empty() ? sweep::readfasta(r.file) : r.records;
   if (r.leader.empty()) {
     if (all.size() != 1)
       throw SweepError(r.file + " holds " + std::to_string(all.size()) +
@@ -35,26 +39,34 @@ std::vector<sweep::Record> pick(const Request& r) {
   throw SweepError(r.file + " has no record named \"" + r.leader + "\"", Problem::usage);
 }
 
-// True when the file's first character that is not white space is '>'.
-bool startsfasta(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "r");
+// True when path is a file whose first character that is not white space
+// is not '>': tolvane's single-line file.
+bool singleline(const std::string& path) {
+  FILE* f = path == "-" ? nullptr : std::fopen(path.c_str(), "r");
   if (!f) return false;
   int c;
   while ((c = std::fgetc(f)) != EOF && std::isspace(c)) {
   }
   std::fclose(f);
-  return c == '>';
+  return c != '>' && c != EOF;
 }
 
-// The simulation of a unit of the plan with its seed replaced.
-SimResult simulate(const Prepared& p, const sweep::Unit& u, const Sinks& sinks) {
+// The options of one run of the point: the sweep's, with the run's seed.
+std::vector<std::string> runwords(const Prepared& p, const PointRun& r) {
+  std::vector<std::string> words = p.plan.arguments(0, p.conc, r.run);
+  words[1] = "-SV" + std::to_string(r.seed);
+  return words;
+}
+
+// One run of the point.
+SimResult simulate(const Prepared& p, const PointRun& run, const Sinks& sinks) {
   Params params;
-  if (sweep::parsemodel(params, p.plan.arguments(u), nullptr) != 0)
+  if (sweep::parsemodel(params, runwords(p, run), nullptr) != 0)
     throw SweepError("the model options are refused by tolvane's parser together", Problem::usage);
-  SimResult r = runsimulation(params, p.plan.leaders[u.leader].seq, sinks);
+  SimResult r = runsimulation(params, p.plan.leaders[0].seq, sinks);
   if (r.status != Status::ok)
     throw SweepError("leader " + p.name + " at conc " + p.concentration + " seed " +
-                         std::to_string(u.seed) + ": " + r.message,
+                         std::to_string(run.seed) + ": " + r.message,
                      Problem::simulation);
   return r;
 }
@@ -67,7 +79,6 @@ Prepared prepare(const Request& r) {
   config.aa = r.aa;
   config.model = r.model;
   config.runs = r.runs > 0 ? r.runs : 1;
-  config.block = r.block;
   config.seed = r.base;
   config.threads = 1;
   const std::string conc = r.conc.empty() ? sweep::decimal(Params{}.conc) : r.conc;
@@ -91,22 +102,15 @@ Prepared prepare(const Request& r) {
   p.name = p.plan.leaders[0].record.name;
   p.concentration = config.grid[at].text;
   p.warnings = p.plan.warnings;
-  std::vector<sweep::Unit> units;
-  for (const sweep::Unit& u : p.plan.units)
-    if (u.conc == at) units.push_back(u);
-  p.plan.units = units;
+  p.conc = at;
+  p.runs = r.runs;
   const std::string where = p.plan.leaders[0].record.file;
   if (r.runs == 0) {
-    sweep::Unit u = p.plan.units.front();
-    u.runs = 1;
-    u.seed = r.seed;
-    p.plan.units = {u};
-    p.command = unitcommand(p, u);
+    p.command = runcommand(p, PointRun{0, r.seed});
   } else {
     std::string grid = r.grid.empty() && config.grid.size() == 1 ? conc : r.grid;
     p.command = "tolvane-sweep " + where + (grid.empty() ? "" : " --conc " + grid) +
                 " --runs " + std::to_string(r.runs) + " --seed " + std::to_string(r.base);
-    if (r.block != 0) p.command += " --block " + std::to_string(r.block);
     for (const std::string& a : r.aa) p.command += " --aa " + a;
     if (!r.model.empty()) p.command += " --" + joined(r.model);
   }
@@ -114,32 +118,76 @@ Prepared prepare(const Request& r) {
 }
 
 Trajectory onerun(const Prepared& p, int32_t seed) {
-  sweep::Unit u = p.plan.units.front();
-  u.seed = seed;
-  u.runs = 1;
   Sinks sinks;
   sinks.trajectories = 1;
-  SimResult r = simulate(p, u, sinks);
+  SimResult r = simulate(p, PointRun{0, seed}, sinks);
   if (r.trajectories.empty())
     throw SweepError("the run left no trajectory", Problem::simulation);
   return std::move(r.trajectories.front());
 }
 
-std::string unitcommand(const Prepared& p, const sweep::Unit& u) {
-  const std::string& where = p.plan.leaders[u.leader].record.file;
+std::string runcommand(const Prepared& p, const PointRun& r) {
+  const std::string& where = p.plan.leaders[0].record.file;
   // tolvane reads a single-line file; a FASTA record needs one of its own.
-  const bool single = where != "-" && !startsfasta(where);
-  return "tolvane" + joined(p.plan.arguments(u)) + " " + (single ? where : p.name + ".seq");
+  return "tolvane" + joined(runwords(p, r)) + " " + (singleline(where) ? where : p.name + ".seq");
 }
 
-void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const sweep::Unit&)>& each) {
-  for (const sweep::Unit& u : p.plan.units) {
+void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const PointRun&)>& each) {
+  for (int64_t k = 0; k < p.runs; ++k) {
+    const PointRun run{k, p.plan.seedof(0, p.conc, k)};
     Sinks sinks;
     sinks.keeprecords = false;
-    sinks.trajectories = u.runs;
-    sinks.ontrajectory = [&](Trajectory&& t) { each(std::move(t), u); };
-    (void)simulate(p, u, sinks);
+    sinks.trajectories = 1;
+    sinks.ontrajectory = [&](Trajectory&& t) {
+      t.run = static_cast<int>(k);
+      each(std::move(t), run);
+    };
+    (void)simulate(p, run, sinks);
   }
+}
+
+Rendered render(const Prepared& p, const Request& r) {
+  Rendered out;
+  PageInfo info;
+  info.maxframes = r.maxframes;
+  info.command = p.command;
+  if (r.runs == 0) {
+    const Trajectory t = onerun(p, r.seed);
+    info.title = p.name + " at conc " + p.concentration + ", seed " + std::to_string(r.seed);
+    if (t.events.size() > r.maxframes)
+      info.note = std::to_string(t.events.size()) + " events, thinned for display (--max-frames " +
+                  std::to_string(r.maxframes) + "); the table has every one.";
+    out.page = onerunpage(info, t);
+    out.table = std::string(kEventHeader) + "\n";
+    for (const TrajectoryEvent& e : t.events) out.table += eventrow(e) + "\n";
+    return out;
+  }
+  Occupancy occ;
+  std::vector<Replay> replays;
+  Trajectory model;
+  int index = 0;
+  pointruns(p, [&](Trajectory&& t, const PointRun& run) {
+    occ.add(t);
+    if (index == 0) {
+      model = t;
+      model.events.clear();
+    }
+    if (index < r.replay) {
+      Replay rep;
+      rep.index = index;
+      rep.seed = run.seed;
+      rep.run = t.run;
+      rep.command = runcommand(p, run);
+      rep.t = std::move(t);
+      replays.push_back(std::move(rep));
+    }
+    ++index;
+  });
+  info.title = p.name + " at conc " + p.concentration + ", " + std::to_string(r.runs) + " runs";
+  const std::vector<size_t> lead = occ.leading(0.05, 20);
+  out.page = pointpage(info, occ, lead, replays, &model);
+  out.table = occ.table();
+  return out;
 }
 
 }  // namespace tolvane::view

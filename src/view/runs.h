@@ -22,12 +22,22 @@ struct Request {
   uint64_t base = sweep::kDefaultSeed;  // many runs: the sweep's --seed
   std::string grid;                 // many runs: the sweep's --conc list (empty: its default)
   int runs = 0;                     // many runs: their number (0: one run)
-  int block = 0;                    // many runs: the sweep's --block
+  std::vector<sweep::Record> records;  // given records instead of reading `file`
+  size_t maxframes = 5000;          // frames a run shows at most
+  int replay = 20;                  // many runs: how many open in the one-run view
 };
 
-// A request checked and laid out: the leader, the point's units.
+// One run of the point: its number in the point and its seed.
+struct PointRun {
+  int64_t run = 0;
+  int32_t seed = 0;
+};
+
+// A request checked and laid out: the leader, the point's runs.
 struct Prepared {
-  sweep::Plan plan;        // the sweep's plan of the leader (the point's units only)
+  sweep::Plan plan;        // the sweep's plan of the leader
+  size_t conc = 0;         // the point's concentration index in plan.grid
+  int64_t runs = 0;        // the point's runs (0: one run of its own seed)
   std::string name;        // the leader's name
   std::string concentration;  // the concentration as tolvane is given it
   std::string command;     // the command that simulates the same runs
@@ -42,10 +52,17 @@ Prepared prepare(const Request& r);
 Trajectory onerun(const Prepared& p, int32_t seed);
 
 // The runs of the point in the sweep's order: each trajectory goes to `each`
-// with its unit (its run number in the unit is Trajectory::run).
-void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const sweep::Unit&)>& each);
+// with its run (Trajectory::run is its number in the point).
+void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const PointRun&)>& each);
 
-// The tolvane command that simulates unit u of p.
-std::string unitcommand(const Prepared& p, const sweep::Unit& u);
+// The tolvane command that simulates run r of p: tolvane -Z1 -SV<seed> ...
+std::string runcommand(const Prepared& p, const PointRun& r);
+
+// The page and the table (--tsv) of a prepared request: one run (r.runs 0)
+// or the point's runs.
+struct Rendered {
+  std::string page, table;
+};
+Rendered render(const Prepared& p, const Request& r);
 
 }  // namespace tolvane::view

@@ -35,8 +35,9 @@
       const swlabel = g.querySelector('text.switchlabel');
       const flat = g.querySelector('text.flatlabel');
       if (sw) {
+        // (the interval is left out where too few bootstrap curves reach halfway)
         ++switches;
-        if (sw !== 1 || !swlabel || !/^switch [0-9.]+ \([0-9.]+\u2013[0-9.]+\)$/.test(swlabel.textContent))
+        if (sw !== 1 || !swlabel || !/^switch [0-9.]+( \([0-9.]+\u2013[0-9.]+\))?$/.test(swlabel.textContent))
           problems.push(name + ': a switch line with label "' + (swlabel ? swlabel.textContent : '') + '"');
         if (flat) problems.push(name + ': a switch on a flat panel');
       }

@@ -2,6 +2,8 @@
 # The layers' one direction, checked two ways:
 #  1. every #include "layer/..." in src/LAYER names LAYER or a layer below it,
 #     and no include climbs out of its folder with "..";
+#     tolvane-sweep and the Python module include only the common records,
+#     the sweep's headers and the driver's entry point;
 #  2. through the include folders the build gives a layer, a header of its own
 #     layer is found and one of a higher layer is not (the build fails).
 # Usage: check.sh CXX BINARY_DIR SOURCE_DIR
@@ -29,6 +31,26 @@ for layer in $layers; do
     done
   done
   below="$below $layer"
+done
+
+# tolvane-sweep and the Python module reach the engine only through the
+# driver's entry point: the common records, the sweep's own headers, and
+# the entry point's headers, nothing of the engine's layers.
+entry="driver/simulation.h driver/modelruns.h driver/options.h"
+for f in "$src"/src/sweep/*.h "$src"/src/sweep/*.cpp "$src"/python/*.cpp; do
+  [ -e "$f" ] || continue
+  grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" | while IFS= read -r line; do
+    target=$(printf '%s\n' "$line" | sed 's/.*include[[:space:]]*"\([^"]*\)".*/\1/')
+    ok=no
+    case $target in
+      common/*|sweep/*) ok=yes ;;
+    esac
+    for e in $entry; do [ "$target" = "$e" ] && ok=yes; done
+    if [ $ok = no ]; then
+      echo "$f: reaches past the driver's entry point: $target"
+      echo x >> "$bin/layers/.violations"
+    fi
+  done
 done
 if [ -s "$bin/layers/.violations" ]; then status=1; fi
 rm -f "$bin/layers/.violations"

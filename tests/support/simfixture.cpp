@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,14 @@ void Capture::clear() {
 }
 
 TestSim::TestSim() {
-  sim->console = console.file();
-  sim->errout = errout.file();
-  sim->report = report.file();
-  sim->html = html.file();
-  reporter = std::make_unique<Reporter>(*sim);
+  reporter = std::make_unique<Reporter>(
+      *sim, ReportSinks{console.file(), errout.file(), report.file(), html.file()});
+}
+
+Reporter& writer(Sim& s) {
+  auto* w = dynamic_cast<Reporter*>(s.observer);
+  if (!w) throw std::logic_error("writer: the Sim is not observed by a Reporter");
+  return *w;
 }
 
 void setsequence(Sim& s, const std::string& letters) {
@@ -50,7 +54,8 @@ void setsequence(Sim& s, const std::string& letters) {
 }
 
 int parse(Sim& s, const std::vector<std::string>& args) {
-  const int r = parseoptions(s.p, args, s.console, s.now);
+  Reporter* w = dynamic_cast<Reporter*>(s.observer);
+  const int r = parseoptions(s.p, args, w ? w->console : nullptr, w ? w->now : wallclock);
   seedstreams(s.rng, s.p.seed);
   return r;
 }

@@ -38,13 +38,17 @@ struct TestSim {
   TestSim();
   Sim& operator*() { return *sim; }
   Sim* operator->() { return sim.get(); }
+  Reporter& w() { return *reporter; }
 };
 
+// The report writer of a TestSim's Sim (its observer): its sinks, clock,
+// colours and times.
+Reporter& writer(Sim& s);
 // Fills s.seq from letters through the sequence encoder (the letters must
 // be valid).
 void setsequence(Sim& s, const std::string& letters);
 // The command line {"tolvane", args...} into s.p (parseoptions, messages on
-// s.console, clock s.now), then the random streams seeded from its seed.
+// the writer's console, its clock), then the random streams seeded from its seed.
 int parse(Sim& s, const std::vector<std::string>& args);
 
 // The result of running the tolvane binary.

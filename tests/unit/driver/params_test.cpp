@@ -288,7 +288,7 @@ TEST(Options, RefusedValuesCountOneErrorEach) {
   };
   for (const Bad& c : cases) {
     TestSim ts;
-    ts->now = fixedclock;
+    ts.w().now = fixedclock;
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "seq.txt");
     std::string what = testing::PrintToString(c.args);
@@ -425,7 +425,7 @@ TEST(Names, NamesLongerThan127CharactersAreRefused) {
 TEST(Seeding, DefaultSeedComesFromTheClock) {
   for (std::vector<std::string> args : {std::vector<std::string>{"seq"}, {"-SV20061954", "seq"}}) {
     TestSim ts;
-    ts->now = fixedclock;
+    ts.w().now = fixedclock;
     EXPECT_EQ(parse(*ts, args), 0);
     EXPECT_EQ(ts->p.seed, 1234567);
     EXPECT_EQ(ts->rng.etastate, -1234567);
@@ -435,7 +435,7 @@ TEST(Seeding, DefaultSeedComesFromTheClock) {
 
 TEST(Seeding, ClockIsTruncatedTo32Bits) {
   TestSim ts;
-  ts->now = lateclock;
+  ts.w().now = lateclock;
   EXPECT_EQ(parse(*ts, {"seq"}), 0);
   EXPECT_EQ(ts->p.seed, static_cast<int32_t>(0x80000005u));
   EXPECT_EQ(ts->rng.etastate, 2147483643);
@@ -443,7 +443,7 @@ TEST(Seeding, ClockIsTruncatedTo32Bits) {
 
 TEST(Seeding, GivenSeedSetsBothStreamsAndTheAnsiGenerator) {
   TestSim a, b;
-  a->now = fixedclock;
+  a.w().now = fixedclock;
   EXPECT_EQ(parse(*a, {"-SV42", "seq"}), 0);
   EXPECT_EQ(a->p.seed, 42);
   EXPECT_EQ(a->rng.etastate, -42);
@@ -470,7 +470,6 @@ TEST(Defaults, ParsingStartsFromTheDefaultsAndASimulationFromAFreshRecord) {
   EXPECT_EQ(fresh.p.seed, kNoSeed);
   EXPECT_EQ(fresh.run.mark, 'x');
   EXPECT_EQ(fresh.counters.resolvehits, 0);
-  EXPECT_EQ(fresh.colourslots[3], 0);
   EXPECT_EQ(fresh.helices.count(), 0);
   EXPECT_FALSE(fresh.froots.built);
   EXPECT_EQ(fresh.store.head, nullptr);

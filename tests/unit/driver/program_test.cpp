@@ -71,7 +71,7 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
     TestSim ts;
     ts->p.infile = dir + "/seq";
     test::writefile(ts->p.infile, c.content);
-    const Outcome status = readsequence(ts->p.infile, ts->seq, ts->console, ts->errout);
+    const Outcome status = readsequence(ts->p.infile, ts->seq, ts.console.file(), ts.errout.file());
     EXPECT_EQ(ts.console.text(), c.console) << c.what;
     EXPECT_EQ(ts.errout.text(), c.more == 0 ? std::string()
                                       : "warning: " + ts->p.infile +
@@ -93,7 +93,7 @@ TEST(ReadSequence, CodesFollowTheActgAlphabet) {
   TestSim ts;
   ts->p.infile = test::tempdir("codes") + "/seq";
   test::writefile(ts->p.infile, "aCgTu\n");
-  ASSERT_TRUE(readsequence(ts->p.infile, ts->seq, ts->console).ok());
+  ASSERT_TRUE(readsequence(ts->p.infile, ts->seq, ts.console.file()).ok());
   const int8_t want[] = {0, 1, 3, 2, 2};  // a c g t u(=t)
   for (int k = 0; k < 5; ++k) EXPECT_EQ(ts->seq.codes[k + 1], want[k]) << k;
   EXPECT_EQ(std::string(ts->seq.text + 1), "acgtt");
@@ -105,7 +105,7 @@ TEST(ReadSequence, NoWarningForARefusedLineOrAStreamThatMayNotEnd) {
        {std::string("acgx\nacgt\n"), std::string(300, 'a') + "\nacgt\n"}) {
     TestSim ts;
     test::writefile(dir + "/seq", content);
-    EXPECT_EQ(readsequence(dir + "/seq", ts->seq, ts->console, ts->errout).status,
+    EXPECT_EQ(readsequence(dir + "/seq", ts->seq, ts.console.file(), ts.errout.file()).status,
               Status::badinput);
     EXPECT_EQ(ts.errout.text(), "");
   }
@@ -115,7 +115,7 @@ TEST(ReadSequence, NoWarningForARefusedLineOrAStreamThatMayNotEnd) {
   ASSERT_EQ(write(fd[1], "acgt\nacgt\n", 10), 10);
   TestSim ts;
   EXPECT_TRUE(
-      readsequence("/dev/fd/" + std::to_string(fd[0]), ts->seq, ts->console, ts->errout).ok());
+      readsequence("/dev/fd/" + std::to_string(fd[0]), ts->seq, ts.console.file(), ts.errout.file()).ok());
   close(fd[0]);
   close(fd[1]);
   EXPECT_EQ(ts->seq.N, 4);
@@ -128,7 +128,7 @@ TEST(ReadSequence, UnopenableInputs) {
   for (const std::string& name : {dir + "/missing.seq", dir + "/folder.seq", std::string()}) {
     TestSim ts;
     ts->p.infile = name;
-    const Outcome o = readsequence(name, ts->seq, ts->console);
+    const Outcome o = readsequence(name, ts->seq, ts.console.file());
     EXPECT_EQ(o.status, Status::badinput) << name;
     EXPECT_EQ(o.message, "Cannot open input file '" + name + "'");
     EXPECT_EQ(ts.console.text(), "Cannot open input file '" + name + "'\n\n");
@@ -160,7 +160,7 @@ Outcome model(TestSim& ts, const std::string& letters, const std::vector<std::st
   Sinks sinks;
   sinks.console = ts.console.file();
   setup(*ts, p, q, sinks);
-  return buildmodel(*ts);
+  return buildmodel(*ts, sinks.console);
 }
 
 // Runs the program in-process on a sequence in a fresh folder.

@@ -204,7 +204,7 @@ TEST(RunSimulation, HtmlIsPostProcessedInPlaceWithoutAName) {
   // anonymous stream: the same bytes.
   const std::string dir = test::tempdir("inplace");
   test::TestSim ts;
-  ts->now = frozen;
+  ts.w().now = frozen;
   ASSERT_EQ(test::runon(ts, dir, test::trpl(), {"-Z2", "-SV4", "-OH7", "-OL60"}), 0);
   const std::string byname = test::readfile(dir + "/seq.html");
 
@@ -224,6 +224,56 @@ TEST(RunSimulation, HtmlIsPostProcessedInPlaceWithoutAName) {
   std::fclose(sinks.html);
   EXPECT_NE(byname.find(" skipped</em>"), std::string::npos);
   EXPECT_EQ(inplace, byname);
+}
+
+TEST(RunSimulation, TheEquilibriumRankingIsPartOfTheResult) {
+  // EQ mode's listed macrostates come back as data, whatever is written,
+  // and the HTML listing shows the same ones in the same order.
+  Params p;
+  ASSERT_EQ(parseoptions(p, {"-J3", "-I2000", "-SV9", "trpL.seq"}, nullptr), 0);
+  Sequence seq;
+  std::string message;
+  ASSERT_TRUE(encodesequence(test::trpl(), seq, message));
+  const SimResult quiet = runsimulation(p, seq, Sinks{});
+  ASSERT_EQ(quiet.status, Status::ok);
+  ASSERT_EQ(quiet.equilibrium.size(), 3u);
+  for (size_t k = 0; k < quiet.equilibrium.size(); ++k) {
+    const EqState& e = quiet.equilibrium[k];
+    if (k > 0) {
+      EXPECT_LE(quiet.equilibrium[k - 1].G, e.G);  // by energy, most stable first
+    }
+    EXPECT_GT(e.eqvisits, 0);
+    EXPECT_EQ(e.helices.size() % 2, 0u);
+    EXPECT_EQ(e.structure.size(), static_cast<size_t>(seq.N));
+    ASSERT_FALSE(e.microstates.empty());
+    double weights = 0;
+    for (const EqMicrostate& q : e.microstates) {
+      weights += q.weight;
+      EXPECT_EQ(q.structure.size(), static_cast<size_t>(seq.N));
+    }
+    EXPECT_NEAR(weights, 1.0, 1e-9);
+  }
+
+  Sinks sinks;
+  sinks.html = std::tmpfile();
+  sinks.now = frozen;
+  ASSERT_NE(sinks.html, nullptr);
+  const SimResult written = runsimulation(p, seq, sinks);
+  std::rewind(sinks.html);
+  std::string html;
+  for (int c; (c = std::fgetc(sinks.html)) != EOF;) html += static_cast<char>(c);
+  std::fclose(sinks.html);
+  ASSERT_EQ(written.equilibrium.size(), quiet.equilibrium.size());
+  size_t at = 0;
+  for (size_t k = 0; k < written.equilibrium.size(); ++k) {
+    const EqState& e = written.equilibrium[k];
+    EXPECT_EQ(e.G, quiet.equilibrium[k].G);
+    EXPECT_EQ(e.helices, quiet.equilibrium[k].helices);
+    std::string line = strf("<span class=A>  %d: p=%5.3f G=%.3f", static_cast<int>(k + 1), e.p, e.G);
+    for (int h : e.helices) line += strf(" %d", h);
+    at = html.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << html;
+  }
 }
 
 // A write stream that takes `room` bytes and fails every write after them,

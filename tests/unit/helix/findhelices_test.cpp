@@ -150,8 +150,6 @@ TEST(FindHelices, EnergiesFilledWhileSearching) {
   ASSERT_EQ(s.helices.count(), 1);
   EXPECT_EQ(s.helices[1].gstack, (((-3.30 + -3.30) + -1.10) + -1.10) / kRT);
   EXPECT_EQ(s.helices[1].g, s.helices[1].gloop + s.helices[1].gstack);
-  EXPECT_EQ(s.helices[1].color, 0);
-  EXPECT_EQ(s.helices[1].shown, 0);
 }
 
 // Three hairpins: A = (2,9,14,21) of eight pairs, B = (24,28,33,37),

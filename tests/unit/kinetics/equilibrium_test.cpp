@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "kinetics/equilibrium.h"
+#include "kinetics/runloop.h"
 #include "macro/store.h"
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -97,12 +99,13 @@ TEST(EqListing, ListsTheBestJInTheHtmlFile) {
   test::setsequence(s, "gggaaaccc");
   s.p.eqstates = 2;
   s.p.eqlast = 10;
-  s.p.html = 3;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
   s.helices.slot.resize(4);  // helices 1..3 (their colours are assigned)
   s.win.xwin = 1;
   s.win.ywin = 9;
   fill(s, {{1, -2.0, 4}, {2, -1.0, 6}, {3, -3.0, 1}});
-  eqlisting(s);
+  rankequilibrium(s);
+  eqlisting(test::writer(s));
   const std::string html = ts.html.text();
   // Ranked by energy: 3 (k = 1), then 1 (k = 2); 2 is not listed.
   const size_t one = html.find("  1:");

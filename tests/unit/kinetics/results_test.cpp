@@ -7,6 +7,7 @@
 #include "kinetics/runloop.h"
 #include "kinetics/runrecord.h"
 #include "macro/store.h"
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -25,7 +26,7 @@ void finish(Sim& s, int x, int y, char mark, int events, int overruns, int knots
   s.run.overruns = overruns;
   s.run.knots = knots;
   s.run.simtime = simtime;
-  s.run.runstart = 1000;
+  test::writer(s).runstart = 1000;
 }
 
 struct ResultsTest : ::testing::Test {
@@ -34,17 +35,17 @@ struct ResultsTest : ::testing::Test {
   void SetUp() override {
     test::setsequence(s, "atgaaacccgggtttaaacc");  // N = 20
     s.p.polylen = 5;
-    s.now = at1007;
+    test::writer(s).now = at1007;
   }
 };
 
 TEST_F(ResultsTest, SingleRunLinesCarryRunZeroAndTheRunningFraction) {
   RunTotals t;
-  t.start = 1000;
+  test::writer(s).start = 1000;
   finish(s, 13, 16, 'r', 42, 3, 2, 1.3);  // 16 + 5 > 20: ran off the end
   t.knots = 2;  // the run loop's sum over all runs
   tallyrun(s, t, false);
-  runresult(s, t, 0, false);
+  runresult(test::writer(s), t, 0, false);
   EXPECT_EQ(ts.report.text(),
             "   0: Anti-terminated at position x= 13(r) y= 16 after     42 iterations "
             "(3 overruns, 2 knots) 7/1.3 s [0.000]\n");
@@ -59,7 +60,7 @@ TEST_F(ResultsTest, SingleRunLinesCarryRunZeroAndTheRunningFraction) {
 
   ts.report.clear();
   ts.console.clear();
-  summary(s, t);  // z = 0: no probability line
+  summary(test::writer(s), t);  // z = 0: no probability line
   EXPECT_EQ(ts.report.text(),
             "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 2 (0;0)\n"
             "===================================================================\n\n");
@@ -71,7 +72,7 @@ TEST_F(ResultsTest, DisengagementCountsAsAStep) {
   RunTotals t;
   finish(s, 28, 10, 's', 9, 0, 0, 0.24);
   tallyrun(s, t, true);
-  runresult(s, t, 0, true);
+  runresult(test::writer(s), t, 0, true);
   EXPECT_EQ(ts.report.text(),
             "   0:      Terminated at position x= 28(s) y= 10 after     10 iterations "
             "(0 overruns, 0 knots) 7/0.2 s [1.000]\n");
@@ -85,14 +86,14 @@ TEST_F(ResultsTest, DisengagementCountsAsAStep) {
 TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
   s.p.runs = 10;
   RunTotals t;
-  t.start = 990;
+  test::writer(s).start = 990;
   // Runs 0..9: terminated at runs 1, 4, 5, 9; marks cycle r, s, x.
   const bool term[10] = {false, true, false, false, true, true, false, false, false, true};
   const char marks[3] = {'r', 's', 'x'};
   for (int r = 0; r < 10; ++r) {
     finish(s, 13, term[r] ? 12 : 16, marks[r % 3], 10 + r, r % 2, 0, 0.5);
     tallyrun(s, t, term[r]);
-    runresult(s, t, r, term[r]);
+    runresult(test::writer(s), t, r, term[r]);
   }
   const std::string rep = ts.report.text();
   // The bracketed fraction is Y so far over the runs so far.
@@ -113,7 +114,7 @@ TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
   s.counters.resolvemisses = 1;
   s.counters.knotstried = 4;
   s.counters.knotsresolved = 3;
-  summary(s, t);
+  summary(test::writer(s), t);
   // I = 10+..+19 = 145 plus one step for each of the four terminations.
   EXPECT_EQ(ts.report.text(),
             "Probability of termination: 0.400 (Y=4 N=6 O=5 I=149 R=4 S=3 X=3) Time=17/5.0 s\n"
@@ -126,25 +127,25 @@ TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
 
 TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
   s.p.runs = 3;
-  s.p.html = 1;
-  runheader(s, 0);
-  runheader(s, 2);
+  s.p.html = htmlbit::labels;
+  runheader(test::writer(s), 0);
+  runheader(test::writer(s), 2);
   EXPECT_EQ(ts.html.text(),
             "<span class=A>Run 0 ( <a href=\"#3\">End</a> <a href=\"#1\">Next</a> )</span><br>\n"
             "<span class=A>Run 2 ( <a href=\"#1\">Last</a> <a href=\"#3\">Next</a> )</span><br>\n");
   ts.html.clear();
 
   RunTotals t;
-  t.start = 1000;
+  test::writer(s).start = 1000;
   finish(s, 13, 16, 'x', 7, 0, 1, 2.0);
   tallyrun(s, t, false);
-  runresult(s, t, 2, false);
+  runresult(test::writer(s), t, 2, false);
   EXPECT_EQ(ts.html.text(),
             "<a name=\"3\"></a>\n<br>\n<span class=A>Anti-terminated at position x=13(x) y=16 "
             "after 7 iterations (0 overruns, 1 knots) 7/2.0 s</span><br><br>");
   ts.html.clear();
 
-  summary(s, t);
+  summary(test::writer(s), t);
   EXPECT_EQ(ts.html.text(),
             "<br>\n<span class=A>Probability of termination: 0.000 (Y=0 N=1 O=0 I=7 R=0 S=0 X=1) "
             "Time=7/2.0 s ( <a href=\"#2\">Last</a> <a href=\"#0\">Begin</a> )</span><br>\n");
@@ -152,14 +153,14 @@ TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
 
 TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
   s.p.runs = 2;
-  s.p.html = 32;
-  runheader(s, 0);
+  s.p.html = htmlbit::finals;
+  runheader(test::writer(s), 0);
   RunTotals t;
-  t.start = 1000;
+  test::writer(s).start = 1000;
   finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
   tallyrun(s, t, false);
-  runresult(s, t, 0, false);
-  summary(s, t);
+  runresult(test::writer(s), t, 0, false);
+  summary(test::writer(s), t);
   EXPECT_EQ(ts.html.text(),
             "<a name=\"1\"></a>\n"
             "<br>\n<span class=A>Probability of termination: 0.000 (Y=0 N=1 O=0 I=7 R=0 S=0 X=1) "
@@ -168,12 +169,12 @@ TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
 
 TEST_F(ResultsTest, FinalMacrostateLineSeesTheWindowOneShorter) {
   s.p.runs = 0;
-  s.p.html = 8 | 2;
+  s.p.html = htmlbit::diagram | htmlbit::fresh;
   RunTotals t;
   s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
   tallyrun(s, t, false);
-  runresult(s, t, 0, false);
+  runresult(test::writer(s), t, 0, false);
   EXPECT_EQ(s.win.ywin, 16);  // restored after the final line
   // The final diagram is numbered 0 and drawn with ywin 15: positions 16..20
   // lie outside the window.
@@ -195,13 +196,13 @@ TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
     Sim& s = *ts;
     test::setsequence(s, "atgaaacccgggtttaaacc");
     s.p.polylen = 5;
-    s.now = at1007;
+    test::writer(s).now = at1007;
     s.p.runs = 1;
-    s.p.html = 2 | 8 | 32;
+    s.p.html = htmlbit::diagram | htmlbit::fresh | htmlbit::finals;
     RunTotals t;
     s.run.current = startmacro(s.store, s.win, nullptr);
     finish(s, 13, c.ywin, 'x', 7, 0, 0, 2.0);
-    runresult(s, t, 0, c.terminated);
+    runresult(test::writer(s), t, 0, c.terminated);
     const std::string html = ts.html.text();
     const std::string tail = std::string("&nbsp;<span class=A>") + c.marker + "</span><br>\n";
     ASSERT_GE(html.size(), tail.size());
@@ -211,17 +212,17 @@ TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
 
 TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
   s.p.eqstates = 3;
-  s.p.html = 3;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
   s.p.eqlast = 10;
   RunTotals t;
   s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 1, 20, 'x', 10, 1, 0, 4.5);
   tallyrun(s, t, false);
-  runresult(s, t, 0, false);
+  runresult(test::writer(s), t, 0, false);
   EXPECT_EQ(ts.report.text(), "");
   EXPECT_EQ(t.N + t.Y + t.R + t.S + t.X + t.I + t.O, 0);
   EXPECT_DOUBLE_EQ(t.simtime, 4.5);
-  summary(s, t);
+  summary(test::writer(s), t);
   EXPECT_EQ(ts.report.text(),
             "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 0 (0;0)\n"
             "===================================================================\n\n");

@@ -17,6 +17,7 @@
 #include "macro/store.h"
 #include "common/format.h"
 #include "support/runfixture.h"
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -53,7 +54,7 @@ struct LoopTest : ::testing::Test {
   TestSim ts;
   Sim& s = *ts;
   void SetUp() override {
-    s.now = frozen;
+    test::writer(s).now = frozen;
     seedwith(s, 4242);
   }
 };
@@ -122,9 +123,9 @@ constexpr const char* kStalled = "taacccgggaaacccgggaa";  // N = 20
 
 TEST_F(LoopTest, MaxiterZeroTraceOfAStalledRun) {
   test::setsequence(s, kStalled);
-  s.p.out = 32;
+  s.p.out = outbit::steps;
   s.p.maxiter = 0;
-  s.p.html = 1;
+  s.p.html = htmlbit::labels;
   Twin twin(s.p.generator, 4242);
   ASSERT_TRUE(simulate(s).ok());
 
@@ -217,7 +218,7 @@ TEST_F(LoopTest, RibosomeShiftIsUndoneWhenItWouldOvertake) {
   // A free first codon and a polymerase that barely moves: the first event
   // is a ribosome shift, to x = 16 beyond y = 13.
   test::setsequence(s, "atgcccgggaaacccgggaaatgcccgggaaacccgggaa");
-  s.p.out = 32;
+  s.p.out = outbit::steps;
   s.p.lapo = 1e-20;
   runstart(s, 0);
   ASSERT_TRUE(windowstep(s).ok());
@@ -251,7 +252,7 @@ TEST_F(LoopTest, RibosomeShiftIsUndoneWhenItWouldOvertake) {
 
 TEST_F(LoopTest, DisengagementOnAUrun) {
   test::setsequence(s, "gggaaaaccccaaaattttt");
-  s.p.out = 32;
+  s.p.out = outbit::steps;
   s.p.laur = 1e15;  // disengagement outweighs everything else
   runstart(s, 0);
   s.win.xwin = 1;
@@ -292,7 +293,7 @@ TEST_F(LoopTest, DisengagementOnAUrun) {
 
   tallyrun(s, t, true);
 
-  runresult(s, t, 0, true);
+  runresult(test::writer(s), t, 0, true);
   EXPECT_NE(ts.report.text().find("Terminated at position x=  1(s) y= 14 after      2 iterations"),
             std::string::npos);
 }
@@ -306,7 +307,7 @@ TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
   s.p.polylen = 0;
   s.p.polstart = 20;
   s.p.runs = 0;
-  s.p.html = 3;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
   s.p.out = 0;
   s.p.maxiter = 1000;
   ASSERT_TRUE(simulate(s).ok());
@@ -331,7 +332,7 @@ TEST_F(LoopTest, EquilibriumTraceHasNoDrawPart) {
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
   s.p.maxiter = 2;
   ASSERT_TRUE(simulate(s).ok());
   const std::string diagram = std::string(kStalled) + "\n" + std::string(20, '.') + "\n";
@@ -448,7 +449,7 @@ struct Program {
     dir = test::tempdir(name);
     test::writefile(dir + "/s.seq", letters + "\n");
     args.insert(args.begin(), dir + "/s.seq");
-    s.now = frozen;
+    test::writer(s).now = frozen;
     status = test::runstaged(ts, files, args);
   }
 };
@@ -522,12 +523,13 @@ TEST(WithEngine, SmallMaxiterForcesWindowChanges) {
 TEST(WithEngine, UnresolvableWindowMacrostateFallsBackToEmpty) {
   // Helices 1 (1-3/7-9) and 2 (7-9/13-15) share 7..9: side by side they
   // cannot be resolved.
-  for (int out : {3, 4}) {
+  for (int out : {outbit::digest | outbit::helices, outbit::windowlist}) {
     Program run("unresolvable" + std::to_string(out), "gggaaacccaaagggaaaa", {"-R1", "-O0"});
     ASSERT_EQ(run.status, 0);
     Sim& s = run.s;
     ASSERT_EQ(s.helices.count(), 2);
     s.p.out = out;
+    test::writer(s).decide();
     s.win.xwin = 1;
     s.win.ywin = 19;
     startmacro(s.store, s.win, nullptr);
@@ -663,36 +665,36 @@ TEST(WindowStep, WhatEachOutValueWritesPerWindow) {
       {0, [](int, const std::string&, const std::string&, const std::string&) {
          return std::string();
        }},
-      {2, [](int, const std::string&, const std::string&, const std::string&) {
+      {outbit::helices, [](int, const std::string&, const std::string&, const std::string&) {
          return std::string();
        }},
-      {4, [](int w, const std::string&, const std::string&, const std::string& res) {
+      {outbit::windowlist, [](int w, const std::string&, const std::string&, const std::string& res) {
          return strf("  13 %4d (%3d)    0: \n", 13 + w, 1 + w) + res;
        }},
-      {8, [](int, const std::string& e8, const std::string&, const std::string& res) {
+      {outbit::macro, [](int, const std::string& e8, const std::string&, const std::string& res) {
          return e8 + res;
        }},
-      {16, [](int, const std::string&, const std::string&, const std::string& res) {
+      {outbit::micro, [](int, const std::string&, const std::string&, const std::string& res) {
          return res;  // microstate lines need the bracket line's bit
        }},
-      {24, [](int, const std::string& e8, const std::string& e16, const std::string& res) {
+      {outbit::macro | outbit::micro, [](int, const std::string& e8, const std::string& e16, const std::string& res) {
          return e8 + e16 + res;
        }},
-      {28, [](int w, const std::string& e8, const std::string& e16, const std::string& res) {
+      {outbit::windowlist | outbit::macro | outbit::micro, [](int w, const std::string& e8, const std::string& e16, const std::string& res) {
          return strf("  13 %4d (%3d)    0: \n", 13 + w, 1 + w) + e8 + e16 + res;
        }},
       // Bit 1 takes over: only the digest line, before each shift.
-      {1, [](int w, const std::string&, const std::string&, const std::string&) {
+      {outbit::digest, [](int w, const std::string&, const std::string&, const std::string&) {
          return digest(w);
        }},
-      {29, [](int w, const std::string&, const std::string&, const std::string&) {
+      {outbit::digest | outbit::windowlist | outbit::macro | outbit::micro, [](int w, const std::string&, const std::string&, const std::string&) {
          return digest(w);
        }},
   };
   for (const Case& c : cases) {
     TestSim ts;
     Sim& s = *ts;
-    s.now = at777;
+    test::writer(s).now = at777;
     seedwith(s, 31);
     test::setsequence(s, kStalled);
     s.p.out = c.out;
@@ -715,13 +717,13 @@ TEST(WindowStep, WhatEachOutValueWritesPerWindow) {
 TEST(WindowStep, DigestComesBeforeTheShiftLineAndNoResolutionLine) {
   TestSim ts;
   Sim& s = *ts;
-  s.now = at777;
+  test::writer(s).now = at777;
   seedwith(s, 31);
   Sim twin;
   twin.p.generator = s.p.generator;
   seedwith(twin, 31);
   test::setsequence(s, kStalled);
-  s.p.out = 33;
+  s.p.out = outbit::digest | outbit::steps;
   s.p.maxiter = 0;
   ASSERT_TRUE(simulate(s).ok());
   const char* marks[3] = {"            .       ", "            ..      ", "            ...     "};
@@ -752,10 +754,10 @@ TEST(WindowStep, DigestComesBeforeTheShiftLineAndNoResolutionLine) {
 }
 
 TEST(WindowStep, StepHtmlOnlyWithoutTheFinBit) {
-  for (int html : {1, 33}) {
+  for (int html : {htmlbit::labels, htmlbit::labels | htmlbit::finals}) {
     TestSim ts;
     Sim& s = *ts;
-    s.now = at777;
+    test::writer(s).now = at777;
     seedwith(s, 31);
     test::setsequence(s, kStalled);
     s.p.out = 0;
@@ -785,13 +787,13 @@ TEST(Macrostep, NeighbourAndUrunLinesOnReportAndConsole) {
   for (const int32_t seed : {5, 58}) {
     TestSim ts;
     Sim& s = *ts;
-    s.now = at777;
+    test::writer(s).now = at777;
     seedwith(s, seed);
     Sim twin;
     twin.p.generator = s.p.generator;
     seedwith(twin, seed);
     test::setsequence(s, kStalled);
-    s.p.out = 32;
+    s.p.out = outbit::steps;
     s.urun[18] = 1;  // the front, 13 + 5
     runstart(s, 0);
     ASSERT_TRUE(windowstep(s).ok());
@@ -852,15 +854,15 @@ TEST(Macrostep, NeighbourAndUrunLinesOnReportAndConsole) {
 TEST(EquilibriumRun, DigestLineBeforeTheStatisticsAndChangesRunOn) {
   TestSim ts;
   Sim& s = *ts;
-  s.now = at777;
+  test::writer(s).now = at777;
   seedwith(s, 9);
   test::setsequence(s, kStalled);
   s.p.eqstates = 2;
   s.p.ribolen = 0;
   s.p.polylen = 0;
   s.p.polstart = 20;
-  s.p.html = 3;
-  s.p.out = 1;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
+  s.p.out = outbit::digest;
   s.p.maxiter = 3;
   ASSERT_TRUE(simulate(s).ok());
   // Steps 1 and 2 meet a dead end and re-enter the window step (a fresh
@@ -889,17 +891,17 @@ TEST(RunResult, FinalMacrostateLineNumberAndShortenedWindow) {
   // The front at the lowered ywin (11 + 5) is a U-run, at the real one
   // (12 + 5) not: " F=" shows that the line sees ywin - 1.
   const Case cases[] = {
-      {1 | 8 | 32,
+      {htmlbit::labels | htmlbit::fresh | htmlbit::finals,
        "<a name=\"1\"></a>\n"
        "<span class=A>  1: G=0.000 F=1.250</span> <span class=B>-1</span> <span class=B>1</span>"
        "<br>\n"},
-      {1 | 8,
+      {htmlbit::labels | htmlbit::fresh,
        "<a name=\"1\"></a>\n"
        "<span class=A> Fin: G=0.000 F=1.250</span> <span class=B>-1</span> <span class=B>1</span>"
        "<br>\n"
        "<br>\n<span class=A>Terminated at position x=7(x) y=12 after 5 iterations (0 overruns, "
        "0 knots) 0/0.5 s</span><br><br>"},
-      {1,
+      {htmlbit::labels,
        "<a name=\"1\"></a>\n"
        "<br>\n<span class=A>Terminated at position x=7(x) y=12 after 5 iterations (0 overruns, "
        "0 knots) 0/0.5 s</span><br><br>"},
@@ -907,7 +909,7 @@ TEST(RunResult, FinalMacrostateLineNumberAndShortenedWindow) {
   for (const Case& c : cases) {
     TestSim ts;
     Sim& s = *ts;
-    s.now = at777;
+    test::writer(s).now = at777;
     test::setsequence(s, kStalled);
     s.p.runs = 1;
     s.p.html = c.html;
@@ -931,10 +933,10 @@ TEST(RunResult, FinalMacrostateLineNumberAndShortenedWindow) {
     s.win.ywin = 12;
     s.run.events = 4;
     s.run.simtime = 0.5;
-    s.run.runstart = at777();
+    test::writer(s).runstart = at777();
     RunTotals t;
     tallyrun(s, t, true);
-    runresult(s, t, 0, true);
+    runresult(test::writer(s), t, 0, true);
     EXPECT_EQ(ts.html.text(), c.want) << "html=" << c.html;
     EXPECT_EQ(s.win.ywin, 12);
   }

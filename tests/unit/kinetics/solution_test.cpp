@@ -13,6 +13,7 @@
 #include "kinetics/solution.h"
 #include "macro/macrostate.h"
 #include "support/macrofixture.h"
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -145,7 +146,8 @@ double term(double p, int r) {
 TEST(Fvalue, EmptyMacrostateIsZero) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
+  test::writer(s).decide();
   Macrostate m;
   addmicro(m, {}, {.weight = 1.0});
   s.win.ywin = 13;
@@ -168,7 +170,8 @@ struct FvalueHairpin : ::testing::Test {
 TEST_F(FvalueHairpin, SingleSegmentTermAndTrace) {
   addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
   m.hypohelices = 1;
-  s.p.out = 33;
+  s.p.out = outbit::digest | outbit::steps;
+  test::writer(s).decide();
   double F = fvalue(s.fmodel, m, s.observer->ftrace());
   // x(5, 6) = 0.2042227787; fk = 30 e^-2 / (1 + ((x - 0.1826) * 27.1)^2).
   EXPECT_NEAR(F, 3.0222949095, 1e-9);
@@ -183,7 +186,8 @@ TEST_F(FvalueHairpin, MicrostatesWeighInListOrder) {
   addmicro(m, {{1, 1, 5}}, {.weight = 0.75});
   addmicro(m, {}, {.weight = 0.25});  // newest first: the empty one comes first
   m.hypohelices = 1;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
+  test::writer(s).decide();
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.75 * 3.0222949095, 1e-9);
   EXPECT_EQ(ts.report.text(),
             "F={()=0.000*0.250 (fk=3.022,p=0.204,pb=0.204,r=2 )=3.022*0.750 }=2.267 ");
@@ -221,7 +225,8 @@ TEST_F(FvalueHairpin, StepKeepsFOnlyWhenNothingNeedsItAgain) {
   s.win.ywin = 19;  // (the store's macrostates belong to one window)
   EXPECT_EQ(stepF(s, m), F);
   // The trace sees the terms at every step.
-  s.p.out = 32;
+  s.p.out = outbit::steps;
+  test::writer(s).decide();
   stepF(s, m);
   stepF(s, m);
   EXPECT_EQ(ts.report.text(), "F={(fk=1.112,p=0.204,pb=0.204,r=3 )=1.112*1.000 }=1.112 "
@@ -262,7 +267,8 @@ TEST(Fvalue, TwoHairpinsMaxAndSumModes) {
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 15, 4}}, {.weight = 1.0});
   m.hypohelices = 2;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
+  test::writer(s).decide();
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284162338, 1e-9);
   std::string t = ts.report.text();
   EXPECT_NE(t.find("fk=0.016,p=0.252,pb=0.252,r=6 fk=0.328,p=0.252,pb=0.252,r=3 )=0.328"),
@@ -286,7 +292,8 @@ struct FvalueBulged : ::testing::Test {
     s.win.ywin = 32;
     addmicro(m, {{1, 1, 4}, {2, 6, 4}}, {.weight = 1.0});
     m.hypohelices = 2;
-    s.p.out = 32;
+    s.p.out = outbit::steps;
+    test::writer(s).decide();
   }
   int groups() {
     std::string t = ts.report.text();
@@ -334,7 +341,8 @@ TEST(Fvalue, PseudoknotStemTakesItsEndFromTheNextHypohelixBeyond) {
   addhelix(s, 31, 34, 40, 43);
   s.win.ywin = 45;
   s.p.knot = 1.0;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
+  test::writer(s).decide();
   Macrostate m;
   Microstate& ms = addmicro(m, {{1, 1, 5}, {2, 8, 4}, {3, 31, 4}}, {.weight = 1.0});
   m.hypohelices = 3;
@@ -410,7 +418,8 @@ TEST(Fvalue, ThreeSegmentsSumTheirGapsOverThePairsBefore) {
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 10, 5}}, {.weight = 1.0});
   m.hypohelices = 3;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
+  test::writer(s).decide();
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5192712084, 1e-9);
   EXPECT_EQ(ts.report.text(), "F={(fk=0.519,p=0.086,pb=0.088,r=2 )=0.519*1.000 }=0.519 ");
   s.p.fsimple = 1;
@@ -431,7 +440,8 @@ TEST(Fvalue, GroupEndsBeyondTheInnermostSegmentNotTheOutermost) {
   s.win.ywin = 62;
   s.p.maxbulge = 20;
   s.p.maxinternal = 20;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
+  test::writer(s).decide();
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 42, 3}}, {.weight = 1.0});
   m.hypohelices = 3;
@@ -456,7 +466,8 @@ TEST(Fvalue, MaxModeCorrectionReachesOverAWholePseudoknot) {
   addhelix(s, 40, 43, 49, 52);
   s.win.ywin = 55;
   s.p.knot = 1.0;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
+  test::writer(s).decide();
   Macrostate m;
   Microstate& ms = addmicro(m, {{1, 1, 4}, {2, 15, 4}, {3, 21, 4}, {4, 40, 4}}, {.weight = 1.0});
   m.hypohelices = 4;
@@ -477,7 +488,8 @@ TEST(Fvalue, NegativeDistanceMessageComesBeforeItsGroupInTheTrace) {
   addhelix(s, 1, 5, 12, 16);
   s.win.ywin = 15;
   s.p.seed = 4;
-  s.p.out = 32;
+  s.p.out = outbit::steps;
+  test::writer(s).decide();
   Macrostate m;
   addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
   m.hypohelices = 1;

@@ -325,7 +325,7 @@ TEST(Resolve, InfeasibleGapIsAMiss) {
   sidebyside(*ts);
   // The 5' strand of helix 2 moved to 13..16: helix 1 must end at 14 at the
   // earliest, helix 2 may start at 14 at the latest.
-  ts->helices[2] = Helix{13, 16, 25, 28, 0, 0, 0, 0, 0};
+  ts->helices[2] = Helix{13, 16, 25, 28, 0, 0, 0};
   ts->rel.at(2, 2).X = quad(15, 16, 25, 26);
   ts->rel.at(1, 2).X = quad(14, 14, 14, 14);
   auto m = macro({-1, 1, -2, 2});

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 #include "support/macrofixture.h"
 
@@ -20,7 +21,7 @@ using test::TestSim;
 
 TEST(Htmlhead, NineLines) {
   TestSim ts;
-  htmlhead(*ts);
+  htmlhead(ts.w());
   EXPECT_EQ(ts.html.text(),
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
             "<html>\n"
@@ -43,7 +44,7 @@ void fixture(Sim& s) {
   s.win.xwin = 6;
   s.win.ywin = 22;
   s.p.polylen = 5;
-  s.p.html = 3;
+  s.p.html = htmlbit::labels | htmlbit::diagram;
 }
 
 TEST(Htmlescape, MarkupCharactersBecomeEntitiesOtherBytesStay) {
@@ -62,14 +63,14 @@ TEST(Htmlmacro, LabelEnergyFAndEntriesInTheirHelixColours) {
   Macrostate& m = addmacro(s, {-1, -2, 2, 1});
   m.G = -5.0;
   m.F = 0.25;
-  htmlmacro(s, 5, m);
+  htmlmacro(test::writer(s), 5, m);
   EXPECT_EQ(ts.html.text(),
             "<span class=A>  5: G=-3.078 F=0.250</span> <span class=B>-1</span> <span "
             "class=C>-2</span> <span class=C>2</span> <span class=B>1</span><br>\n");
-  EXPECT_EQ(s.helices[1].color, 1);
-  EXPECT_EQ(s.helices[2].color, 2);
-  EXPECT_EQ(s.helices[1].shown, 5);
-  EXPECT_EQ(s.colourslots[2], 2);
+  EXPECT_EQ(test::writer(s).colourof(1), 1);
+  EXPECT_EQ(test::writer(s).colourof(2), 2);
+  EXPECT_EQ(test::writer(s).shownof(1), 5);
+  EXPECT_EQ(test::writer(s).colourslots[2], 2);
 }
 
 TEST(Htmlmacro, FinalLineEmptyMacrostateAndPseudoknot) {
@@ -77,10 +78,10 @@ TEST(Htmlmacro, FinalLineEmptyMacrostateAndPseudoknot) {
   Sim& s = *ts;
   fixture(s);
   Macrostate& empty = addmacro(s, {});
-  htmlmacro(s, 0, empty);
+  htmlmacro(test::writer(s), 0, empty);
   Macrostate& knot = addmacro(s, {-1, -2, 1, 2});
   knot.pseudoknots = 1;
-  htmlmacro(s, 9, knot);
+  htmlmacro(test::writer(s), 9, knot);
   EXPECT_EQ(ts.html.text(),
             "<span class=A> Fin: G=0.000</span><br>\n"
             "<span class=A>  9: G=0.000</span> <span class=B>-1</span> <span class=C>-2</span> "
@@ -92,49 +93,49 @@ TEST(Htmlmacro, SixteenthHelixTakesTheSlotDrawnLongestAgo) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 1;
-  for (int h = 1; h <= 15; ++h) htmlmacro(s, h, addmacro(s, {-h, h}));
-  htmlmacro(s, 16, addmacro(s, {-1, 1}));  // helix 1 drawn again: helix 2 is now the oldest
+  s.p.html = htmlbit::labels;
+  for (int h = 1; h <= 15; ++h) htmlmacro(test::writer(s), h, addmacro(s, {-h, h}));
+  htmlmacro(test::writer(s), 16, addmacro(s, {-1, 1}));  // helix 1 drawn again: helix 2 is now the oldest
   ts.html.clear();
-  htmlmacro(s, 17, addmacro(s, {-16, 16}));
+  htmlmacro(test::writer(s), 17, addmacro(s, {-16, 16}));
   EXPECT_EQ(ts.html.text(),
             "<span class=A>  17: G=0.000</span> <span class=C>-16</span> <span "
             "class=C>16</span><br>\n");
-  EXPECT_EQ(s.helices[2].color, 0);
-  EXPECT_EQ(s.colourslots[2], 16);
+  EXPECT_EQ(test::writer(s).colourof(2), 0);
+  EXPECT_EQ(test::writer(s).colourslots[2], 16);
   ts.html.clear();
-  htmlmacro(s, 18, addmacro(s, {-2, 2}));  // helix 2 comes back in helix 3's slot
+  htmlmacro(test::writer(s), 18, addmacro(s, {-2, 2}));  // helix 2 comes back in helix 3's slot
   EXPECT_EQ(ts.html.text(),
             "<span class=A>  18: G=0.000</span> <span class=D>-2</span> <span "
             "class=D>2</span><br>\n");
-  EXPECT_EQ(s.helices[3].color, 0);
+  EXPECT_EQ(test::writer(s).colourof(3), 0);
 }
 
 TEST(Htmlmacro, NewRunTakesTheOldSlotsBackInOrder) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 1;
-  for (int h = 1; h <= 15; ++h) htmlmacro(s, h, addmacro(s, {-h, h}));
-  for (int h = 1; h <= s.helices.count(); ++h) s.helices[h].color = s.helices[h].shown = 0;
-  htmlmacro(s, 1, addmacro(s, {-17, -5, 5, 17}));
-  EXPECT_EQ(s.helices[17].color, 1);
-  EXPECT_EQ(s.helices[5].color, 2);
-  EXPECT_EQ(s.colourslots[1], 17);
-  EXPECT_EQ(s.colourslots[2], 5);
+  s.p.html = htmlbit::labels;
+  for (int h = 1; h <= 15; ++h) htmlmacro(test::writer(s), h, addmacro(s, {-h, h}));
+  for (int h = 1; h <= s.helices.count(); ++h) test::writer(s).colourof(h) = test::writer(s).shownof(h) = 0;
+  htmlmacro(test::writer(s), 1, addmacro(s, {-17, -5, 5, 17}));
+  EXPECT_EQ(test::writer(s).colourof(17), 1);
+  EXPECT_EQ(test::writer(s).colourof(5), 2);
+  EXPECT_EQ(test::writer(s).colourslots[1], 17);
+  EXPECT_EQ(test::writer(s).colourslots[2], 5);
 }
 
 TEST(Htmlmacro, NewBitSkipsStepsWithoutAFreshHelix) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 1 | 8;
+  s.p.html = htmlbit::labels | htmlbit::fresh;
   Macrostate& m = addmacro(s, {-1, 1});
-  htmlmacro(s, 3, m);
-  htmlmacro(s, 4, m);  // helix 1 drawn before: nothing, shown unchanged
-  EXPECT_EQ(s.helices[1].shown, 3);
-  htmlmacro(s, 5, addmacro(s, {}));  // the empty macrostate gets no numbered line
-  htmlmacro(s, 0, m);                // the final line is always written
+  htmlmacro(test::writer(s), 3, m);
+  htmlmacro(test::writer(s), 4, m);  // helix 1 drawn before: nothing, shown unchanged
+  EXPECT_EQ(test::writer(s).shownof(1), 3);
+  htmlmacro(test::writer(s), 5, addmacro(s, {}));  // the empty macrostate gets no numbered line
+  htmlmacro(test::writer(s), 0, m);                // the final line is always written
   EXPECT_EQ(ts.html.text(),
             "<span class=A>  3: G=0.000</span> <span class=B>-1</span> <span "
             "class=B>1</span><br>\n"
@@ -146,11 +147,11 @@ TEST(Htmlmacro, WithoutTheMacroBitNothingIsWrittenButColoursAreGiven) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 8;
-  htmlmacro(s, 4, addmacro(s, {-2, 2}));
+  s.p.html = htmlbit::fresh;
+  htmlmacro(test::writer(s), 4, addmacro(s, {-2, 2}));
   EXPECT_EQ(ts.html.text(), "");
-  EXPECT_EQ(s.helices[2].color, 1);
-  EXPECT_EQ(s.helices[2].shown, 4);
+  EXPECT_EQ(test::writer(s).colourof(2), 1);
+  EXPECT_EQ(test::writer(s).shownof(2), 4);
 }
 
 TEST(Htmlmacro, EquilibriumLineHasFrequencyAndPlainEntries) {
@@ -162,14 +163,14 @@ TEST(Htmlmacro, EquilibriumLineHasFrequencyAndPlainEntries) {
   Macrostate& m = addmacro(s, {-1, -2, 2, 1});
   m.visits = 25;
   m.G = -5.0;
-  htmlmacro(s, 1, m);
+  htmlmacro(test::writer(s), 1, m);
   EXPECT_EQ(ts.html.text(), "<span class=A>  1: p=0.250 G=-3.078 -1 -2 2 1</span><br>\n");
 }
 
 // Helix 1 in slot 1 (B), helix 2 in slot 2 (C).
 Macrostate& coloured(Sim& s) {
-  s.helices[1].color = 1;
-  s.helices[2].color = 2;
+  test::writer(s).colourof(1) = 1;
+  test::writer(s).colourof(2) = 2;
   Macrostate& m = addmacro(s, {-1, -2, 2, 1});
   addmicro(m, {{2, 6, 3}}, {.gstack = -2.0});
   addmicro(m, {{1, 1, 4}, {2, 6, 3}}, {.gstack = -5.0});  // newest: drawn first
@@ -190,11 +191,11 @@ TEST(Htmldiagram, SpansPerOwnerRunAndTheTimeOnTheFirstLine) {
   fixture(s);
   s.run.simtime = 1.5;
   Macrostate& m = coloured(s);
-  htmldiagram(s, m, 7);
+  htmldiagram(test::writer(s), m, 7);
   EXPECT_EQ(ts.html.text(),
             std::string(kFirst) + "&nbsp;<span class=A>1.500</span><br>\n" + kSecond + "<br>\n");
-  EXPECT_EQ(s.helices[1].shown, 7);
-  EXPECT_EQ(s.helices[2].shown, 7);
+  EXPECT_EQ(test::writer(s).shownof(1), 7);
+  EXPECT_EQ(test::writer(s).shownof(2), 7);
 }
 
 TEST(Htmldiagram, EndingsUnderTheFinOneMicroAndEquilibriumSettings) {
@@ -203,14 +204,14 @@ TEST(Htmldiagram, EndingsUnderTheFinOneMicroAndEquilibriumSettings) {
     std::string want;
   };
   const Case cases[] = {
-      {2 | 32, 0, 5,
+      {htmlbit::diagram | htmlbit::finals, 0, 5,
        std::string(kFirst) + "&nbsp;<span class=A>..A</span><br>\n" + kSecond +
            "&nbsp;<span class=A>..A</span><br>\n"},
-      {2 | 32, 0, 2,
+      {htmlbit::diagram | htmlbit::finals, 0, 2,
        std::string(kFirst) + "&nbsp;<span class=A>T..</span><br>\n" + kSecond +
            "&nbsp;<span class=A>T..</span><br>\n"},
-      {2 | 16, 0, 5, std::string(kFirst) + "&nbsp;<span class=A>1.500</span><br>\n"},
-      {3, 5, 0,
+      {htmlbit::diagram | htmlbit::onemicro, 0, 5, std::string(kFirst) + "&nbsp;<span class=A>1.500</span><br>\n"},
+      {htmlbit::labels | htmlbit::diagram, 5, 0,
        std::string(kFirst) + "&nbsp;<span class=A>3.08</span><br>\n" + kSecond +
            "&nbsp;<span class=A>1.23</span><br>\n"},
   };
@@ -222,7 +223,7 @@ TEST(Htmldiagram, EndingsUnderTheFinOneMicroAndEquilibriumSettings) {
     s.p.eqstates = c.j;
     s.p.polylen = c.polylen;
     s.run.simtime = 1.5;
-    htmldiagram(s, coloured(s), 0);
+    htmldiagram(test::writer(s), coloured(s), 0);
     EXPECT_EQ(ts.html.text(), c.want) << c.html << " " << c.j << " " << c.polylen;
   }
 }
@@ -236,7 +237,7 @@ TEST(Htmldiagram, WholeSequenceWindowHasNoOutsideSpans) {
   s.run.simtime = 0;
   Macrostate& m = addmacro(s, {});
   addmicro(m, {});
-  htmldiagram(s, m, 1);
+  htmldiagram(test::writer(s), m, 1);
   EXPECT_EQ(ts.html.text(),
             "<span class=A>acgtacgtacgtacgtacgtacgt</span>&nbsp;<span class=A>0.000</span><br>\n");
 }
@@ -245,13 +246,13 @@ TEST(Htmldiagram, NewBitDrawsOnlyStepsWithAHelixOfThisOrNoStep) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = 2 | 8;
+  s.p.html = htmlbit::diagram | htmlbit::fresh;
   Macrostate& m = coloured(s);
-  s.helices[1].shown = s.helices[2].shown = 3;
-  htmldiagram(s, m, 4);
+  test::writer(s).shownof(1) = test::writer(s).shownof(2) = 3;
+  htmldiagram(test::writer(s), m, 4);
   EXPECT_EQ(ts.html.text(), "");
-  EXPECT_EQ(s.helices[1].shown, 3);
-  htmldiagram(s, m, 3);  // drawn at this very step by the macrostate line
+  EXPECT_EQ(test::writer(s).shownof(1), 3);
+  htmldiagram(test::writer(s), m, 3);  // drawn at this very step by the macrostate line
   EXPECT_NE(ts.html.text(), "");
 }
 
@@ -291,13 +292,13 @@ TEST(Htmldiagram, DiagramWithTheRibosomeBeyondThePolymerase) {
     TestSim ts;
     Sim& s = *ts;
     setsequence(s, "acgtacgtac");
-    s.p.html = 2;
+    s.p.html = htmlbit::diagram;
     s.win.xwin = c.xwin;
     s.win.ywin = c.ywin;
     s.run.simtime = 0.25;
     Macrostate& m = addmacro(s, {});
     addmicro(m, {});
-    htmldiagram(s, m, 1);
+    htmldiagram(test::writer(s), m, 1);
     EXPECT_EQ(ts.html.text(), c.want) << c.xwin << " " << c.ywin;
   }
 }

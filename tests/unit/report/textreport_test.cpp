@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outputbits.h"
 #include "support/simfixture.h"
 #include "support/macrofixture.h"
 #include "common/params.h"
@@ -35,7 +36,7 @@ TEST(Header, DefaultsWithColumnHeaderAndNoHtml) {
   s.p.infile = "trp.seq";
   s.p.seed = 12345;
   setsequence(s, "acgt");
-  writereport(s, 777);  // odd, but never a statistics line
+  writereport(test::writer(s), kReportHeader);  // odd, but never a statistics line
   EXPECT_EQ(ts.report.text(),
             "\ntrp.seq  c=0.5  c0=1  aacid=TRP  F={ L1=27.10 p0=0.1826 r0=1.000 delta=30.00 "
             "beta=1 MAX  }\n"
@@ -72,7 +73,7 @@ TEST(Header, EveryOptionalItem) {
   s.p.runs = 10;  // EQ mode makes one run: z=0
   s.p.seed = -1;
   s.p.out = 0;
-  writereport(s, 777);
+  writereport(test::writer(s), kReportHeader);
   EXPECT_EQ(ts.report.text(),
             "\ntrp.seq  c=2  c0=0.25  aacid=LEU,ARG,VAL  F={ L1=27.10 p0=0.1826 r0=1.000 "
             "delta=30.00 beta=1 SUM FA }\n"
@@ -103,7 +104,7 @@ TEST(Header, UrunFormAndQfactorItemFollowTheirSwitches) {
     s.p.ufrac = c.ufrac;
     s.p.rateformula = c.ef;
     s.p.out = 0;
-    writereport(s, 777);
+    writereport(test::writer(s), kReportHeader);
     const auto l = lines(ts.report.text());
     ASSERT_EQ(l.size(), 6u);
     EXPECT_NE(l[3].find(c.line3part), std::string::npos) << l[3];
@@ -117,10 +118,10 @@ TEST(Header, HtmlVariantRepeatsTheNameAndEndsWithTheUrunLine) {
   Sim& s = *ts;
   s.p.infile = "trp.seq";
   s.p.seed = 12345;
-  s.p.html = 1;
+  s.p.html = htmlbit::labels;
   setsequence(s, "acgtt");
   s.urun[4] = s.urun[5] = 1;
-  writereport(s, 777);
+  writereport(test::writer(s), kReportHeader);
   EXPECT_EQ(ts.html.text(),
             "<span class=A>trp.seq<br>\n"
             "trp.seq  c=0.5  c0=1  aacid=TRP  F={ L1=27.10 p0=0.1826 r0=1.000 delta=30.00 "
@@ -148,7 +149,7 @@ TEST(HelixList, PrefixIsSixtyFiveWideAndTheStrandsAreUpperCase) {
   TestSim ts;
   Sim& s = *ts;
   twohelices(s);
-  writereport(s, 2);
+  writereport(test::writer(s), outbit::helices);
   const std::string text = ts.report.text();
   EXPECT_EQ(text,
             "HELICES" + std::string(58, ' ') +
@@ -175,7 +176,7 @@ TEST(HelixList, InvertedIndexListsBothStrands) {
   s.inv.pos[8].list3 = {1, 2};
   s.inv.pos[9].list3 = {1, 2};
   s.inv.pos[10].list3 = {1};
-  writereport(s, 2);
+  writereport(test::writer(s), outbit::helices);
   const std::string text = ts.report.text();
   const size_t at = text.find("INVERTED INDEX\n");
   ASSERT_NE(at, std::string::npos);
@@ -220,7 +221,7 @@ TEST(Relations, SparseListsPresentQuadruplesAndTheFirstLargestCell) {
   setquad(s.rel.at(3, 1).L, -1, 1, 1, 1);
   setquad(s.rel.at(3, 1).X, 2, 2, 2, 2);
   setquad(s.rel.at(3, 3).X, 4, 5, 6, 7);
-  writereport(s, 2);
+  writereport(test::writer(s), outbit::helices);
   const std::string text = ts.report.text();
   const size_t at = text.find("RELATIONS\n");
   ASSERT_NE(at, std::string::npos);
@@ -241,7 +242,7 @@ TEST(Relations, SparseWithOnlyDiagonalCellsReportsZeroCorelations) {
   setquad(s.rel.at(1, 1).X, 3, 3, 8, 8);
   setquad(s.rel.at(2, 2).X, 3, 3, 8, 8);
   setquad(s.rel.at(2, 2).L, 1, 1, 2, 2);
-  writereport(s, 2);
+  writereport(test::writer(s), outbit::helices);
   const std::string text = ts.report.text();
   EXPECT_EQ(text.substr(text.find("RELATIONS\n")),
             "RELATIONS\n"
@@ -259,7 +260,7 @@ TEST(Relations, FullGridHasFiveMoreBlanksAndTheRowNumberBeforeEveryFifthColumn) 
   setquad(s.rel.at(1, 1).X, 3, 3, 8, 8);
   setquad(s.rel.at(1, 2).L, 1, 2, 3, 300);  // whole value: three hex digits
   setquad(s.rel.at(2, 5).Y, -1, 0, 0, 0);   // a negative int as %X prints it
-  writereport(s, 2);
+  writereport(test::writer(s), outbit::helices);
   const std::string blanks(34, ' ');
   const std::string zero = " 0000-0000.0000-0000.0000-0000.0000-0000";
   std::string want = "RELATIONS\n    ";
@@ -284,7 +285,7 @@ TEST(Relations, FullGridRepeatsTheColumnHeaderEveryTwentyRows) {
   setsequence(s, "acgu");
   s.p.outrel = 2;
   relations(s, 21);
-  writereport(s, 2);
+  writereport(test::writer(s), outbit::helices);
   const std::string text = ts.report.text();
   const auto l = lines(text.substr(text.find("RELATIONS\n")));
   ASSERT_EQ(l.size(), 1u + 2u + 21u + 1u);
@@ -302,7 +303,7 @@ void window(Sim& s) {
   s.win.tlist = {1, 2, 3};
   s.run.diag = 2;
   s.run.changes = 250;
-  s.run.walltime = 3.26;
+  test::writer(s).walltime = 3.26;
   s.run.simtime = 0.12345;
   Macrostate& m1 = addmacro(s, {-1, 1});
   m1.visits = 5, m1.eqvisits = 7, m1.nmicro = 6;
@@ -318,7 +319,7 @@ TEST(WindowLines, StatisticsLineOnReportAndConsole) {
   TestSim ts;
   Sim& s = *ts;
   window(s);
-  writereport(s, 1);
+  writereport(test::writer(s), outbit::digest);
   EXPECT_EQ(ts.report.text(),
             " 13   40  28    3     4    17    2    1   250     9      3.3     0.123\n");
   EXPECT_EQ(ts.console.text(),
@@ -331,7 +332,7 @@ TEST(WindowLines, SeveralRunsKeepTheConsoleQuietAndBitOneWinsOverTheOthers) {
   Sim& s = *ts;
   window(s);
   s.p.runs = 2;
-  writereport(s, 7);
+  writereport(test::writer(s), outbit::digest | outbit::helices | outbit::windowlist);
   EXPECT_EQ(ts.report.text(),
             " 13   40  28    3     4    17    2    1   250     9      3.3     0.123\n");
   EXPECT_EQ(ts.console.text(), "");
@@ -343,7 +344,7 @@ TEST(WindowLines, EquilibriumModeAddsTheHtmlLineOverVisitedMacrostates) {
   window(s);
   s.p.eqstates = 5;
   s.p.eqlast = 100;
-  writereport(s, 1);
+  writereport(test::writer(s), outbit::digest);
   EXPECT_EQ(ts.html.text(),
             "<span class=A>x=13 y=40 l=28 #h=3 M=4 m=17 d=2 i=250 peak=9 t=3.3    Last 100 "
             "transitions: M=2 m=9 d=2 peak=7</span><br><br>\n");
@@ -355,11 +356,11 @@ TEST(WindowLines, HelixListOfTheWindow) {
   window(s);
   s.p.outindex = 1;  // the index belongs to the helix section only
   s.p.outrel = 1;
-  writereport(s, 4);
+  writereport(test::writer(s), outbit::windowlist);
   EXPECT_EQ(ts.report.text(), "  13   40 ( 28)    3: 1 2 3 \n");
   ts.report.clear();
   s.win.tlist.clear();
-  writereport(s, 4);
+  writereport(test::writer(s), outbit::windowlist);
   EXPECT_EQ(ts.report.text(), "  13   40 ( 28)    0: \n");
 }
 
@@ -368,9 +369,9 @@ TEST(WindowLines, HelixSectionComesBeforeTheWindowListAndModeZeroWritesNothing) 
   Sim& s = *ts;
   twohelices(s);
   window(s);
-  writereport(s, 0);
+  writereport(test::writer(s), 0);
   EXPECT_EQ(ts.report.text(), "");
-  writereport(s, 6);
+  writereport(test::writer(s), outbit::helices | outbit::windowlist);
   const std::string text = ts.report.text();
   EXPECT_EQ(text.rfind("HELICES", 0), 0u);
   EXPECT_EQ(text.substr(text.size() - 31), "\n\n  13   40 ( 28)    3: 1 2 3 \n");
@@ -385,12 +386,12 @@ TEST(WindowLines, EveryModeFlushesTheReport) {
   FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-  s.report = f;
-  writereport(s, 4);
+  test::writer(s).report = f;
+  writereport(test::writer(s), outbit::windowlist);
   EXPECT_EQ(test::readfile(path), "  13   40 ( 28)    3: 1 2 3 \n");
-  writereport(s, 1);
+  writereport(test::writer(s), outbit::digest);
   EXPECT_EQ(lines(test::readfile(path)).size(), 2u);
-  s.report = nullptr;
+  test::writer(s).report = nullptr;
   std::fclose(f);
 }
 

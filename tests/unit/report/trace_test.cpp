@@ -33,7 +33,7 @@ TEST(Macrotrace, BracketLineAndMicrostatesInListOrder) {
   Macrostate& m = addmacro(s, {-1, -2, 2, 1});
   addmicro(m, {{1, 2, 3}, {2, 7, 2}}, {.gstack = -2.5, .gloop = 8.0});
   addmicro(m, {{1, 1, 4}, {2, 6, 3}}, {.gstack = -5.0, .gloop = 10.0});  // newest: listed first
-  macrotrace(s, 24, m);
+  macrotrace(test::writer(s), outbit::macro | outbit::micro, m);
   EXPECT_EQ(ts.report.text(),
             "   Hypohelices:   2  { -1 -2 2 1 }  Microstates: 2\n"
             "     -3.078e+000 +6.157e+000 +3.078e+000 1(1,4; 20,4) 2(6,3; 14,3) \n"
@@ -46,15 +46,15 @@ TEST(Macrotrace, EmptyMacrostateAndTheFlagCombinations) {
   fixture(s);
   Macrostate& m = addmacro(s, {});
   addmicro(m, {});
-  macrotrace(s, 24, m);
+  macrotrace(test::writer(s), outbit::macro | outbit::micro, m);
   EXPECT_EQ(ts.report.text(),
             "   Hypohelices:   0  { }  Microstates: 1\n"
             "     +0.000e+000 +0.000e+000 +0.000e+000 \n");
   ts.report.clear();
-  macrotrace(s, 8, m);
+  macrotrace(test::writer(s), outbit::macro, m);
   EXPECT_EQ(ts.report.text(), "   Hypohelices:   0  { }  Microstates: 1\n");
   ts.report.clear();
-  macrotrace(s, 16, m);  // microstate lines need the bracket line's bit
+  macrotrace(test::writer(s), outbit::micro, m);  // microstate lines need the bracket line's bit
   EXPECT_EQ(ts.report.text(), "");
 }
 
@@ -68,11 +68,11 @@ TEST(Macrotrace, FlushesWhateverTheFlags) {
   FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-  s.report = f;
+  test::writer(s).report = f;
   std::fputs("pending\n", f);
-  macrotrace(s, 16, m);
+  macrotrace(test::writer(s), outbit::micro, m);
   EXPECT_EQ(test::readfile(path), "pending\n");
-  s.report = nullptr;
+  test::writer(s).report = nullptr;
   std::fclose(f);
 }
 
@@ -84,7 +84,7 @@ TEST(Tracediagram, MarksShowPairsAndTheWindow) {
   s.win.ywin = 22;
   Macrostate& m = addmacro(s, {-1, -2, 2, 1});
   addmicro(m, {{1, 1, 4}, {2, 6, 3}});
-  tracediagram(s, m);
+  tracediagram(test::writer(s), m);
   EXPECT_EQ(ts.report.text(),
             "ACGTaCGTacgtaCGTacgTACGt\n"
             "0000 111.....111...0000 \n");
@@ -109,7 +109,7 @@ TEST(Tracediagram, MarkIsTheArrayIndexAndEmptyHypohelicesLeaveNone) {
                {1, 1, 0},
                {1, 1, 0},
                {2, 6, 1}});
-  tracediagram(s, m);
+  tracediagram(test::writer(s), m);
   EXPECT_EQ(ts.report.text(),
             "acgtaCgtacgtacgTacgtacgt\n"
             ".....:.........:........\n"
@@ -150,7 +150,7 @@ TEST(Tracediagram, WindowClippedToTheSequence) {
     s.win.ywin = c.ywin;
     Macrostate& m = test::addmacro(s, {-1, 1});
     test::addmicro(m, {{1, 1, 4}});
-    tracediagram(s, m);
+    tracediagram(test::writer(s), m);
     EXPECT_EQ(ts.report.text(), std::string("ACGTacgtacgtacgtacgTACGt\n") + c.marks + "\n")
         << c.xwin << ".." << c.ywin;
   }

@@ -1,5 +1,6 @@
-// Planning a sweep: what tolvane's options may say, how the units are laid
-// out, and what a unit hands to tolvane's parser.
+// Planning and running a sweep: what tolvane's options may say, the seeds
+// and options of each run, the bounds, and rows that do not depend on the
+// threads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,8 +27,8 @@ TEST(SweepPlan, ModelOptionsThatTheSweepSetsOrCannotUseAreRefused) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"-C0.5", "-C is set by --conc"},
       {"-c2", "-C is set by --conc"},
-      {"-Z100", "-Z is set by --runs (and --block)"},
-      {"-SV7", "-SV is set by --seed: every unit's seed is derived from it"},
+      {"-Z100", "-Z is set by --runs: every run is its own -Z1"},
+      {"-SV7", "-SV is set by --seed: every run's seed is derived from it"},
       {"-DHIS", "-D is set by --aa or by a record's aa= tag"},
       {"-D2ILE", "-D2 is set by --aa or by a record's aa= tag"},
       {"-A",
@@ -49,7 +50,7 @@ TEST(SweepPlan, ModelOptionsThatTheSweepSetsOrCannotUseAreRefused) {
       {"-OL0",
        "-OL shapes the HTML trajectory, which tolvane-sweep does not write: run tolvane "
        "-OH on one point"},
-      {"/Z3", "/Z is set by --runs (and --block)"},
+      {"/Z3", "/Z is set by --runs: every run is its own -Z1"},
       {"-H", "-H asks tolvane for its help text: run tolvane -H"},
       {"leader.out",
        "\"leader.out\" after --: only tolvane's model options go there (input "
@@ -85,26 +86,20 @@ TEST(SweepPlan, OtherSettingsThatCannotWork) {
   EXPECT_EQ(planerror(SweepConfig{}, {}), "no leader to simulate");
 }
 
-TEST(SweepPlan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
+TEST(SweepPlan, SeedsAndTheOptionsEachRunGivesTolvane) {
   SweepConfig c;
   c.grid = parsegrid("0,0.5");
   c.runs = 10;
-  c.block = 4;
   c.model = {"-LAPO30"};
   std::vector<Record> records =
       readrecords(">thrL aa=THR,ILE\n" + test::trpl() + "\n>b\n" + test::trpl() + "\n", "x.fa");
   const Plan plan = makeplan(records, c);
-  ASSERT_EQ(plan.units.size(), 2u * 2u * 3u);
-  EXPECT_EQ(plan.unitsperpoint, 3u);
-  const Unit& u = plan.units[4];  // thrL, conc 0.5, block 1
-  EXPECT_EQ(u.leader, 0u);
-  EXPECT_EQ(u.conc, 1u);
-  EXPECT_EQ(u.block, 1);
-  EXPECT_EQ(u.runs, 4);
-  EXPECT_EQ(plan.units[5].runs, 2);
-  EXPECT_EQ(u.seed, unitseed(kDefaultSeed, "thrL", 1, 1, false));
-  EXPECT_EQ(plan.arguments(u), (std::vector<std::string>{"-LAPO30", "-DTHR", "-D2ILE", "-C0.5",
-                                                         "-Z4", "-SV" + std::to_string(u.seed)}));
+  EXPECT_EQ(plan.points(), 4u);
+  const int32_t seed = plan.seedof(0, 1, 7);  // thrL, conc 0.5, run 7
+  EXPECT_EQ(seed, runseed(kDefaultSeed, "thrL", 1, 7, false));
+  EXPECT_EQ(plan.arguments(0, 1, 7),
+            (std::vector<std::string>{"-Z1", "-SV" + std::to_string(seed), "-C0.5", "-LAPO30",
+                                      "-DTHR", "-D2ILE"}));
   // the record without a tag takes the program's default
   EXPECT_EQ(plan.leaders[1].aa, (std::vector<std::string>{"TRP"}));
   EXPECT_TRUE(plan.warnings.empty());
@@ -112,7 +107,8 @@ TEST(SweepPlan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
   c.commonseed = true;
   c.aa = {"HIS"};
   const Plan common = makeplan(records, c);
-  EXPECT_EQ(common.units[1].seed, common.units[4].seed);
+  EXPECT_EQ(common.seedof(1, 0, 3), common.seedof(1, 1, 3));
+  EXPECT_NE(common.seedof(1, 0, 3), common.seedof(1, 0, 4));
   EXPECT_EQ(common.leaders[1].aa, (std::vector<std::string>{"HIS"}));
   ASSERT_EQ(common.warnings.size(), 1u);
   EXPECT_EQ(common.warnings[0],
@@ -120,7 +116,64 @@ TEST(SweepPlan, UnitsSeedsAndTheOptionsEachUnitGivesTolvane) {
             "cannot stall there");
 }
 
-TEST(SweepRun, AFailedUnitEndsTheSweepAfterTheRowsBeforeIt) {
+TEST(SweepPlan, RunsAndWorkAreBounded) {
+  const std::vector<std::pair<SweepConfig, std::string>> cases = [] {
+    std::vector<std::pair<SweepConfig, std::string>> out;
+    SweepConfig c;
+    c.runs = kMaxRuns + 1;
+    out.push_back({c, "--runs must be at most 1000000000"});
+    c = SweepConfig{};
+    c.block = kMaxChunk + 1;
+    out.push_back({c, "--block must be at most 1000000"});
+    c = SweepConfig{};
+    c.ciwidth = 1.5;
+    out.push_back({c, "--ci-width must lie between 0 and 1 (the width of a 95% interval)"});
+    c.ciwidth = 0.1;
+    c.minruns = 0;
+    out.push_back({c, "--min-runs must be at least 1"});
+    c.minruns = 50;
+    c.maxruns = 49;
+    out.push_back({c, "--max-runs must be at least --min-runs"});
+    return out;
+  }();
+  for (const auto& [config, message] : cases) EXPECT_EQ(planerror(config), message);
+  SweepConfig big;
+  big.runs = kMaxRuns;
+  big.grid = parsegrid("log:0.01:10:1000");
+  std::vector<Record> two = trp();
+  two.push_back(two.front());
+  two.back().name = "again";
+  EXPECT_EQ(planerror(big, trp()).substr(0, 6), "(accep");
+  EXPECT_EQ(planerror(big, two),
+            "the sweep would take more than 1000000000000 runs: fewer leaders, concentrations or "
+            "runs");
+}
+
+// Every run's outcome is the sum of its runs whatever the threads and chunk
+// size; a run that fails ends the sweep after the rows before its point.
+TEST(SweepRun, RowsAreTheSameForAnyThreadsAndChunks) {
+  SweepConfig c;
+  c.grid = parsegrid("0.1,1");
+  c.runs = 9;
+  std::vector<Record> records =
+      readrecords(">a\n" + test::trpl() + "\n>b\n" + test::trpl() + "\n", "x.fa");
+  auto table = [&](int threads, int64_t block) {
+    c.block = block;
+    const Plan plan = makeplan(records, c);
+    std::string out;
+    for (const Row& r : run(plan, threads).rows)
+      out += r.leader + " " + r.conc.text + " " + std::to_string(r.terminated) + " " +
+             std::to_string(r.R) + " " + std::to_string(r.S) + " " + std::to_string(r.iterations) +
+             "\n";
+    return out;
+  };
+  const std::string one = table(1, 0);
+  EXPECT_EQ(table(3, 1), one);
+  EXPECT_EQ(table(8, 4), one);
+  EXPECT_EQ(table(2, 100), one);
+}
+
+TEST(SweepRun, AFailedRunEndsTheSweepAfterTheRowsBeforeIt) {
   SweepConfig c;
   c.grid = parsegrid("0.1,1");
   c.runs = 6;
@@ -128,7 +181,7 @@ TEST(SweepRun, AFailedUnitEndsTheSweepAfterTheRowsBeforeIt) {
   std::vector<Record> records =
       readrecords(">a\n" + test::trpl() + "\n>b\n" + test::trpl() + "\n", "x.fa");
   Plan plan = makeplan(records, c);
-  plan.leaders[1].aaoptions = {"-DXYZ"};  // tolvane's parser refuses every unit of b
+  plan.leaders[1].params.generator = 4;  // no such generator: b's first run fails at its first draw
   std::vector<std::string> rows;
   SweepHooks hooks;
   hooks.onrow = [&](Row&& r) { rows.push_back(r.leader + " " + r.conc.text); };
@@ -143,14 +196,14 @@ TEST(SweepRun, AFailedUnitEndsTheSweepAfterTheRowsBeforeIt) {
       problem = e.problem;
     }
     EXPECT_EQ(problem, Problem::simulation);
-    EXPECT_EQ(message, "leader b at conc 0.1 (seed " + std::to_string(plan.units[6].seed) +
-                           "): the simulation failed: tolvane's parser refuses the unit's options");
+    EXPECT_EQ(message, "leader b at conc 0.1 (run 0, seed " + std::to_string(plan.seedof(1, 0, 0)) +
+                           "): the simulation failed: Unknown random number generator #4");
     EXPECT_EQ(rows, (std::vector<std::string>{"a 0.1", "a 1"}));
   }
 }
 
 // An internal error of the engine (forced by a plus-neighbour list of
-// three) fails the sweep with the unit's leader, concentration and seed and
+// three) fails the sweep with the run's leader, concentration and seed and
 // the engine's line; no row is written for the point.
 TEST(SweepRun, AnInternalErrorOfTheEngineFailsTheSweep) {
   SweepConfig c;
@@ -170,9 +223,9 @@ TEST(SweepRun, AnInternalErrorOfTheEngineFailsTheSweep) {
     message = e.what();
     problem = e.problem;
   }
-  const std::string seed = std::to_string(plan.units[0].seed);
+  const std::string seed = std::to_string(plan.seedof(0, 0, 0));
   EXPECT_EQ(problem, Problem::simulation);
-  EXPECT_EQ(message, "leader a at conc 0.1 (seed " + seed +
+  EXPECT_EQ(message, "leader a at conc 0.1 (run 0, seed " + seed +
                          "): the simulation failed: Error -2 in NEIGHBORHOOD [" + seed + "]");
   EXPECT_EQ(rows, 0);
 }

@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/simulation.h"
 #include "support/simfixture.h"
 #include "sweep/records.h"
 #include "sweeptool.h"
@@ -38,9 +41,10 @@ std::map<std::string, std::string> byname(const std::string& header, const std::
   return out;
 }
 
-// Worked out by hand from the classic runs of these seeds (tolvane -SV2033235920 -Z5 -C0
-// and -SV1745239680 -Z5 -C1 on trpL.seq: Y=2 N=3 I=9302 R=5, and Y=5 I=6559 S=5), Wilson
-// 2/5 = [0.1176, 0.7693] and 5/5 = [0.5655, 1].
+// Worked out by hand from the classic runs of these seeds (tolvane -Z1 -SV<seed> -C0 and
+// -C1 on trpL.seq, one per line of r.tsv: at -C0 one of five terminates, I = 1637 + 2147 +
+// 1155 + 1891 + 2538, all at a regulating codon; at -C1 three, I = 1405 + 1290 + 1053 + 998
+// + 938, all at the stop codon), Wilson 1/5 = [0.0362, 0.6245] and 3/5 = [0.2307, 0.8824].
 TEST(SweepTool, TinyCaseExactText) {
   const std::string dir = tempdir("sweep-tiny");
   std::filesystem::copy_file(sourcedir() + "/examples/trpL.seq", dir + "/trpL.seq");
@@ -53,16 +57,18 @@ TEST(SweepTool, TinyCaseExactText) {
       "leader\tlength\taa\tconc\tconc0\truns\tterminated\tp_term\tci_low\tci_high\t"
       "stall_regulating\tstall_stop\tstall_other\tmean_iterations\tgenerator\tseed\tmodel\t"
       "version\n"
-      "trpL\t115\tTRP\t0\t1\t5\t2\t0.4000\t0.1176\t0.7693\t5\t0\t0\t1860.40\t1\t2033235920\t\t"
+      "trpL\t115\tTRP\t0\t1\t5\t1\t0.2000\t0.0362\t0.6245\t5\t0\t0\t1873.60\t1\t2024\t\t"
       "2.8.3\n"
-      "trpL\t115\tTRP\t1\t1\t5\t5\t1.0000\t0.5655\t1.0000\t0\t5\t0\t1311.80\t1\t1745239680\t\t"
+      "trpL\t115\tTRP\t1\t1\t5\t3\t0.6000\t0.2307\t0.8824\t0\t5\t0\t1136.80\t1\t2024\t\t"
       "2.8.3\n");
-  // 2/5 against 5/5: q = 0.7, X^2 = 2 (1.5^2) / (5 0.7 0.3) = 4.29; expected counts of 1.5,
-  // so the exact test: p = 20/120 (Fisher), no response, no switch
+  // 1/5 against 3/5: q = 0.4, X^2 = 2 (1^2) / (5 0.4 0.6) = 1.67; expected counts of 2, so
+  // the exact test: of the tables with 4 terminated in 10, those no likelier than the one
+  // seen (1 and 3) hold C(5,0)C(5,4) + C(5,1)C(5,3) + C(5,3)C(5,1) + C(5,4)C(5,0) = 110 of
+  // C(10,4) = 210: p = 0.524, no response, no switch
   EXPECT_EQ(readfile(dir + "/s.tsv"),
             "leader\taa\tpoints\tp_min\tconc_min\tp_max\tconc_max\tresponse\ttest\tchisq\tdf\t"
             "p_response\tp_holm\tresponds\tswitch_conc\tswitch_low\tswitch_high\tmodel\tversion\n"
-            "trpL\tTRP\t2\t0.4000\t0\t1.0000\t1\t0.6000\texact\t4.29\t1\t0.167\t0.167\tno\t\t\t\t\t"
+            "trpL\tTRP\t2\t0.2000\t0\t0.6000\t1\t0.4000\texact\t1.67\t1\t0.524\t0.524\tno\t\t\t\t\t"
             "2.8.3\n");
   const std::vector<std::string> runs = lines(readfile(dir + "/r.tsv"));
   ASSERT_EQ(runs.size(), 11u);
@@ -73,28 +79,31 @@ TEST(SweepTool, TinyCaseExactText) {
             "trpL\t0\t2033235920\t0\tT\tr\t40\t107\t1637\t0\t0\t2.3681\t"
             "........................................((((...))))..((((........(((.....))).....)))"
             ")...((((((.......))))))........");
-  EXPECT_EQ(runs[10].substr(0, 50),
-            "trpL\t1\t1745239680\t4\tT\ts\t55\t109\t1432\t0\t0\t2.8950\t...");
+  EXPECT_EQ(runs[2].substr(0, runs[2].rfind('\t')),
+            "trpL\t0\t813131128\t1\tA\tr\t40\t111\t2147\t0\t0\t2.8221");
+  EXPECT_EQ(runs[10].substr(0, runs[10].rfind('\t')),
+            "trpL\t1\t1138953779\t4\tT\ts\t55\t107\t938\t0\t0\t2.7554");
 }
 
-TEST(SweepTool, ThreadsChangeNoOutputByte) {
-  auto sweep = [](const std::string& name, const std::string& threads) {
+TEST(SweepTool, ThreadsAndChunksChangeNoOutputByte) {
+  auto sweep = [](const std::string& name, const std::string& threads, const std::string& block) {
     const std::string dir = tempdir(name);
-    const ToolRun r = runsweep(dir, {leaders(), "--runs", "7", "--block", "3", "--conc", "0,0.1,2",
+    const ToolRun r = runsweep(dir, {leaders(), "--runs", "7", "--block", block, "--conc", "0,0.1,2",
                                      "--threads", threads, "--tsv", "t.tsv", "--summary", "s.tsv",
                                      "--runs-tsv", "r.tsv", "--svg", "p.svg", "--", "-LAPO30"});
     EXPECT_EQ(r.status, 0) << r.err;
     return readfile(dir + "/t.tsv") + readfile(dir + "/s.tsv") + readfile(dir + "/r.tsv") +
            readfile(dir + "/p.svg");
   };
-  const std::string one = sweep("sweep-t1", "1"), four = sweep("sweep-t4", "4");
-  EXPECT_EQ(one, four);
+  const std::string one = sweep("sweep-t1", "1", "0");
+  EXPECT_EQ(sweep("sweep-t3", "3", "1"), one);
+  EXPECT_EQ(sweep("sweep-t8", "8", "3"), one);
+  EXPECT_EQ(sweep("sweep-t8b", "8", "100"), one);
   const std::vector<std::string> rows = lines(one.substr(0, one.find("leader\taa")));
   ASSERT_EQ(rows.size(), 1u + 4u * 3u);
   EXPECT_EQ(fields(rows[12])[0], "thrL");
   EXPECT_EQ(fields(rows[12])[2], "THR,ILE");
-  const std::string seeds = fields(rows[12])[15];  // 7 runs in blocks of 3: three seeds
-  EXPECT_EQ(std::count(seeds.begin(), seeds.end(), ','), 2) << seeds;
+  EXPECT_EQ(fields(rows[12])[15], "2024");
   // the model options are recorded, normalised, in every table and the plot
   EXPECT_EQ(byname(rows[0], rows[12]).at("model"), "-LAPO30");
   EXPECT_NE(one.find("\t-LAPO30\t2.8.3\n"), std::string::npos);
@@ -158,72 +167,82 @@ std::map<std::string, long long> classic(const std::string& dir,
   return c;
 }
 
-TEST(SweepTool, ARowEqualsTheClassicRunWithItsSeed) {
+// Runs picked at random from a sweep are each the tolvane command its row
+// names (the result line of the program; the final structure of the same
+// words through the program's library entry point), and each row is the sum
+// of its runs.
+TEST(SweepTool, RunsPickedAtRandomAreTheirTolvaneCommands) {
   const std::string dir = tempdir("sweep-classic");
-  // hisL with its aa=HIS tag, a model option and another generator.
   const std::vector<sweep::Record> recs = sweep::readfasta(leaders());
-  writefile(dir + "/hisL.seq", recs[1].letters + "\n");
-  writefile(dir + "/trpL.seq", recs[0].letters + "\n");
-  const ToolRun r = runsweep(dir, {leaders(), "--runs", "20", "--conc", "0.02,0.2", "--runs-tsv",
-                                   "r.tsv", "--", "-N3", "-LAPO30"});
+  for (const sweep::Record& rec : recs) writefile(dir + "/" + rec.name + ".seq", rec.letters + "\n");
+  const ToolRun r = runsweep(dir, {leaders(), "--runs", "12", "--conc", "0.02,0.2", "--seed", "99",
+                                   "--runs-tsv", "r.tsv", "--", "-N3", "-LAPO30"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<std::string> rows = lines(r.out);
-  const auto row = byname(rows[0], rows[4]);  // hisL at 0.2
-  ASSERT_EQ(row.at("leader"), "hisL");
-  ASSERT_EQ(row.at("conc"), "0.2");
-  EXPECT_EQ(row.at("generator"), "3");
-  std::vector<std::string> results;
-  const auto c = classic(dir,
-                         {"-SV" + row.at("seed"), "-Z20", "-C" + row.at("conc"), "-N3", "-LAPO30",
-                          "-DHIS", "hisL.seq", "hisL.out"},
-                         &results);
-  ASSERT_FALSE(c.empty());
-  EXPECT_EQ(row.at("terminated"), std::to_string(c.at("Y")));
-  EXPECT_EQ(std::stoi(row.at("runs")) - std::stoi(row.at("terminated")), c.at("N"));
-  EXPECT_EQ(row.at("stall_regulating"), std::to_string(c.at("R")));
-  EXPECT_EQ(row.at("stall_stop"), std::to_string(c.at("S")));
-  EXPECT_EQ(row.at("stall_other"), std::to_string(c.at("X")));
-  char mean[32];
-  std::snprintf(mean, sizeof mean, "%.2f", static_cast<double>(c.at("I")) / 20);
-  EXPECT_EQ(row.at("mean_iterations"), mean);
-  // run by run: positions, mark and iterations of each result line
-  std::vector<std::string> mine;
-  for (const std::string& l : lines(readfile(dir + "/r.tsv"))) {
-    const auto f = fields(l);
-    if (f[0] != "hisL" || f[1] != "0.2") continue;
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%4d: %15s x=%3d(%s) y=%3d:%9d iter", std::stoi(f[3]),
-                  f[4] == "T" ? "Terminated" : "Anti-terminated", std::stoi(f[6]), f[5].c_str(),
-                  std::stoi(f[7]), std::stoi(f[8]));
-    mine.push_back(buf);
-    EXPECT_EQ(f[12].size(), recs[1].letters.size());
+  const std::vector<std::string> table = lines(r.out);
+  std::map<std::string, std::map<std::string, std::string>> rows;  // "leader conc" -> row
+  for (size_t k = 1; k < table.size(); ++k) {
+    auto row = byname(table[0], table[k]);
+    rows[row.at("leader") + " " + row.at("conc")] = row;
   }
-  ASSERT_EQ(mine.size(), results.size());
-  for (size_t k = 0; k < mine.size(); ++k) EXPECT_EQ(results[k].substr(0, mine[k].size()), mine[k]);
+  const std::vector<std::string> runs = lines(readfile(dir + "/r.tsv"));
+  ASSERT_EQ(runs.size(), 1 + 12 * rows.size());
 
-  // Several blocks: each is the classic run of its own seed, and the row their sum.
-  const ToolRun b = runsweep(dir, {"trpL.seq", "--runs", "10", "--block", "4", "--conc", "0.1"});
-  ASSERT_EQ(b.status, 0) << b.err;
-  const auto brow = byname(lines(b.out)[0], lines(b.out)[1]);
-  std::stringstream seeds(brow.at("seed"));
-  std::string seed;
-  long long y = 0, rsum = 0, ssum = 0, xsum = 0;
-  int blocks = 0;
-  for (const int size : {4, 4, 2}) {
-    ASSERT_TRUE(std::getline(seeds, seed, ','));
-    const auto bc =
-        classic(dir, {"-SV" + seed, "-Z" + std::to_string(size), "-C0.1", "trpL.seq", "trpL.out"});
-    y += bc.at("Y");
-    rsum += bc.at("R");
-    ssum += bc.at("S");
-    xsum += bc.at("X");
-    ++blocks;
+  // each row the sum of its runs
+  std::map<std::string, std::map<std::string, long long>> sums;
+  for (size_t k = 1; k < runs.size(); ++k) {
+    const auto run = byname(runs[0], runs[k]);
+    auto& s = sums[run.at("leader") + " " + run.at("conc")];
+    s["runs"] += 1;
+    s["terminated"] += run.at("outcome") == "T";
+    s["stall_regulating"] += run.at("mark") == "r";
+    s["stall_stop"] += run.at("mark") == "s";
+    s["stall_other"] += run.at("mark") == "x";
+    s["iterations"] += std::stoll(run.at("iterations"));
   }
-  EXPECT_FALSE(std::getline(seeds, seed, ','));
-  EXPECT_EQ(brow.at("terminated"), std::to_string(y));
-  EXPECT_EQ(brow.at("stall_regulating"), std::to_string(rsum));
-  EXPECT_EQ(brow.at("stall_stop"), std::to_string(ssum));
-  EXPECT_EQ(brow.at("stall_other"), std::to_string(xsum));
+  ASSERT_EQ(sums.size(), rows.size());
+  for (const auto& [point, s] : sums) {
+    const auto& row = rows.at(point);
+    for (const char* column : {"runs", "terminated", "stall_regulating", "stall_stop", "stall_other"})
+      EXPECT_EQ(row.at(column), std::to_string(s.at(column))) << point << " " << column;
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.2f", static_cast<double>(s.at("iterations")) / 12);
+    EXPECT_EQ(row.at("mean_iterations"), mean) << point;
+  }
+
+  const unsigned pickseed = std::random_device{}();
+  SCOPED_TRACE("runs picked with std::mt19937(" + std::to_string(pickseed) + ")");
+  std::mt19937 pick(pickseed);
+  for (int n = 0; n < 6; ++n) {
+    const size_t k = 1 + pick() % (runs.size() - 1);
+    const auto run = byname(runs[0], runs[k]);
+    const std::string& leader = run.at("leader");
+    const auto& row = rows.at(leader + " " + run.at("conc"));
+    std::vector<std::string> words = {"-Z1", "-SV" + run.at("seed"), "-C" + run.at("conc"), "-N3",
+                                      "-LAPO30"};
+    const std::string aa = row.at("aa");
+    for (size_t a = 0, i = 0; a < aa.size(); a += 4, ++i)
+      words.push_back(std::string(i == 0 ? "-D" : i == 1 ? "-D2" : "-D3") + aa.substr(a, 3));
+    words.push_back(leader + ".seq");
+    words.push_back(leader + ".out");
+    std::vector<std::string> results;
+    const auto c = classic(dir, words, &results);
+    ASSERT_EQ(results.size(), 1u) << runs[k];
+    char line[128];
+    std::snprintf(line, sizeof line, "%4d: %15s x=%3d(%s) y=%3d:%9d iter", 0,
+                  run.at("outcome") == "T" ? "Terminated" : "Anti-terminated", std::stoi(run.at("x")),
+                  run.at("mark").c_str(), std::stoi(run.at("y")), std::stoi(run.at("iterations")));
+    EXPECT_EQ(results[0].substr(0, std::strlen(line)), line) << runs[k];
+    Params p;
+    ASSERT_EQ(parseoptions(p, words, nullptr), 0);
+    Sequence seq;
+    std::string why;
+    const auto rec = std::find_if(recs.begin(), recs.end(),
+                                  [&](const sweep::Record& x) { return x.name == leader; });
+    ASSERT_TRUE(encodesequence(rec->letters, seq, why));
+    const SimResult sim = runsimulation(p, seq, Sinks{});
+    ASSERT_EQ(sim.runs.size(), 1u);
+    EXPECT_EQ(sim.runs[0].structure, run.at("structure")) << runs[k];
+  }
 }
 
 TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {

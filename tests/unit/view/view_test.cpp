@@ -177,8 +177,8 @@ TEST(PointView, IsTheSweepsPoint) {
       {{"--conc", "0.1", "--runs", "30"}, {"--runs", "30"}, "0.1"},  // in the default grid
       {{"--conc", "0.3", "--runs", "25", "--seed", "9"}, {"--conc", "0.3", "--runs", "25", "--seed", "9"},
        "0.3"},
-      {{"--conc", "2", "--runs", "20", "--grid", "0,2,5", "--block", "7", "--", "-KN1"},
-       {"--conc", "0,2,5", "--runs", "20", "--block", "7", "--", "-KN1"}, "2"},
+      {{"--conc", "2", "--runs", "20", "--grid", "0,2,5", "--", "-KN1"},
+       {"--conc", "0,2,5", "--runs", "20", "--", "-KN1"}, "2"},
   };
   int k = 0;
   for (const Point& pt : points) {
@@ -216,6 +216,29 @@ TEST(PointView, IsTheSweepsPoint) {
   }
 }
 
+TEST(PointView, ARunOfTheSweepsRunTableOpensByItsSeed) {
+  const std::string src = test::sourcedir(), dir = test::tempdir("fromsweep");
+  const test::Run s = test::runbinary(
+      TOLVANE_SWEEP_BINARY, dir,
+      {src + "/examples/leaders.fa", "--runs", "3", "--conc", "0.2", "--runs-tsv", "runs.tsv", "--quiet"});
+  ASSERT_EQ(s.status, 0) << s.err;
+  int checked = 0;
+  for (const std::string& line : test::lines(test::readfile(dir + "/runs.tsv"))) {
+    const std::vector<std::string> c = split(line, '\t');
+    if (c[0] == "leader" || c.size() < 13) continue;
+    const test::Run v = view(dir, {src + "/examples/leaders.fa", "--leader", c[0], "--conc", c[1],
+                                   "--seed", c[2], "-o", "run.html", "--tsv", "run.tsv"});
+    ASSERT_EQ(v.status, 0) << v.err;
+    const std::vector<std::string> rows = test::lines(test::readfile(dir + "/run.tsv"));
+    SCOPED_TRACE(line);
+    EXPECT_EQ(std::to_string(rows.size() - 1), c[8]);  // iterations
+    EXPECT_EQ(split(rows.back(), '\t')[6], c[12]);     // the final structure
+    EXPECT_EQ(split(rows.back(), '\t')[2] == "terminate", c[4] == "T");
+    ++checked;
+  }
+  EXPECT_EQ(checked, 12);  // four leaders, three runs each
+}
+
 TEST(ViewCommandLine, RefusesWhatItCannotShowAndWritesNothing) {
   const std::string trp = test::sourcedir() + "/examples/trpL.seq";
   const std::string fa = test::sourcedir() + "/examples/leaders.fa";
@@ -230,7 +253,7 @@ TEST(ViewCommandLine, RefusesWhatItCannotShowAndWritesNothing) {
       {{fa, "--leader", "lacZ", "-o", "x.html"}, 2, "has no record named \"lacZ\""},
       {{trp, "-o", "x.html", "--conc", "0,1"}, 2, "--conc takes one concentration, not a list"},
       {{trp, "-o", "x.html", "--seed", "0"}, 2, "--seed must be 1..2147483647"},
-      {{trp, "-o", "x.html", "--grid", "0,1"}, 2, "--grid and --block belong to many runs"},
+      {{trp, "-o", "x.html", "--grid", "0,1"}, 2, "--grid belongs to many runs"},
       {{trp, "-o", "x.html", "--runs", "5", "--conc", "0.7", "--grid", "0,1"}, 2,
        "--conc 0.7 is not in the --grid list"},
       {{trp, "-o", "x.html", "--", "-Z5"}, 2, "-Z is set by --runs"},

@@ -31,16 +31,16 @@ struct Written {
 Written simulate(const std::string& letters, const std::vector<std::string>& options, Cache mode,
                  Store store = Store::asset) {
   test::TestSim ts;
-  ts->now = frozen;
+  ts.w().now = frozen;
   EXPECT_EQ(test::parse(*ts, options), 0);
   EXPECT_TRUE(test::buildmodel(ts, letters).ok());
   if (mode == Cache::off) ts->cache.disable();
   if (mode == Cache::tiny) ts->cache.setcap(8 << 10);
   if (store == Store::full) ts->store.lean = false;
-  writeheader(*ts);
+  writeheader(&ts.w());
   Sinks sinks;
   RunOutcome out;
-  const Outcome ran = runall(*ts, sinks, out);
+  const Outcome ran = runall(*ts, &ts.w(), sinks, out);
   EXPECT_TRUE(ran.ok()) << ran.message;
   Written w;
   w.text = ts.report.text() + "\n--- console ---\n" + ts.console.text() + "\n--- html ---\n" +
