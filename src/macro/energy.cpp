@@ -246,7 +246,8 @@ bool placearms(const EnergyModel& s, const Microstate& q, ArmLayout& a) {
 
 }  // namespace
 
-void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const EnergyTables& tb) {
+void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const EnergyTables& tb,
+                      const EnergyTables::Row* rows) {
   if (!placearms(s, q, a)) {
     // Arms out of order or overlapping: only the base-by-base reading
     // knows what such a configuration is worth.
@@ -256,9 +257,14 @@ void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const E
   const Sequence& sq = s.seq;
   const Params& p = s.p;
   const int N = sq.N;
-  // table[pairtype(x, y)][combination(x+1, y-1)] / RT.
-  auto scaled = [&sq, &tb](EnergyTables::Mismatch t, int x, int y) {
-    return tb.scaled(t)[pairtype(sq, x, y)][combination(sq, x + 1, y - 1)];
+  // table[pairtype(x, y)][combination(x+1, y-1)] / RT, with the pair
+  // read as the outer pair (y, x) of hypohelix k (outer: true) or as its
+  // inner pair (x, y).
+  auto scaled = [&sq, &tb, rows](EnergyTables::Mismatch t, int k, bool outer, int x, int y) {
+    const EnergyTables::Row& r = rows[k];
+    const int16_t* at = outer ? r.outer : r.inner;
+    if (!at) return tb.scaled(t)[pairtype(sq, x, y)][combination(sq, x + 1, y - 1)];
+    return (&tb.scaled(t)[0][0])[at[(outer ? y : x) - r.a]];
   };
   const int nh = static_cast<int>(q.hypos.size());
   const int nb = a.nb;
@@ -300,13 +306,13 @@ void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const E
     // Outer side: the unpaired bases up to the arms next to h's.
     if (e.s > 1 && e.o < N) {
       if (exterior) {
-        gstack += scaled(EnergyTables::kExterior, e.o, e.s);
+        gstack += scaled(EnergyTables::kExterior, k, true, e.o, e.s);
         if (h.helix == p.manhelix && h.len >= p.manhh) gstack -= tb.manenergy();
       } else {
         const int u5 = e.s - 1 - (open > 0 ? hi(open - 1) : 0);
         const int u3 = (close + 1 < nb ? lo(close + 1) : N + 1) - e.o - 1;
         if (const int t = whichtable(u5, u3); t >= 0)
-          gstack += scaled(static_cast<EnergyTables::Mismatch>(t), e.o, e.s);
+          gstack += scaled(static_cast<EnergyTables::Mismatch>(t), k, true, e.o, e.s);
       }
     }
 
@@ -342,7 +348,7 @@ void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const E
       }
       if (!branch) {
         gloop += tb.loop(EnergyTables::kHairpinB, n);
-        gstack += scaled(EnergyTables::kHairpin, e.i, e.j);
+        gstack += scaled(EnergyTables::kHairpin, k, false, e.i, e.j);
         continue;
       }
     }
@@ -354,7 +360,7 @@ void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const E
       gloop += knotentropy(s.p.knot, *h.link);
     }
     if (const int t = whichtable(w5, w3); t >= 0)
-      gstack += scaled(static_cast<EnergyTables::Mismatch>(t), e.i, e.j);
+      gstack += scaled(static_cast<EnergyTables::Mismatch>(t), k, false, e.i, e.j);
   }
 
   q.gstack = gstack;
@@ -415,8 +421,17 @@ EnergyTables::Row EnergyTables::row(const EnergyModel& s, int helix) {
     b.c = hx.c;
     b.value.assign(n, 0.0);
     b.known.assign(n, 0);
+    const Sequence& q = s.seq;
+    b.outer.assign(static_cast<size_t>(span), 0);
+    b.inner.assign(static_cast<size_t>(span), 0);
+    for (int p = hx.a; p <= hx.b; ++p) {
+      const int o = hx.b + hx.c - p;
+      const auto i = static_cast<size_t>(p - hx.a);
+      b.outer[i] = static_cast<int16_t>(16 * pairtype(q, o, p) + combination(q, o + 1, p - 1));
+      b.inner[i] = static_cast<int16_t>(16 * pairtype(q, p, o) + combination(q, p + 1, o - 1));
+    }
   }
-  return Row{b.value.data(), b.known.data(), hx.a, span};
+  return Row{b.value.data(), b.known.data(), hx.a, span, b.outer.data(), b.inner.data()};
 }
 
 double EnergyTables::hypo(const EnergyModel& s, int helix, int start, int len) {

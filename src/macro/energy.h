@@ -42,12 +42,6 @@ struct ArmLayout {
 // overlap (microstateenergy checks the latter).
 bool armlayout(const Microstate& q, const int8_t* open, const int8_t* close, int nb,
                ArmLayout& a);
-// The same energies as microstateenergy, in time proportional to the
-// hypohelices and the branches of their loops: the bases between two arms
-// are counted at once, and the terms are read from t (in use for s).
-// `a` must be q's layout from armlayout; its positions are filled here.
-class EnergyTables;
-void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const EnergyTables& t);
 
 // The pseudoknot term -knot * ln(p) (knot: the -KN factor).
 double knotentropy(double knot, const KnotLink& k);
@@ -70,6 +64,12 @@ class EnergyTables {
     double* value = nullptr;  // null: the helix is not tabulated
     uint8_t* known = nullptr;
     int a = 0, span = 0;
+    // By 5' base p - a of a pair (p, q) of the helix: where a mismatch
+    // table reads the pair as the outer pair of a hypohelix (pair type of
+    // (q, p), then the combination of q + 1, p - 1: 16 * type + combination)
+    // and as its inner pair ((p, q), then p + 1, q - 1).
+    const int16_t* outer = nullptr;
+    const int16_t* inner = nullptr;
   };
   Row row(const EnergyModel& s, int helix);
   static double hypo(const EnergyModel& s, const Row& r, int helix, int start, int len) {
@@ -104,6 +104,7 @@ class EnergyTables {
     int a = 0, b = 0, c = 0;    // the helix the values were made for
     std::vector<double> value;  // start - a, then len - 1: a triangle
     std::vector<uint8_t> known;
+    std::vector<int16_t> outer, inner;
   };
   std::vector<Block> blocks_;
   Sequence seq_{};
@@ -114,5 +115,13 @@ class EnergyTables {
   double scaled_[kTables][6][16] = {};
   double loop_[kLoops][kLoopSizes] = {};
 };
+
+// The same energies as microstateenergy, in time proportional to the
+// hypohelices and the branches of their loops: the bases between two arms
+// are counted at once, and the terms are read from t (in use for s).
+// `a` must be q's layout from armlayout; its positions are filled here.
+// rows: the rows of q's hypohelices' helices in t, in q's order.
+void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const EnergyTables& t,
+                      const EnergyTables::Row* rows);
 
 }  // namespace tolvane

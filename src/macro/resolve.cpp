@@ -312,7 +312,7 @@ int addmicro(MacroContext& s, Macrostate& m) {
   q.hypos.view(hy, static_cast<size_t>(w.ncands));
   q.links.view(kl, static_cast<size_t>(nlinks));
   if (w.layoutok)
-    microstateenergy(model, q, w.layout, w.tables);
+    microstateenergy(model, q, w.layout, w.tables, w.rows.data());
   else
     microstateenergy(model, q, m);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kinetics/trajectory.h"
+#include "driver/simulation.h"
 
 namespace tolvane::view {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "kinetics/trajectory.h"
+#include "driver/simulation.h"
 
 namespace tolvane::view {
 

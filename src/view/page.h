@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kinetics/trajectory.h"
+#include "driver/simulation.h"
 #include "view/occupancy.h"
 
 namespace tolvane::view {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kinetics/trajectory.h"
+#include "driver/simulation.h"
 #include "sweep/sweep.h"
 
 namespace tolvane::view {

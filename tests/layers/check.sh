@@ -34,8 +34,8 @@ for layer in $layers; do
 done
 
 # tolvane-sweep and the Python module reach the engine only through the
-# driver's entry point: the common records, the sweep's own headers, and
-# the entry point's headers, nothing of the engine's layers.
+# driver's entry point: the common records, the sweep's and tolvane-view's
+# own headers, and the entry point's headers, nothing of the engine's layers.
 entry="driver/simulation.h driver/modelruns.h driver/options.h"
 for f in "$src"/src/sweep/*.h "$src"/src/sweep/*.cpp "$src"/python/*.cpp; do
   [ -e "$f" ] || continue
@@ -43,7 +43,7 @@ for f in "$src"/src/sweep/*.h "$src"/src/sweep/*.cpp "$src"/python/*.cpp; do
     target=$(printf '%s\n' "$line" | sed 's/.*include[[:space:]]*"\([^"]*\)".*/\1/')
     ok=no
     case $target in
-      common/*|sweep/*) ok=yes ;;
+      common/*|sweep/*|view/*) ok=yes ;;
     esac
     for e in $entry; do [ "$target" = "$e" ] && ok=yes; done
     if [ $ok = no ]; then

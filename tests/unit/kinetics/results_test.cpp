@@ -39,48 +39,60 @@ struct ResultsTest : ::testing::Test {
   }
 };
 
-TEST_F(ResultsTest, SingleRunLinesCarryRunZeroAndTheRunningFraction) {
+TEST_F(ResultsTest, OneRunsResultLinesAndCounts) {
+  struct Case {
+    const char* name;
+    int x, y;
+    char mark;
+    int events, overruns, knots;
+    double simtime;
+    bool terminated;
+    const char *report, *console;
+    int Y, N, I, R, S;
+  };
+  const Case cases[] = {
+      {"ran off the end (16 + 5 > 20): not a step of its own", 13, 16, 'r', 42, 3, 2, 1.3, false,
+       "   0: Anti-terminated at position x= 13(r) y= 16 after     42 iterations "
+       "(3 overruns, 2 knots) 7/1.3 s [0.000]\n",
+       "   0: Anti-terminated x= 13(r) y= 16:       42 iter (ov3 kn2) 7/1.3 s [0.000]\n",
+       0, 1, 42, 1, 0},
+      {"disengaged: the disengagement counts as a step", 28, 10, 's', 9, 0, 0, 0.24, true,
+       "   0:      Terminated at position x= 28(s) y= 10 after     10 iterations "
+       "(0 overruns, 0 knots) 7/0.2 s [1.000]\n",
+       "   0:      Terminated x= 28(s) y= 10:       10 iter (ov0 kn0) 7/0.2 s [1.000]\n",
+       1, 0, 10, 0, 1},
+  };
+  for (const Case& c : cases) {
+    ts.report.clear();
+    ts.console.clear();
+    RunTotals t;
+    finish(s, c.x, c.y, c.mark, c.events, c.overruns, c.knots, c.simtime);
+    tallyrun(s, t, c.terminated);
+    runresult(test::writer(s), t, 0, c.terminated);
+    EXPECT_EQ(ts.report.text(), c.report) << c.name;
+    EXPECT_EQ(ts.console.text(), c.console) << c.name;
+    EXPECT_EQ(t.Y, c.Y) << c.name;
+    EXPECT_EQ(t.N, c.N) << c.name;
+    EXPECT_EQ(t.I, c.I) << c.name;
+    EXPECT_EQ(t.O, c.overruns) << c.name;
+    EXPECT_EQ(t.R, c.R) << c.name;
+    EXPECT_EQ(t.S, c.S) << c.name;
+    EXPECT_DOUBLE_EQ(t.simtime, c.simtime) << c.name;
+  }
+}
+
+TEST_F(ResultsTest, OneRunWithoutZHasNoProbabilityLine) {
   RunTotals t;
   test::writer(s).start = 1000;
-  finish(s, 13, 16, 'r', 42, 3, 2, 1.3);  // 16 + 5 > 20: ran off the end
+  finish(s, 13, 16, 'r', 42, 3, 2, 1.3);
   t.knots = 2;  // the run loop's sum over all runs
   tallyrun(s, t, false);
-  runresult(test::writer(s), t, 0, false);
-  EXPECT_EQ(ts.report.text(),
-            "   0: Anti-terminated at position x= 13(r) y= 16 after     42 iterations "
-            "(3 overruns, 2 knots) 7/1.3 s [0.000]\n");
-  EXPECT_EQ(ts.console.text(),
-            "   0: Anti-terminated x= 13(r) y= 16:       42 iter (ov3 kn2) 7/1.3 s [0.000]\n");
-  EXPECT_EQ(t.N, 1);
-  EXPECT_EQ(t.Y, 0);
-  EXPECT_EQ(t.I, 42);  // an anti-termination is not a step of its own
-  EXPECT_EQ(t.O, 3);
-  EXPECT_EQ(t.R, 1);
-  EXPECT_DOUBLE_EQ(t.simtime, 1.3);
-
-  ts.report.clear();
-  ts.console.clear();
   summary(test::writer(s), t);  // z = 0: no probability line
   EXPECT_EQ(ts.report.text(),
             "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 2 (0;0)\n"
             "===================================================================\n\n");
   EXPECT_EQ(ts.console.text(), "Resolve miss: 0  hit: 0 (0.00%)  Pseudoknots: 2 (0;0)\n");
   EXPECT_EQ(ts.html.text(), "");
-}
-
-TEST_F(ResultsTest, DisengagementCountsAsAStep) {
-  RunTotals t;
-  finish(s, 28, 10, 's', 9, 0, 0, 0.24);
-  tallyrun(s, t, true);
-  runresult(test::writer(s), t, 0, true);
-  EXPECT_EQ(ts.report.text(),
-            "   0:      Terminated at position x= 28(s) y= 10 after     10 iterations "
-            "(0 overruns, 0 knots) 7/0.2 s [1.000]\n");
-  EXPECT_EQ(ts.console.text(),
-            "   0:      Terminated x= 28(s) y= 10:       10 iter (ov0 kn0) 7/0.2 s [1.000]\n");
-  EXPECT_EQ(t.Y, 1);
-  EXPECT_EQ(t.I, 10);
-  EXPECT_EQ(t.S, 1);
 }
 
 TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {

@@ -207,48 +207,55 @@ void relations(Sim& s, int n) {
   s.rel.cells.assign(static_cast<size_t>((n + 1) * (n + 1)), RelationCell{});
 }
 
-TEST(Relations, SparseListsPresentQuadruplesAndTheFirstLargestCell) {
-  TestSim ts;
-  Sim& s = *ts;
-  twohelices(s);
-  addhelix(s, 11, 12, 14, 15);
-  s.p.outrel = 1;
-  relations(s, 3);
-  setquad(s.rel.at(1, 1).X, 3, 3, 8, 8);
-  setquad(s.rel.at(1, 2).L, 1, 2, 3, 4);
-  setquad(s.rel.at(1, 2).R, 5, 6, 7, 8);
-  setquad(s.rel.at(2, 3).Y, 10, 11, 12, 13);
-  setquad(s.rel.at(3, 1).L, -1, 1, 1, 1);
-  setquad(s.rel.at(3, 1).X, 2, 2, 2, 2);
-  setquad(s.rel.at(3, 3).X, 4, 5, 6, 7);
-  writereport(test::writer(s), outbit::helices);
-  const std::string text = ts.report.text();
-  const size_t at = text.find("RELATIONS\n");
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(text.substr(at),
-            "RELATIONS\n"
-            "  1) [1:X3-3,8-8] 2:L1-2,3-4:R5-6,7-8\n"
-            "  2) [] 3:Y10-11,12-13\n"
-            "  3) 1:L-1-1,1-1:X2-2,2-2 [3:X4-5,6-7]\n"
-            "Maximum co-relations 2 (1,2)\n");
-}
+// One quadruple of a relation cell: cell (i, j), its kind, its value.
+struct SetQuad {
+  int i, j;
+  char kind;  // 'L', 'R', 'X', 'Y'
+  Quad q;
+};
 
-TEST(Relations, SparseWithOnlyDiagonalCellsReportsZeroCorelations) {
-  TestSim ts;
-  Sim& s = *ts;
-  twohelices(s);
-  s.p.outrel = 1;
-  relations(s, 2);
-  setquad(s.rel.at(1, 1).X, 3, 3, 8, 8);
-  setquad(s.rel.at(2, 2).X, 3, 3, 8, 8);
-  setquad(s.rel.at(2, 2).L, 1, 1, 2, 2);
-  writereport(test::writer(s), outbit::helices);
-  const std::string text = ts.report.text();
-  EXPECT_EQ(text.substr(text.find("RELATIONS\n")),
-            "RELATIONS\n"
-            "  1) [1:X3-3,8-8]\n"
-            "  2) [2:L1-1,2-2:X3-3,8-8]\n"
-            "Maximum co-relations 0 (0,0)\n");
+TEST(Relations, SparseListsPresentQuadruplesAndTheFirstLargestCell) {
+  struct Case {
+    const char* name;
+    int n;  // helices (1 and 2 of twohelices, 3 added)
+    std::vector<SetQuad> quads;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {"diagonal in brackets, the first largest cell counted", 3,
+       {{1, 1, 'X', {3, 3, 8, 8}}, {1, 2, 'L', {1, 2, 3, 4}}, {1, 2, 'R', {5, 6, 7, 8}},
+        {2, 3, 'Y', {10, 11, 12, 13}}, {3, 1, 'L', {-1, 1, 1, 1}}, {3, 1, 'X', {2, 2, 2, 2}},
+        {3, 3, 'X', {4, 5, 6, 7}}},
+       "RELATIONS\n"
+       "  1) [1:X3-3,8-8] 2:L1-2,3-4:R5-6,7-8\n"
+       "  2) [] 3:Y10-11,12-13\n"
+       "  3) 1:L-1-1,1-1:X2-2,2-2 [3:X4-5,6-7]\n"
+       "Maximum co-relations 2 (1,2)\n"},
+      {"only diagonal cells: zero co-relations", 2,
+       {{1, 1, 'X', {3, 3, 8, 8}}, {2, 2, 'X', {3, 3, 8, 8}}, {2, 2, 'L', {1, 1, 2, 2}}},
+       "RELATIONS\n"
+       "  1) [1:X3-3,8-8]\n"
+       "  2) [2:L1-1,2-2:X3-3,8-8]\n"
+       "Maximum co-relations 0 (0,0)\n"},
+  };
+  for (const Case& c : cases) {
+    TestSim ts;
+    Sim& s = *ts;
+    twohelices(s);
+    if (c.n > 2) addhelix(s, 11, 12, 14, 15);
+    s.p.outrel = 1;
+    relations(s, c.n);
+    for (const SetQuad& q : c.quads) {
+      RelationCell& cell = s.rel.at(q.i, q.j);
+      Quad& into = q.kind == 'L' ? cell.L : q.kind == 'R' ? cell.R : q.kind == 'X' ? cell.X : cell.Y;
+      setquad(into, q.q.e1, q.q.e2, q.q.s1, q.q.s2);
+    }
+    writereport(test::writer(s), outbit::helices);
+    const std::string text = ts.report.text();
+    const size_t at = text.find("RELATIONS\n");
+    ASSERT_NE(at, std::string::npos) << c.name;
+    EXPECT_EQ(text.substr(at), c.want) << c.name;
+  }
 }
 
 TEST(Relations, FullGridHasFiveMoreBlanksAndTheRowNumberBeforeEveryFifthColumn) {
