@@ -74,15 +74,20 @@ TEST(SweepTool, TinyCaseExactText) {
   ASSERT_EQ(runs.size(), 11u);
   EXPECT_EQ(runs[0],
             "leader\tconc\tseed\trun\toutcome\tmark\tx\ty\titerations\toverruns\tknots\ttime\t"
-            "structure");
+            "structure\tmodel\tversion");
   EXPECT_EQ(runs[1],
             "trpL\t0\t2033235920\t0\tT\tr\t40\t107\t1637\t0\t0\t2.3681\t"
             "........................................((((...))))..((((........(((.....))).....)))"
-            ")...((((((.......))))))........");
-  EXPECT_EQ(runs[2].substr(0, runs[2].rfind('\t')),
-            "trpL\t0\t813131128\t1\tA\tr\t40\t111\t2147\t0\t0\t2.8221");
-  EXPECT_EQ(runs[10].substr(0, runs[10].rfind('\t')),
-            "trpL\t1\t1138953779\t4\tT\ts\t55\t107\t938\t0\t0\t2.7554");
+            ")...((((((.......))))))........\t\t2.8.3");
+  // the fields before the structure
+  auto head = [](const std::string& row) {
+    const auto f = fields(row);
+    std::string out;
+    for (size_t k = 0; k < 12 && k < f.size(); ++k) out += (k ? "\t" : "") + f[k];
+    return out;
+  };
+  EXPECT_EQ(head(runs[2]), "trpL\t0\t813131128\t1\tA\tr\t40\t111\t2147\t0\t0\t2.8221");
+  EXPECT_EQ(head(runs[10]), "trpL\t1\t1138953779\t4\tT\ts\t55\t107\t938\t0\t0\t2.7554");
 }
 
 TEST(SweepTool, ThreadsAndChunksChangeNoOutputByte) {
