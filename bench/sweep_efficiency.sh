@@ -1,39 +1,70 @@
 #!/usr/bin/env bash
-# Parallel efficiency of tolvane-sweep: the same grid with one thread and
-# with THREADS threads, side by side, on a grid of many more units than
-# cores (4 leaders x 10 concentrations x 20 blocks = 800 units). Checks that
-# both tables are identical, and prints
+# Parallel efficiency of tolvane-sweep, side by side with one thread, on the
+# workloads that used to leave cores idle, and the cost of small chunks:
+#   mixed     5 leaders (trpL, hisL, pheL, thrL and a 155-nt leader that costs
+#             about ten times trpL a run) x 8 concentrations x 40 runs
+#   onepoint  one point (trpL at 0.1) of POINTRUNS runs
+#   chunk     one point of 2000 trpL runs on one thread in chunks of 1 run
+#             against chunks of 1000: the per-run cost of a tiny chunk
+# For each: the tables of both sides must be identical, and
 #   efficiency = wall(1 thread) / (THREADS x wall(THREADS threads))
-# with the load average before and after (the machine may be shared), and
-#   busy = CPU seconds / (THREADS x wall), how much of the time the threads ran:
-# a busy fraction near 1 with a lower efficiency means each core got slower
-# (other work on the machine, shared caches, clock), not that threads waited.
-# Usage: bench/sweep_efficiency.sh [SWEEP_BINARY] [THREADS] [RUNS] [BLOCK]
-#        (defaults: build/release/tolvane-sweep, all cores, 500, 25)
+#   busy = CPU seconds / (THREADS x wall): near 1 with a lower efficiency
+#   means each core got slower (other work on the machine), not idle threads.
+# Usage: bench/sweep_efficiency.sh [SWEEP_BINARY] [THREADS] [POINTRUNS]
+#        (defaults: build/release/tolvane-sweep, 8, 200000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/release/tolvane-sweep}
-threads=${2:-$(nproc)}
-runs=${3:-500}
-block=${4:-25}
+threads=${2:-8}
+pointruns=${3:-200000}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-timed() {  # timed NAME THREADS: prints "wall-seconds cpu-seconds"
-  /usr/bin/time -f "%e %U %S" -o "$out/$1.time" "$bin" examples/leaders.fa --runs "$runs" \
-    --block "$block" --threads "$2" --quiet --tsv "$out/$1.tsv"
-  awk '{ print $1, $2 + $3 }' "$out/$1.time"
+# The 155-nt leader: a start codon, two Trp codons, 128 letters from a
+# 31-bit linear congruential generator started at 39595 (bits 16-17 pick
+# the letter), a GC stem and a U-run.
+lcg() {
+  local n=$1 x=$2 s="" letters=acgt i
+  for ((i = 0; i < n; ++i)); do
+    x=$(((x * 1103515245 + 12345) % 2147483648))
+    s+=${letters:$(((x >> 16) & 3)):1}
+  done
+  echo "$s"
+}
+{
+  cat examples/leaders.fa
+  echo ">syn155 aa=TRP"
+  echo "atgaaatggtgg$(lcg 128 39595)gcccgcctttttttt"
+} >"$out/five.fa"
+awk '/^>/ { p = ($1 == ">trpL") } p' examples/leaders.fa >"$out/trpL.fa"
+
+timed() {  # timed NAME THREADS ARGS...: prints "wall-seconds cpu-seconds"
+  local name=$1 t=$2
+  shift 2
+  /usr/bin/time -f "%e %U %S" -o "$out/$name.time" "$bin" "$@" --threads "$t" --quiet \
+    --tsv "$out/$name.tsv"
+  awk '{ print $1, $2 + $3 }' "$out/$name.time"
 }
 
-units=$((4 * 10 * ((runs + block - 1) / block)))
-echo "grid: examples/leaders.fa, 10 concentrations, $runs runs per point in blocks of $block: $units units"
+side() {  # side LABEL ARGS...: one thread against THREADS threads
+  local label=$1
+  shift
+  read -r w1 c1 < <(timed "$label-1" 1 "$@")
+  read -r wn cn < <(timed "$label-n" "$threads" "$@")
+  cmp -s "$out/$label-1.tsv" "$out/$label-n.tsv" && same=identical || same=DIFFERENT
+  printf '%-9s 1 thread %7.2f s, %d threads %7.2f s wall %7.2f s CPU: efficiency %.3f, busy %.3f; tables %s\n' \
+    "$label" "$w1" "$threads" "$wn" "$cn" "$(echo "$w1 / ($threads * $wn)" | bc -l)" \
+    "$(echo "$cn / ($threads * $wn)" | bc -l)" "$same"
+  [ "$same" = identical ]
+}
+
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-read -r w1 c1 < <(timed one 1)
-read -r wn cn < <(timed many "$threads")
+side mixed "$out/five.fa" --conc 0,0.02,0.05,0.1,0.2,0.5,1,5 --runs 40
+side onepoint "$out/trpL.fa" --conc 0.1 --runs "$pointruns"
+read -r wsmall _ < <(timed chunk1 1 "$out/trpL.fa" --conc 0.1 --runs 2000 --block 1)
+read -r wbig _ < <(timed chunk1000 1 "$out/trpL.fa" --conc 0.1 --runs 2000 --block 1000)
+cmp -s "$out/chunk1.tsv" "$out/chunk1000.tsv" && same=identical || same=DIFFERENT
+printf 'chunk     2000 runs, chunks of 1 %.2f s against chunks of 1000 %.2f s: %.3f times the per-run cost; tables %s\n' \
+  "$wsmall" "$wbig" "$(echo "$wsmall / $wbig" | bc -l)" "$same"
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
-cmp -s "$out/one.tsv" "$out/many.tsv" && same=identical || same=DIFFERENT
-printf '1 thread:   %8.2f s wall %8.2f s CPU\n' "$w1" "$c1"
-printf '%d threads: %8.2f s wall %8.2f s CPU\n' "$threads" "$wn" "$cn"
-printf 'speed-up %.2f, efficiency %.3f, busy %.3f; tables %s\n' "$(echo "$w1 / $wn" | bc -l)" \
-  "$(echo "$w1 / ($threads * $wn)" | bc -l)" "$(echo "$cn / ($threads * $wn)" | bc -l)" "$same"
 [ "$same" = identical ]

@@ -464,6 +464,21 @@ std::string strf(const char* fmt, ...) {
   return out;
 }
 
+void putint(std::string& out, long long v, int width) {
+  char digits[24];
+  int n = 0;
+  // Negated in unsigned arithmetic, so the most negative value is exact.
+  unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
+                               : static_cast<unsigned long long>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) digits[n++] = '-';
+  if (width > n) out.append(static_cast<size_t>(width - n), ' ');
+  while (n > 0) out += digits[--n];
+}
+
 void voutf(FILE* f, const char* fmt, va_list ap) {
   if (!f) return;
   Out out;

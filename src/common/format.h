@@ -11,6 +11,10 @@ namespace tolvane {
 // Formats into a string.
 std::string strf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vstrf(const char* fmt, va_list ap);
+// Appends v as "%*d" (or "%*lld") with this width writes it: right-aligned
+// in at least `width` characters, a '-' before a negative value. For the
+// report's fixed columns, without a format string to read.
+void putint(std::string& out, long long v, int width);
 // Writes to f (nothing when f is null).
 void outf(FILE* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void voutf(FILE* f, const char* fmt, va_list ap);

@@ -63,9 +63,10 @@ bool readint(const char*& t, int32_t& v) {
 
 // Reads a decimal real from the start of t: blanks, a sign, digits with an
 // optional fraction, an optional decimal exponent. Only this plain form is
-// read (no "inf", "nan" or hexadecimal); a text without digits reads as 0.
-// False when the value does not fit a double.
-bool readreal(const char* t, double& v) {
+// read (no "inf", "nan" or hexadecimal); a text without digits reads as 0
+// and leaves t where it was; otherwise t moves past the number. False when
+// the value does not fit a double.
+bool readreal(const char*& t, double& v) {
   const char* start = skipblanks(t);
   const char* p = start;
   if (*p == '+' || *p == '-') ++p;
@@ -88,6 +89,7 @@ bool readreal(const char* t, double& v) {
   }
   std::string text(start, p);
   v = std::strtod(text.c_str(), nullptr);
+  t = p;
   return std::isfinite(v);
 }
 
@@ -325,7 +327,7 @@ std::string allowed(const Option& o) {
       t += strf(", %g..%g", o.lo, o.hi);
       break;
     case Check::Generator:
-      t += ", 0, 1, 2, 3 or 5";
+      t += ", one of 0 1 2 3 5";
       break;
     case Check::NonZero:
       t += ", not 0";
@@ -422,31 +424,58 @@ std::vector<ParamProblem> checkparams(const Params& p) {
 
 namespace {
 
-// The problems of p that concern option o (the others were counted where
-// their arguments were read).
-bool refuses(const Params& p, const Option& o) {
+// The message of p's problem with option o; empty when there is none.
+std::string problemof(const Params& p, const Option& o) {
   for (const ParamProblem& q : checkparams(p))
-    if (q.key == o.key) return true;
-  return false;
+    if (q.key == o.key) return q.message;
+  return "";
+}
+
+// What the parser makes of one option argument: why it is refused (empty:
+// it is taken) and what is worth a warning.
+struct Verdict {
+  std::string why;
+  std::string warning;
+};
+
+// The value text as typed, when the number read from it is not all of it.
+std::string notanumber(std::string_view typed, const std::string& read) {
+  return "\"" + std::string(typed) + "\" is not a number; read as " + read;
+}
+
+// The value of a refused option with the note on its text.
+std::string withnote(std::string why, const std::string& note) {
+  return note.empty() ? why : why + " (" + note + ")";
 }
 
 // The -X list "pos1,len1,...": replaces any earlier list. A start of 0 (or
 // no number) ends it; an error ends it too, keeping the pairs before it.
-bool exclude(Params& p, const Option& o, const char* t) {
+// `t` is left where reading stopped.
+bool exclude(Params& p, const Option& o, const char*& t, std::string& why) {
   p.nex = 0;
   for (int k = 0; k < kMaxExcluded; ++k) p.exstart[k] = p.exend[k] = 0;
   while (p.nex < kMaxExcluded) {
     int32_t start = 0, len = 0;
-    if (!readint(t, start)) return false;
+    if (!readint(t, start)) {
+      why = "excluded segments: a start does not fit 32 bits";
+      return false;
+    }
     if (start == 0) return true;
-    if (*t != ',') return false;
+    if (*t != ',') {
+      why = "excluded segments are pos1,len1,...: a comma follows each start";
+      return false;
+    }
     ++t;
-    if (!readint(t, len)) return false;
+    if (!readint(t, len)) {
+      why = "excluded segments: a length does not fit 32 bits";
+      return false;
+    }
     const int k = p.nex;
     p.exstart[k] = start;
     p.exend[k] = static_cast<int>(std::min<int64_t>(int64_t{start} + len - 1, kMaxSeq + 1));
     ++p.nex;
-    if (refuses(p, o)) {
+    why = problemof(p, o);
+    if (!why.empty()) {
       p.exstart[k] = p.exend[k] = 0;
       --p.nex;
       return false;
@@ -457,65 +486,112 @@ bool exclude(Params& p, const Option& o, const char* t) {
   return true;
 }
 
-// Applies one option; false when it is refused (the record is then as it
-// was, but for a keepbad option's value).
-bool apply(Params& p, const Option& o, const char* value) {
+// Applies one option; the record is as it was when it is refused, but for
+// a keepbad option's value. `value` is the upper-cased text after the key,
+// `typed` the same text as it was given.
+Verdict apply(Params& p, const Option& o, const char* value, std::string_view arg) {
+  const std::string_view typed = arg.substr(1 + std::strlen(o.key));
+  Verdict v;
   Params trial = p;
   switch (o.kind) {
     case Kind::Int: {
-      int32_t v = 0;
-      if (!readint(value, v)) return false;
-      trial.*o.ifield = v;
-      const bool ok = !refuses(trial, o);
-      if (ok || o.keepbad) p.*o.ifield = v;
-      return ok;
+      const char* t = value;
+      int32_t n = 0;
+      if (!readint(t, n)) {
+        v.why = std::string(o.what) + ": the number does not fit 32 bits";
+        return v;
+      }
+      const std::string note = t != value && !*t ? "" : notanumber(typed, strf("%d", n));
+      trial.*o.ifield = n;
+      v.why = problemof(trial, o);
+      if (v.why.empty() || o.keepbad) p.*o.ifield = n;
+      if (v.why.empty() && !note.empty())
+        v.warning = std::string(arg) + ": " + note;
+      else
+        v.why = withnote(v.why, note);
+      return v;
     }
-    case Kind::Real: {
-      double v = 0;
-      if (!readreal(value, v)) return false;
-      trial.*o.dfield = v;
-      if (refuses(trial, o)) return false;
-      p.*o.dfield = v;
-      return true;
+    case Kind::Real:
+    case Kind::Qfactor: {
+      const char* t = value;
+      double x = 0;
+      if (!readreal(t, x)) {
+        v.why = std::string(o.what) + ": the number is too large";
+        return v;
+      }
+      const std::string note = t != value && !*t ? "" : notanumber(typed, strf("%g", x));
+      if (o.kind == Kind::Real) {
+        trial.*o.dfield = x;
+      } else if (x != 0) {
+        // 0 changes nothing; a positive value also sets the q-factor bit.
+        trial.qf = x;
+        trial.rateformula |= 2;
+      }
+      v.why = problemof(trial, o);
+      if (!v.why.empty()) {
+        v.why = withnote(v.why, note);
+        return v;
+      }
+      p = trial;
+      if (!note.empty()) v.warning = std::string(arg) + ": " + note;
+      return v;
     }
     case Kind::Append:
-      if (*value) return false;
-      p.append = 1;
-      return true;
+      if (*value)
+        v.why = "-A takes no value";
+      else
+        p.append = 1;
+      return v;
     case Kind::Simple:
       p.*o.ifield = 1;
-      return true;
+      return v;
     case Kind::Amino: {
       const int k = aminoacid(value);
-      if (k < 0) return false;
+      if (k < 0) {
+        v.why = "no amino acid name holds \"" + std::string(typed) + "\" (" + kAminoAcids + ")";
+        return v;
+      }
       p.*o.ifield = k;
-      return true;
+      const size_t at = std::string_view(kAminoAcids).find(value);
+      if (!*value || at % 4 != 0 || std::strlen(value) > 3)
+        v.warning =
+            std::string(arg) + " selects " + aminoacidname(k) + "; give the three-letter name";
+      return v;
     }
-    case Kind::Exclude:
-      return exclude(p, o, value);
-    case Kind::Qfactor: {
-      // 0 changes nothing; a positive value also sets the q-factor bit.
-      double v = 0;
-      if (!readreal(value, v)) return false;
-      if (v == 0) return true;
-      trial.qf = v;
-      trial.rateformula |= 2;
-      if (refuses(trial, o)) return false;
-      p.qf = trial.qf;
-      p.rateformula = trial.rateformula;
-      return true;
+    case Kind::Exclude: {
+      const char* t = value;
+      if (exclude(p, o, t, v.why) && *t)
+        v.warning = std::string(arg) + ": the list ends before \"" +
+                    std::string(typed.substr(static_cast<size_t>(t - value))) +
+                    "\", which is ignored";
+      return v;
     }
     case Kind::HelpLine:
       break;
   }
-  return false;
+  v.why = "no such option";
+  return v;
 }
 
-// One option argument, already upper-cased; false when it is refused.
-bool option(Params& p, const std::string& arg) {
-  const char* rest = arg.c_str() + 1;
-  const Option* o = lookup(rest);
-  return o && apply(p, *o, rest + std::strlen(o->key));
+// Whether `word`, given after the option's letters and a blank, looks like
+// the value the option reads ("-D LEU", "-I 20000").
+bool looksvalue(const Option& o, const char* word) {
+  switch (o.kind) {
+    case Kind::Amino: {
+      std::string up(word);
+      for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return up.size() <= 3 && aminoacid(up) >= 0;
+    }
+    case Kind::Int:
+    case Kind::Real:
+    case Kind::Exclude:
+    case Kind::Qfactor: {
+      const char* t = word + (*word == '+' || *word == '-');
+      return isdigitc(*t) || (*t == '.' && isdigitc(t[1]));
+    }
+    default:
+      return false;
+  }
 }
 
 // The built-in default as the help line shows it.
@@ -565,19 +641,24 @@ bool isoption(const char* a) {
 }
 
 // stem + suffix into name, unless it is too long (then an error).
-void derive(std::string& name, const std::string& stem, const char* suffix, int& errors) {
+void derive(std::string& name, const std::string& stem, const char* suffix, int& errors,
+            FILE* errout) {
   std::string full = stem + suffix;
-  if (full.size() > kMaxFileName)
+  if (full.size() > kMaxFileName) {
+    outf(errout, "%s: the derived file name is longer than %zu characters\n", full.c_str(),
+         kMaxFileName);
     ++errors;
-  else
+  } else {
     name = full;
+  }
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------ parseargs
 
-int parseargs(Params& p, int argc, const char* const* argv, FILE* console, Clock now) {
+int parseargs(Params& p, int argc, const char* const* argv, FILE* console, Clock now,
+              FILE* errout) {
   if (argc <= 1 || !argv[1] || helprequest(argv[1])) {
     printhelp(console);
     return -1;
@@ -585,30 +666,56 @@ int parseargs(Params& p, int argc, const char* const* argv, FILE* console, Clock
 
   int errors = 0;
   int names = 0;
+  auto refuse = [&](const char* arg, const std::string& why) {
+    outf(errout, "%s: %s\n", arg, why.c_str());
+    ++errors;
+  };
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (!arg) continue;
     size_t len = std::strlen(arg);
     if (isoption(arg)) {
       if (len > kMaxArgument) {
-        ++errors;
+        refuse(arg, strf("longer than %zu characters", kMaxArgument));
         continue;
       }
       std::string up(arg);
       for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (!option(p, up)) ++errors;
+      const Option* o = lookup(up.c_str() + 1);
+      if (!o) {
+        const bool conventional =
+            std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0;
+        refuse(arg, conventional ? "taken only as the first argument"
+                                 : "no such option (tolvane -h lists them)");
+        continue;
+      }
+      const size_t keylen = std::strlen(o->key);
+      Verdict v = apply(p, *o, up.c_str() + 1 + keylen, arg);
+      // "-D LEU": the value was meant to follow, but is a file name.
+      const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+      if (up.size() == 1 + keylen && next && !isoption(next) && looksvalue(*o, next))
+        v.warning = strf(
+            "%s %s: the value follows the option letters directly (%s%s): \"%s\" "
+            "is read as a file name",
+            arg, next, arg, next, next);
+      if (!v.why.empty()) {
+        if (o->ifield == &Params::minhelix && up.size() == 2)
+          v.why += "; -h asks for the help text only as the first argument";
+        refuse(arg, v.why);
+      }
+      if (!v.warning.empty()) outf(errout, "warning: %s\n", v.warning.c_str());
       continue;
     }
     if (names >= 2) {
       outf(console, "Extra name \"%s\" in arguments\n\n", arg);
-      ++errors;
+      refuse(arg, "a third file name (tolvane takes infile and outfile)");
       continue;
     }
     // A name keeps its place (first: input, second: report) even when it is
     // too long to be taken.
     std::string& slot = names++ == 0 ? p.infile : p.outfile;
     if (len > kMaxFileName) {
-      ++errors;
+      refuse(arg, strf("a file name longer than %zu characters", kMaxFileName));
       continue;
     }
     slot = arg;
@@ -625,13 +732,16 @@ int parseargs(Params& p, int argc, const char* const* argv, FILE* console, Clock
     while (skip < 2 && skip < p.infile.size() && p.infile[skip] == '.') ++skip;
     size_t dot = p.infile.rfind('.');
     std::string stem = dot != std::string::npos && dot >= skip ? p.infile.substr(0, dot) : p.infile;
-    if (p.outfile.empty()) derive(p.outfile, stem, ".out", errors);
-    if (p.eqmode() || p.html != 0) derive(p.htmlfile, stem, ".html", errors);
+    if (p.outfile.empty()) derive(p.outfile, stem, ".out", errors, errout);
+    if (p.eqmode() || p.html != 0) derive(p.htmlfile, stem, ".html", errors, errout);
   }
 
   // The combinations; each option's own range was checked where it was read.
   for (const ParamProblem& q : checkparams(p))
-    if (q.key.empty()) ++errors;
+    if (q.key.empty()) {
+      outf(errout, "%s\n", q.message.c_str());
+      ++errors;
+    }
 
   if (errors == 0) return 0;
   outf(console, "%d error(s) in command arguments\n", errors);

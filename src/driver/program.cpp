@@ -108,7 +108,7 @@ Outcome readsequence(const std::string& filename, Sequence& seq, FILE* console, 
   bool failed = std::ferror(f) != 0;
   // Only the first line is used: a sequence wrapped over several lines
   // is worth a warning once that line is taken.
-  const int more = failed || full ? 0 : morelines(f);
+  const MoreLines more = failed || full ? MoreLines{} : morelines(f);
   std::fclose(f);
   if (failed) return cannotopen(name, console);
 
@@ -128,8 +128,9 @@ Outcome readsequence(const std::string& filename, Sequence& seq, FILE* console, 
     }
     return failure(Status::badinput, message);
   }
-  if (more > 0)
-    outf(errout, "warning: %s: only the first line is read (%d more lines)\n", name, more);
+  if (more.count > 0)
+    outf(errout, "warning: %s: only the first line is read (%s%d more lines)\n", name,
+         more.atleast ? "at least " : "", more.count);
   return {};
 }
 
@@ -176,8 +177,17 @@ Sinks programsinks(const Params& p, const OutputFiles& files, const ProgramIO& i
 // ------------------------------------------------------------------ runprogram
 
 int runprogram(int argc, const char* const* argv, const ProgramIO& io) {
+  // The conventional requests, as the first argument only.
+  if (argc >= 2 && argv[1] && std::strcmp(argv[1], "--help") == 0) {
+    printhelp(io.console);
+    return 0;
+  }
+  if (argc >= 2 && argv[1] && std::strcmp(argv[1], "--version") == 0) {
+    outf(io.console, "tolvane %s\n", kVersion);
+    return 0;
+  }
   Params p;
-  const int r = parseargs(p, argc, argv, io.console, io.now);
+  const int r = parseargs(p, argc, argv, io.console, io.now, io.errout);
   if (r != 0) return exitstatus(r);
 
   Sequence seq;

@@ -17,6 +17,7 @@
 #include "helix/findhelices.h"
 #include "helix/helixrelation.h"
 #include "helix/urun.h"
+#include "helix/window.h"
 #include "kinetics/recorder.h"
 #include "kinetics/rng.h"
 #include "kinetics/runloop.h"
@@ -70,16 +71,11 @@ Outcome buildmodel(Sim& s, FILE* console) {
   const Params& p = s.p;
   const bool eq = p.eqmode();
   if (!eq) uruns(p, s.seq, s.urun);
-  if (Outcome found = findhelices(p, s.seq, s.helices, Excluded::ignored); !found.ok()) {
-    outf(console, "%s\n", found.message.c_str());
-    return found;
+  if (Outcome built = helixmodel(p, s.seq, Excluded::ignored, s.helices, s.inv, s.rel);
+      !built.ok()) {
+    outf(console, "%s\n", built.message.c_str());
+    return built;
   }
-  if (s.helices.count() == 0) {
-    outf(console, "No helices found\n");
-    return failure(Status::nohelices, "No helices found");
-  }
-  involvement(s.seq, s.helices, s.inv);
-  helixrelation(p, s.helices, s.rel);
   if (!eq) (void)solution(s.fmodel, p.minhypo, p.minloop);  // builds the table of roots
   sorthelices(s.helices, p.sort);
   return {};

@@ -60,7 +60,12 @@ Outcome rebuildhelices(const Params& p, const Sequence& seq, HelixTable& helices
   std::swap(old, helices);
   rel.clear();
   helices.clear();
-  if (Outcome found = findhelices(p, seq, helices, Excluded::honoured); !found.ok()) return found;
+  return helixmodel(p, seq, Excluded::honoured, helices, inv, rel);
+}
+
+Outcome helixmodel(const Params& p, const Sequence& seq, Excluded excluded, HelixTable& helices,
+                   InvolvementIndex& inv, RelationMatrix& rel) {
+  if (Outcome found = findhelices(p, seq, helices, excluded); !found.ok()) return found;
   if (helices.count() == 0) return failure(Status::nohelices, "No helices found");
   involvement(seq, helices, inv);
   helixrelation(p, helices, rel);

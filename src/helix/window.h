@@ -5,6 +5,7 @@
 #include "common/params.h"
 #include "common/sequence.h"
 #include "common/status.h"
+#include "helix/findhelices.h"
 #include "helix/helix.h"
 #include "helix/relation.h"
 
@@ -36,9 +37,14 @@ void buildwindowindex(const HelixTable& helices, int HH, WindowIndex& index);
 // helices and HH the list comes from its sets (the same list).
 int selectwindow(Window& win, const HelixTable& helices, int HH,
                  const WindowIndex* index = nullptr);
-// Rebuilds the helix model with the excluded segments honoured: the table,
-// its involvement index and relations; `old` receives the table replaced.
-// Fails with toomanyhelices or nohelices.
+// The helix model of seq: the table of helices (the excluded segments
+// ignored or honoured), its involvement index and its relations. The one
+// builder, at the start and at re-establishment. Fails with toomanyhelices
+// or nohelices ("No helices found").
+Outcome helixmodel(const Params& p, const Sequence& seq, Excluded excluded, HelixTable& helices,
+                   InvolvementIndex& inv, RelationMatrix& rel);
+// Rebuilds the helix model with the excluded segments honoured; `old`
+// receives the table replaced. Fails as helixmodel.
 Outcome rebuildhelices(const Params& p, const Sequence& seq, HelixTable& helices,
                        InvolvementIndex& inv, RelationMatrix& rel, HelixTable& old);
 

@@ -95,7 +95,6 @@ void Reporter::windowready() {
   }
   if (pol.resolutiontime) {
     outf(report, "   Macrostate resolution: %.0f s\n", static_cast<double>(now() - windowstart));
-    if (report) std::fflush(report);
   }
 }
 

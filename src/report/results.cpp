@@ -91,7 +91,9 @@ void runresult(Reporter& w, const RunTotals& t, int r, bool terminated) {
              "overruns, %d knots) %.0f/%.1f s</span><br><br>",
              s.win.xwin, run.mark, s.win.ywin, steps, run.overruns, run.knots, secs, run.simtime);
     }
+    // The window lines and the trace are buffered until here.
     if (w.report) std::fflush(w.report);
+    if (w.console) std::fflush(w.console);
   }
 }
 

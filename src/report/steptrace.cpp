@@ -1,5 +1,6 @@
 // The step trace (-O32): the report takes counts and absolute rates, the
-// console the fractions only.
+// console the fractions only. Both are buffered: they are flushed at the
+// end of each run.
 //
 // Sections: helpers; the step; F's terms; the shifts.
 #include "report/steptrace.h"
@@ -52,9 +53,6 @@ void traceneighbours(Reporter& w, const Macrostate& m, double total) {
   }
 }
 
-void flushreport(Reporter& w) {
-  if (w.report) std::fflush(w.report);
-}
 
 }  // namespace
 
@@ -100,7 +98,6 @@ void tracedraw(Reporter& w, const Macrostate& m, double eta, double xi) {
   if (!s.p.eqmode()) outf(w.report, " eta=%.4f xi=%.4f\n", eta, xi);
   outf(w.console, "\n");
   tracediagram(w, m);
-  flushreport(w);
 }
 
 // ---- F's terms -------------------------------------------------------------
@@ -125,7 +122,6 @@ void tracepolymerase(Reporter& w) {
        win.ywin + polylen);
   outf(w.console, "%05d) Polymerase shifts per nucleotide (x=%d y=%d z=%d)\n", s.run.events,
        win.xwin, win.ywin, win.ywin + polylen);
-  flushreport(w);
 }
 
 void tracedisengage(Reporter& w) {
@@ -133,7 +129,6 @@ void tracedisengage(Reporter& w) {
   const int front = s.win.ywin + s.p.polylen;
   outf(w.report, "%05d) Polymerase disengages from position %d\n", s.run.events + 1, front);
   outf(w.console, "%05d) Polymerase disengages from position %d\n", s.run.events + 1, front);
-  flushreport(w);
 }
 
 void traceribosome(Reporter& w) {
@@ -144,7 +139,6 @@ void traceribosome(Reporter& w) {
        win.xwin);
   outf(w.console, "%05d) Ribosome shifts per codon (c=%d x=%d y=%d)\n", s.run.events,
        win.xwin - ribolen, win.xwin, win.ywin);
-  flushreport(w);
 }
 
 void traceovertake(Reporter& w) {
@@ -152,7 +146,6 @@ void traceovertake(Reporter& w) {
   const Window& win = s.win;
   outf(w.report, "Ribosome overtakes polymerase (x=%d y=%d)\n", win.xwin, win.ywin);
   outf(w.console, "Ribosome overtakes polymerase (x=%d y=%d)\n", win.xwin, win.ywin);
-  flushreport(w);
 }
 
 }  // namespace tolvane

@@ -239,10 +239,28 @@ void windowstats(Reporter& w) {
   }
   const Window& win = s.win;
   const RunState& r = s.run;
-  outf(w.report, "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n", win.xwin, win.ywin, win.wlen,
-       win.count(), s.store.macrocount, s.store.microcount, r.diag, knots, r.changes, peak,
-       w.walltime, r.simtime);
-  if (w.report) std::fflush(w.report);
+  if (w.report) {
+    // "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n", the integers without
+    // a format string: this line is written at every window.
+    std::string line;
+    line.reserve(96);
+    putint(line, win.xwin, 3);
+    line += ' ';
+    putint(line, win.ywin, 4);
+    putint(line, win.wlen, 4);
+    line += ' ';
+    putint(line, win.count(), 4);
+    putint(line, s.store.macrocount, 6);
+    putint(line, s.store.microcount, 6);
+    line += ' ';
+    putint(line, r.diag, 4);
+    line += ' ';
+    putint(line, knots, 4);
+    putint(line, r.changes, 6);
+    putint(line, peak, 6);
+    line += strf("%9.1f%10.3f\n", w.walltime, r.simtime);
+    std::fwrite(line.data(), 1, line.size(), w.report);
+  }
   if (runsof(s.p) <= 1)
     outf(w.console, "x=%3d y=%4d l=%4d #h=%3d M=%5d m=%5d d=%2d kn=%2d #i=%5d q=%5d t=%.0f/%.1f\n",
          win.xwin, win.ywin, win.wlen, win.count(), s.store.macrocount, s.store.microcount, r.diag, knots,
@@ -274,7 +292,8 @@ void writereport(Reporter& w, int mode) {
     if (mode & outbit::helices) helixsection(w);
     if (mode & outbit::windowlist) windowhelices(w);
   }
-  if (w.report) std::fflush(w.report);
+  // Buffered: the report is flushed at the header, at the end of each run
+  // and at the end (results.cpp), not at every window.
 }
 
 }  // namespace tolvane

@@ -49,7 +49,6 @@ void macrotrace(const Reporter& w, int flags, const Macrostate& m) {
       }
     }
   }
-  if (w.report) std::fflush(w.report);
 }
 
 void tracediagram(const Reporter& w, const Macrostate& m) {

@@ -1,6 +1,6 @@
 // tolvane-sweep: attenuation curves for many leaders, on all cores.
 //
-// Sections: the command line; outputs; progress; main.
+// Sections: the command line; the plan; outputs; progress; running; main.
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,12 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/params.h"
 #include "sweep/grid.h"
+#include "sweep/outputs.h"
 #include "sweep/records.h"
+#include "sweep/resume.h"
 #include "sweep/svg.h"
 #include "sweep/sweep.h"
 #include "sweep/tables.h"
@@ -25,7 +29,7 @@ namespace {
 using namespace tolvane::sweep;
 
 // Exit statuses.
-constexpr int kBadInput = 1;   // a file or record is bad, or an output cannot be written
+constexpr int kBadInput = 1;   // a file or record is bad, an output cannot be written, no memory
 constexpr int kBadUsage = 2;   // the command line is bad
 constexpr int kSimFailed = 3;  // a simulation ended with an error
 // An interruption exits with 128 + the signal (130 for Ctrl-C).
@@ -74,56 +78,262 @@ chi-square, or the exact test for small expected counts), Holm-adjusted over the
 leaders, is below --alpha; only then are its switch concentration and 95% bootstrap
 interval given and drawn (the formulas: man tolvane-sweep, STATISTICS).
 
-Exit status: 0 done; 1 bad input file or record, a leader without helices, or an
-output cannot be written (nothing simulated); 2 bad command line; 3 a simulation failed; 130 interrupted
-by Ctrl-C (143 by SIGTERM): the tables then hold the complete rows only.)";
+Precision on demand: --ci-width W runs each point in rounds of --min-runs runs,
+in run order, until its 95% Wilson interval is at most W wide or it has
+--max-runs runs; the runs column says how many it took.
+
+Outputs are written as NAME.partial (the table of points and the runs table,
+locked) or under a temporary name, and renamed when complete. An interrupted
+sweep leaves the .partial files: the same command with --resume simulates only
+the rows that are missing and ends with the same files as an uninterrupted one.
+
+Exit status: 0 done; 1 bad input file or record, a leader without helices, an
+output that cannot be written (the first failed write stops the sweep), or no
+memory; 2 bad command line; 3 a simulation failed; 130 interrupted by Ctrl-C
+(143 by SIGTERM): the .partial tables then hold the complete rows only.)";
 
 struct Cli {
   std::vector<std::string> files;
   std::string conc = kDefaultGrid;
   int64_t runs = 1000;
   int64_t block = 0;
-  uint64_t seed = kDefaultSeed;
+  std::string seed = std::to_string(kDefaultSeed);
   bool commonseed = false;
   int threads = 0;
   std::string aa;
   std::string tsv, summary, runstsv, svg;
-  bool progress = false, quiet = false;
+  bool progress = false, quiet = false, resume = false;
+  double ciwidth = 0;
+  int64_t minruns = 100, maxruns = 100000;
   std::vector<std::string> model;
   double alpha = kDefaultAlpha;
   std::string title, size;
+  PlotOptions plotting;
+  SweepConfig config;
 };
 
-// ------------------------------------------------------------------- outputs
-
-struct Output {
-  std::string name;  // empty: standard output
-  FILE* f = nullptr;
-};
-
-bool openoutput(Output& o, const std::string& name) {
-  o.name = name;
-  o.f = std::fopen(name.c_str(), "w");
-  if (!o.f) {
-    complain(name + ": cannot open for writing (" + std::strerror(errno) + ")");
-    return false;
+// A seed: a whole number 0..2^64-1, written in decimal.
+bool parseseed(const std::string& text, uint64_t& seed) {
+  if (text.empty() || text.size() > 20) return false;
+  unsigned __int128 v = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + static_cast<unsigned>(ch - '0');
   }
+  if (v > UINT64_MAX) return false;
+  seed = static_cast<uint64_t>(v);
   return true;
 }
 
-bool put(Output& o, const std::string& text) {
-  if (!o.f) return true;
-  std::fwrite(text.data(), 1, text.size(), o.f);
-  return std::fflush(o.f) == 0 && !std::ferror(o.f);
+// Fills c from the command line; a status to end with, or nothing to go on.
+std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
+  // Everything after the first "--" is tolvane's.
+  std::vector<char*> own;
+  for (int k = 0; k < argc; ++k) {
+    if (k > 0 && std::string(argv[k]) == "--") {
+      for (int j = k + 1; j < argc; ++j) c.model.push_back(argv[j]);
+      break;
+    }
+    own.push_back(argv[k]);
+  }
+
+  CLI::App app{
+      "tolvane-sweep: termination probability against amino-acid concentration for "
+      "many leaders, with 95% Wilson intervals, tables and plots.\n"
+      "tolvane-sweep [OPTIONS] FILE... [-- TOLVANE-MODEL-OPTIONS...]",
+      "tolvane-sweep"};
+  app.set_version_flag("--version", std::string("tolvane-sweep ") + tolvane::kVersion);
+  app.add_option("FILE", c.files, "FASTA or single-line sequence files (- is standard input)")
+      ->required();
+  app.add_option("--conc", c.conc,
+                 "concentrations (-C): a list 0,0.1,1 and/or log:FROM:TO:N ranges, e.g. "
+                 "0,log:0.01:20:10")
+      ->capture_default_str();
+  CLI::Option* runs = app.add_option("--runs", c.runs, "runs per point (at most 1000000000)")
+                          ->capture_default_str()
+                          ->check(CLI::PositiveNumber);
+  app.add_option("--block", c.block,
+                 "runs per chunk of work (0: chosen by the sweep); changes no result")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", c.seed, "base seed of the run seeds, 0 to 18446744073709551615")
+      ->capture_default_str();
+  app.add_flag("--common-seed", c.commonseed,
+               "the same seeds at every concentration of a leader (common random numbers)");
+  app.add_option("--threads", c.threads, "worker threads (0: all cores)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, kMaxThreads));
+  app.add_option("--aa", c.aa,
+                 "regulating amino acids of records without aa=, e.g. THR,ILE "
+                 "(default TRP)");
+  CLI::Option* width =
+      app.add_option("--ci-width", c.ciwidth,
+                     "precision on demand: run each point until its 95% interval is at most "
+                     "this wide (0 < W < 1)");
+  CLI::Option* minruns =
+      app.add_option("--min-runs", c.minruns, "with --ci-width: runs of each round")
+          ->capture_default_str();
+  CLI::Option* maxruns =
+      app.add_option("--max-runs", c.maxruns, "with --ci-width: the most runs of a point")
+          ->capture_default_str();
+  app.add_option("--tsv", c.tsv, "the table of points (default: standard output)");
+  app.add_option("--summary", c.summary,
+                 "one row per leader: response test, lowest, highest, switch with its interval");
+  app.add_option("--runs-tsv", c.runstsv, "one row per run, with its seed and final structure");
+  app.add_option("--svg", c.svg, "the plot, one panel per leader");
+  app.add_option("--alpha", c.alpha,
+                 "level of the response test, Holm-adjusted over the leaders (0 < alpha < 1)")
+      ->capture_default_str();
+  app.add_option("--title", c.title, "the plot's title");
+  app.add_option("--size", c.size, "the plot's size in pixels, WxH (e.g. 1000x800)");
+  app.add_flag("--resume", c.resume,
+               "go on with the NAME.partial tables an interrupted sweep left (same options)");
+  app.add_flag("--progress", c.progress, "show progress even when standard error is no terminal");
+  app.add_flag("--quiet", c.quiet, "no progress line, no warnings");
+  app.footer(kFooter);
+
+  try {
+    app.parse(static_cast<int>(own.size()), own.data());
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    complain(e.what() + std::string(" (tolvane-sweep --help shows the options; tolvane's "
+                                    "model options go after --)"));
+    return kBadUsage;
+  }
+  auto usage = [](const std::string& message) {
+    complain(message);
+    return kBadUsage;
+  };
+  if (width->count() && runs->count()) return usage("--ci-width and --runs: give one of them");
+  if (!width->count() && (minruns->count() || maxruns->count()))
+    return usage("--min-runs and --max-runs go with --ci-width");
+  if (width->count() && !(c.ciwidth > 0 && c.ciwidth < 1))
+    return usage("--ci-width must lie between 0 and 1 (the width of a 95% interval)");
+  if (c.resume && (c.tsv.empty() || c.tsv == "-"))
+    return usage("--resume goes on with the table's NAME.partial: give --tsv NAME");
+  if (!(c.alpha > 0 && c.alpha < 1)) return usage("--alpha must lie between 0 and 1 (exclusive)");
+  c.plotting.alpha = c.alpha;
+  c.plotting.title = c.title;
+  if (!c.size.empty() && !parsesize(c.size, c.plotting.width, c.plotting.height))
+    return usage("--size " + c.size + ": give the width and height in pixels, e.g. 1000x800");
+  for (const auto& [option, name] : std::vector<std::pair<std::string, std::string>>{
+           {"--summary", c.summary}, {"--runs-tsv", c.runstsv}, {"--svg", c.svg}})
+    if (name == "-") return usage(option + " -: only the table of points (--tsv) goes to standard output");
+  if (c.tsv == "-") c.tsv.clear();
+
+  SweepConfig& config = c.config;
+  if (!parseseed(c.seed, config.seed))
+    return usage("--seed " + c.seed + ": a whole number from 0 to 18446744073709551615");
+  config.runs = c.runs;
+  config.block = c.block;
+  config.commonseed = c.commonseed;
+  config.threads = c.threads;
+  config.model = c.model;
+  config.keepruns = !c.runstsv.empty();
+  if (width->count()) {
+    config.ciwidth = c.ciwidth;
+    config.minruns = c.minruns;
+    config.maxruns = c.maxruns;
+  }
+  try {
+    config.grid = parsegrid(c.conc);
+  } catch (const SweepError& e) {
+    return usage(e.what());
+  }
+  try {
+    if (!c.aa.empty()) config.aa = parseaminoacids(c.aa);
+  } catch (const SweepError& e) {
+    return usage(std::string("--aa: ") + e.what());
+  }
+  const std::string clash = clashes({{"--tsv", c.tsv},
+                                     {"--summary", c.summary},
+                                     {"--runs-tsv", c.runstsv},
+                                     {"--svg", c.svg}},
+                                    c.files);
+  if (!clash.empty()) return usage(clash);
+  return std::nullopt;
 }
 
-bool closeoutput(Output& o) {
-  if (!o.f) return true;
-  bool ok = std::fflush(o.f) == 0 && !std::ferror(o.f);
-  if (o.f != stdout) ok = std::fclose(o.f) == 0 && ok;
-  o.f = nullptr;
-  if (!ok) complain((o.name.empty() ? std::string("standard output") : o.name) + ": write failed");
-  return ok;
+// ------------------------------------------------------------------ the plan
+
+// The records read and the plan checked; a status to end with on failure.
+std::optional<int> makeplan(const Cli& c, Plan& plan) {
+  try {
+    const std::vector<Record> records = readinputs(c.files);
+    plan = makeplan(records, c.config);
+    if (!c.svg.empty()) checkplotsize(plan.leaders.size(), modeltext(plan.model), c.plotting);
+  } catch (const SweepError& e) {
+    complain(e.what());
+    return e.problem == Problem::usage ? kBadUsage : kBadInput;
+  }
+  if (!c.quiet)
+    for (const std::string& w : plan.warnings) complain("warning: " + w);
+  return std::nullopt;
+}
+
+// ------------------------------------------------------------------- outputs
+
+struct Outputs {
+  OutputFile tsv, summary, runs, svg;
+  std::vector<OutputFile*> all() { return {&tsv, &summary, &runs, &svg}; }
+  std::string failure() {
+    for (OutputFile* o : all())
+      if (!o->error().empty()) return o->error();
+    return "";
+  }
+  void abandon() {
+    for (OutputFile* o : all()) o->abandon();
+  }
+};
+
+// Every output opened (nothing under a final name is touched) and, with
+// --resume, what the .partial tables already hold; a status on failure.
+std::optional<int> openoutputs(const Cli& c, const Plan& plan, Outputs& out, Resumed& resumed) {
+  bool ok = true;
+  if (c.tsv.empty())
+    out.tsv.openstdout("--tsv");
+  else
+    ok = out.tsv.open("--tsv", c.tsv, true);
+  if (ok && !c.runstsv.empty()) ok = out.runs.open("--runs-tsv", c.runstsv, true);
+  if (ok && !c.summary.empty()) ok = out.summary.open("--summary", c.summary, false);
+  if (ok && !c.svg.empty()) ok = out.svg.open("--svg", c.svg, false);
+  if (!ok) {
+    complain(out.failure());
+    out.abandon();
+    return kBadInput;
+  }
+  std::string table, runs;
+  if (c.resume) {
+    if (!out.tsv.readall(table) || (out.runs.isopen() && !out.runs.readall(runs))) {
+      complain(out.failure());
+      out.abandon();
+      return kBadInput;
+    }
+    try {
+      resumed = resumefrom(plan, table, out.runs.isopen() ? &runs : nullptr, c.tsv);
+    } catch (const SweepError& e) {
+      complain(e.what());
+      out.abandon();
+      return kBadUsage;
+    }
+  }
+  // Only now is anything emptied or cut back.
+  if (!c.tsv.empty()) ok = resumed.tablebytes ? out.tsv.truncate(static_cast<long>(resumed.tablebytes))
+                                              : out.tsv.empty() && out.tsv.put(pointheader());
+  else
+    ok = out.tsv.put(pointheader());
+  if (ok && out.runs.isopen())
+    ok = resumed.runsbytes ? out.runs.truncate(static_cast<long>(resumed.runsbytes))
+                           : out.runs.empty() && out.runs.put(runheader());
+  if (!ok) {
+    complain(out.failure());
+    out.abandon();
+    return kBadInput;
+  }
+  return std::nullopt;
 }
 
 // ------------------------------------------------------------------ progress
@@ -160,167 +370,10 @@ struct ProgressLine {
   }
 };
 
-// ---------------------------------------------------------------------- main
+// ------------------------------------------------------------------ running
 
-int sweepmain(int argc, char** argv) {
-  Cli c;
-  // Everything after the first "--" is tolvane's.
-  std::vector<char*> own;
-  for (int k = 0; k < argc; ++k) {
-    if (k > 0 && std::string(argv[k]) == "--") {
-      for (int j = k + 1; j < argc; ++j) c.model.push_back(argv[j]);
-      break;
-    }
-    own.push_back(argv[k]);
-  }
-
-  CLI::App app{
-      "tolvane-sweep: termination probability against amino-acid concentration for "
-      "many leaders, with 95% Wilson intervals, tables and plots.\n"
-      "tolvane-sweep [OPTIONS] FILE... [-- TOLVANE-MODEL-OPTIONS...]",
-      "tolvane-sweep"};
-  app.set_version_flag("--version", std::string("tolvane-sweep ") + tolvane::kVersion);
-  app.add_option("FILE", c.files, "FASTA or single-line sequence files (- is standard input)")
-      ->required();
-  app.add_option("--conc", c.conc,
-                 "concentrations (-C): a list 0,0.1,1 and/or log:FROM:TO:N ranges, e.g. "
-                 "0,log:0.01:20:10")
-      ->capture_default_str();
-  app.add_option("--runs", c.runs, "runs per point")
-      ->capture_default_str()
-      ->check(CLI::PositiveNumber);
-  app.add_option("--block", c.block,
-                 "runs per chunk of work (0: chosen by the sweep); changes no result")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", c.seed, "base seed of the run seeds")->capture_default_str();
-  app.add_flag("--common-seed", c.commonseed,
-               "the same seeds at every concentration of a leader (common random numbers)");
-  app.add_option("--threads", c.threads, "worker threads (0: all cores)")
-      ->capture_default_str()
-      ->check(CLI::Range(0, kMaxThreads));
-  app.add_option("--aa", c.aa,
-                 "regulating amino acids of records without aa=, e.g. THR,ILE "
-                 "(default TRP)");
-  app.add_option("--tsv", c.tsv, "the table of points (default: standard output)");
-  app.add_option("--summary", c.summary, "one row per leader: response test, lowest, highest, switch with its interval");
-  app.add_option("--runs-tsv", c.runstsv, "one row per run, with the final structure");
-  app.add_option("--svg", c.svg, "the plot, one panel per leader");
-  app.add_option("--alpha", c.alpha,
-                 "level of the response test, Holm-adjusted over the leaders (0 < alpha < 1)")
-      ->capture_default_str();
-  app.add_option("--title", c.title, "the plot's title");
-  app.add_option("--size", c.size, "the plot's size in pixels, WxH (e.g. 1000x800)");
-  app.add_flag("--progress", c.progress, "show progress even when standard error is no terminal");
-  app.add_flag("--quiet", c.quiet, "no progress line, no warnings");
-  app.footer(kFooter);
-
-  try {
-    app.parse(static_cast<int>(own.size()), own.data());
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    complain(e.what() + std::string(" (tolvane-sweep --help shows the options; tolvane's "
-                                    "model options go after --)"));
-    return kBadUsage;
-  }
-
-  if (!(c.alpha > 0 && c.alpha < 1)) {
-    complain("--alpha must lie between 0 and 1 (exclusive)");
-    return kBadUsage;
-  }
-  PlotOptions plotting;
-  plotting.alpha = c.alpha;
-  plotting.title = c.title;
-  if (!c.size.empty() && !parsesize(c.size, plotting.width, plotting.height)) {
-    complain("--size " + c.size + ": give the width and height in pixels, e.g. 1000x800");
-    return kBadUsage;
-  }
-
-  SweepConfig config;
-  config.runs = c.runs;
-  config.block = c.block;
-  config.seed = c.seed;
-  config.commonseed = c.commonseed;
-  config.threads = c.threads;
-  config.model = c.model;
-  config.keepruns = !c.runstsv.empty();
-  try {
-    config.grid = parsegrid(c.conc);
-  } catch (const SweepError& e) {
-    complain(e.what());
-    return kBadUsage;
-  }
-  try {
-    if (!c.aa.empty()) config.aa = parseaminoacids(c.aa);
-  } catch (const SweepError& e) {
-    complain(std::string("--aa: ") + e.what());
-    return kBadUsage;
-  }
-
-  // Every output its own file, none of them an input.
-  {
-    std::vector<std::pair<std::string, std::string>> outs = {{"--tsv", c.tsv == "-" ? "" : c.tsv},
-                                                             {"--summary", c.summary},
-                                                             {"--runs-tsv", c.runstsv},
-                                                             {"--svg", c.svg}};
-    for (size_t i = 0; i < outs.size(); ++i) {
-      if (outs[i].second.empty()) continue;
-      if (outs[i].second == "-") {
-        complain(outs[i].first + " -: only the table of points (--tsv) goes to standard output");
-        return kBadUsage;
-      }
-      for (size_t j = 0; j < i; ++j)
-        if (outs[j].second == outs[i].second) {
-          complain(outs[j].first + " and " + outs[i].first + " name the same file " +
-                   outs[i].second);
-          return kBadUsage;
-        }
-      for (const std::string& f : c.files)
-        if (f == outs[i].second) {
-          complain(outs[i].first + " " + f + " would overwrite an input file");
-          return kBadUsage;
-        }
-    }
-  }
-
-  std::vector<Record> records;
-  try {
-    records = readinputs(c.files);
-  } catch (const SweepError& e) {
-    complain(e.what());
-    return kBadInput;
-  }
-  Plan plan;
-  try {
-    plan = makeplan(records, config);
-  } catch (const SweepError& e) {
-    complain(e.what());
-    return e.problem == Problem::usage ? kBadUsage : kBadInput;
-  }
-  if (!c.svg.empty()) {
-    try {
-      checkplotsize(plan.leaders.size(), modeltext(plan.model), plotting);
-    } catch (const SweepError& e) {
-      complain(e.what());
-      return kBadUsage;
-    }
-  }
-  if (!c.quiet)
-    for (const std::string& w : plan.warnings) complain("warning: " + w);
-
-  Output tsv, summary, runs, svg;
-  if (c.tsv.empty() || c.tsv == "-") {
-    tsv.f = stdout;
-  } else if (!openoutput(tsv, c.tsv)) {
-    return kBadInput;
-  }
-  if (!c.summary.empty() && !openoutput(summary, c.summary)) return kBadInput;
-  if (!c.runstsv.empty() && !openoutput(runs, c.runstsv)) return kBadInput;
-  if (!c.svg.empty() && !openoutput(svg, c.svg)) return kBadInput;
-
+// Runs the rest of the plan into the outputs; the sweep's exit status.
+int runrest(const Cli& c, const Plan& plan, Outputs& out, Resumed& resumed) {
   struct sigaction sa {};
   sa.sa_handler = onsignal;
   sigemptyset(&sa.sa_mask);
@@ -331,62 +384,100 @@ int sweepmain(int argc, char** argv) {
   progress.tty = isatty(STDERR_FILENO) != 0;
   progress.on = !c.quiet && (progress.tty || c.progress);
 
-  bool writeok = put(tsv, pointheader()) && put(runs, runheader());
-  std::vector<std::vector<Row>> byleader;  // for summary and plot
-  long runsend = runs.f ? std::ftell(runs.f) : 0;  // the runs table's end after the last row
-  SweepHooks hooks;
-  hooks.onrow = [&](Row&& row) {
-    writeok = put(tsv, pointrow(row)) && writeok;
-    if (runs.f) runsend = std::ftell(runs.f);
+  // The rows without their runs, for the summary and the plot.
+  std::vector<std::vector<Row>> byleader;
+  auto keep = [&](Row&& row) {
     if (byleader.empty() || byleader.back().front().leader != row.leader) byleader.emplace_back();
     byleader.back().push_back(std::move(row));
   };
+  for (Row& r : resumed.rows) keep(std::move(r));
+  long runsend = out.runs.size();  // the runs table's end after the last complete row
+  bool writefailed = false;
+  SweepHooks hooks;
+  hooks.onrow = [&](Row&& row) {
+    writefailed = !out.tsv.put(pointrow(row)) || writefailed;
+    if (out.runs.isopen()) runsend = out.runs.size();
+    keep(std::move(row));
+  };
   hooks.onruns = [&](const Row& head, std::vector<RunRow>&& rows) {
-    writeok = put(runs, runrows(head, rows)) && writeok;
+    writefailed = !out.runs.put(runrows(head, rows)) || writefailed;
   };
   hooks.onprogress = [&](const Progress& p) { progress.show(p); };
-  hooks.stop = [] { return gsignal != 0; };
+  hooks.stop = [&] { return gsignal != 0 || writefailed; };
 
   int status = 0;
   SweepResult result;
   try {
-    result = run(plan, c.threads, hooks);
+    result = run(plan, c.threads, hooks, byleader.empty() ? 0 : resumed.rows.size());
   } catch (const SweepError& e) {
     progress.clear();
     complain(e.what());
-    status = kSimFailed;
+    status = e.problem == Problem::nomemory ? kBadInput : kSimFailed;
   }
   progress.clear();
-
-  // The summary and the plot hold the leaders whose every point is done.
-  const size_t points = plan.grid.size();
-  if (!byleader.empty() && byleader.back().size() < points) byleader.pop_back();
-  std::vector<Analysis> analyses;
-  if (summary.f || svg.f) analyses = analyse(byleader, c.alpha);
-  if (summary.f) {
-    writeok = put(summary, summaryheader()) && writeok;
-    for (size_t k = 0; k < byleader.size(); ++k)
-      writeok = put(summary, summaryrow(byleader[k], analyses[k])) && writeok;
+  if (writefailed) {
+    complain(out.failure());
+    out.abandon();
+    return kBadInput;
   }
-  if (svg.f) writeok = put(svg, plotsvg(byleader, analyses, plotting)) && writeok;
-
-  // The runs table holds the runs of the complete rows only.
-  if (result.interrupted && runs.f && std::fflush(runs.f) == 0)
-    writeok = ftruncate(fileno(runs.f), runsend) == 0 && writeok;
-  bool closed = true;
-  for (Output* o : {&tsv, &summary, &runs, &svg}) closed = closeoutput(*o) && closed;
-  if (!writeok && closed) complain("an output could not be written completely");
-  if (result.interrupted) {
-    complain("interrupted: " + std::to_string(result.rowsdone) + " of " +
-             std::to_string(plan.leaders.size() * points) + " rows written");
-    std::fflush(stderr);
-    // Workers still inside a simulation are left to the end of the process.
-    std::_Exit(128 + gsignal);
+  const size_t rows = plan.points();
+  size_t done = 0;
+  for (const auto& l : byleader) done += l.size();
+  if (result.interrupted || status != 0) {
+    // The .partial tables keep the complete rows for --resume; the summary
+    // and the plot are made only from a whole sweep.
+    if (out.runs.isopen() && !out.runs.truncate(runsend)) status = kBadInput;
+    out.summary.abandon();
+    out.svg.abandon();
+    const bool kept = out.tsv.keep() && out.runs.keep();
+    if (!kept) complain(out.failure());
+    if (result.interrupted) {
+      complain("interrupted: " + std::to_string(done) + " of " + std::to_string(rows) +
+               " rows written" +
+               (c.tsv.empty() ? "" : " to " + c.tsv + ".partial (--resume goes on with it)"));
+      return 128 + gsignal;
+    }
+    return kept ? status : kBadInput;
   }
-  if (status != 0) return status;
-  return writeok && closed ? 0 : kBadInput;
+
+  const std::vector<Analysis> analyses =
+      out.summary.isopen() || out.svg.isopen() ? analyse(byleader, c.alpha) : std::vector<Analysis>{};
+  if (out.summary.isopen()) {
+    std::string text = summaryheader();
+    for (size_t k = 0; k < byleader.size(); ++k) text += summaryrow(byleader[k], analyses[k]);
+    out.summary.put(text);
+  }
+  if (out.svg.isopen()) out.svg.put(plotsvg(byleader, analyses, c.plotting));
+  bool ok = true;
+  for (OutputFile* o : out.all()) ok = (o->error().empty() && o->commit()) && ok;
+  if (!ok) {
+    complain(out.failure());
+    out.abandon();
+    return kBadInput;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------- main
+
+int sweepmain(int argc, char** argv) {
+  Cli c;
+  if (const std::optional<int> end = parsecommandline(argc, argv, c)) return *end;
+  Plan plan;
+  if (const std::optional<int> end = makeplan(c, plan)) return *end;
+  Outputs out;
+  Resumed resumed;
+  if (const std::optional<int> end = openoutputs(c, plan, out, resumed)) return *end;
+  return runrest(c, plan, out, resumed);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return sweepmain(argc, argv); }
+int main(int argc, char** argv) {
+  try {
+    return sweepmain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    complain("out of memory");
+    return kBadInput;
+  }
+}

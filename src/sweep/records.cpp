@@ -126,12 +126,58 @@ void check(const Pending& p, bool fasta) {
   }
 }
 
+// The first byte of a header that cannot stand in a name, a table or a
+// plot: a control byte, a tab, or a byte that is not UTF-8. Its offset in
+// the line, or npos.
+size_t badbyte(std::string_view line, std::string& what) {
+  for (size_t k = 0; k < line.size();) {
+    const auto u = static_cast<unsigned char>(line[k]);
+    if (u == '\t') {
+      what = "a tab";
+      return k;
+    }
+    if (u < 0x20 || u == 0x7f) {
+      what = "the control byte " + shown(line[k]);
+      return k;
+    }
+    if (u < 0x80) {
+      ++k;
+      continue;
+    }
+    // UTF-8: a lead byte and its continuation bytes, shortest form, no
+    // surrogates, at most U+10FFFF
+    size_t len = u >= 0xC2 && u <= 0xDF ? 2 : u >= 0xE0 && u <= 0xEF ? 3 : u >= 0xF0 && u <= 0xF4 ? 4 : 0;
+    bool ok = len != 0 && k + len <= line.size();
+    for (size_t j = 1; ok && j < len; ++j)
+      ok = (static_cast<unsigned char>(line[k + j]) & 0xC0) == 0x80;
+    if (ok && len == 3) {
+      const auto b = static_cast<unsigned char>(line[k + 1]);
+      ok = !(u == 0xE0 && b < 0xA0) && !(u == 0xED && b >= 0xA0);
+    }
+    if (ok && len == 4) {
+      const auto b = static_cast<unsigned char>(line[k + 1]);
+      ok = !(u == 0xF0 && b < 0x90) && !(u == 0xF4 && b >= 0x90);
+    }
+    if (!ok) {
+      what = "the byte " + shown(line[k]) + ", which is not UTF-8";
+      return k;
+    }
+    k += len;
+  }
+  return std::string_view::npos;
+}
+
 void header(Pending& p, std::string_view line, int lineno, const std::string& file) {
+  std::string what;
+  if (const size_t at = badbyte(line, what); at != std::string_view::npos)
+    throw SweepError(file + ": record " + std::to_string(p.rec.index) + ": line " +
+                     std::to_string(lineno) + ": the header holds " + what + " (column " +
+                     std::to_string(at + 1) + "): names must be printable text");
   std::string_view rest = line.substr(1);
   std::vector<std::string_view> words;
   size_t at = 0;
   while (at < rest.size()) {
-    while (at < rest.size() && (isblank(rest[at]) || rest[at] == '\f' || rest[at] == '\v')) ++at;
+    while (at < rest.size() && isblank(rest[at])) ++at;
     size_t end = at;
     while (end < rest.size() && !isblank(rest[end])) ++end;
     if (end > at) words.push_back(rest.substr(at, end - at));
@@ -217,9 +263,17 @@ std::vector<Record> readrecords(std::string_view text, const std::string& file) 
 // -------------------------------------------------------------------- files
 
 std::vector<Record> readfasta(const std::string& path) {
+  const std::string tooLarge = path + ": larger than " + std::to_string(kMaxInputBytes) +
+                               " bytes: not a file of leaders";
   std::string text;
   if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    char buf[65536];
+    while (std::cin.read(buf, sizeof buf) || std::cin.gcount() > 0) {
+      text.append(buf, static_cast<size_t>(std::cin.gcount()));
+      if (text.size() > kMaxInputBytes) throw SweepError("-: larger than " +
+                                                          std::to_string(kMaxInputBytes) +
+                                                          " bytes: not a file of leaders");
+    }
     if (std::cin.bad()) throw SweepError("-: cannot read standard input");
     return readrecords(text, path);
   }
@@ -230,9 +284,17 @@ std::vector<Record> readfasta(const std::string& path) {
   if (!f) throw SweepError(path + ": cannot open (" + std::strerror(errno) + ")");
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool large = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    text.append(buf, n);
+    if (text.size() > kMaxInputBytes) {
+      large = true;
+      break;
+    }
+  }
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
+  if (large) throw SweepError(tooLarge);
   if (failed) throw SweepError(path + ": cannot read");
   return readrecords(text, path);
 }

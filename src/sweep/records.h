@@ -38,11 +38,17 @@ struct Record {
 // Reads every record of one text. FASTA when the first line that is not
 // blank starts with '>': several records, wrapped lines, either case, T or
 // U, blank lines, "\r\n" line ends, "aa=NAME[,NAME[,NAME]]" in the header.
+// A header holding a control byte, a tab or a byte that is not UTF-8 is
+// refused (names go into tables, terminals and plots).
 // Otherwise the single-line file of tolvane: the sequence on the first
 // line, nothing but blank lines after it. `file` names the text in
 // messages. Throws SweepError naming file, record and position.
 std::vector<Record> readrecords(std::string_view text, const std::string& file);
-// Reads the file at path ("-" is standard input) with readrecords.
+// The largest input file read (the genome's leaders take a few MB).
+inline constexpr size_t kMaxInputBytes = 256u << 20;
+
+// Reads the file at path ("-" is standard input) with readrecords; refuses
+// a file larger than kMaxInputBytes.
 std::vector<Record> readfasta(const std::string& path);
 // Reads several files in order; a record name met twice is an error.
 std::vector<Record> readinputs(const std::vector<std::string>& paths);

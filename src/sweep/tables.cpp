@@ -91,7 +91,7 @@ std::string pointrow(const Row& r) { return tabbed(pointvalues(r)); }
 
 std::string runheader() {
   return "leader\tconc\tseed\trun\toutcome\tmark\tx\ty\titerations\toverruns\tknots\ttime\t"
-         "structure\n";
+         "structure\tmodel\tversion\n";
 }
 
 std::string runrows(const Row& r, const std::vector<RunRow>& runs) {
@@ -102,7 +102,7 @@ std::string runrows(const Row& r, const std::vector<RunRow>& runs) {
            std::to_string(rr.run) + '\t' + (d.terminated ? "T" : "A") + '\t' + d.mark + '\t' +
            std::to_string(d.x) + '\t' + std::to_string(d.y) + '\t' + std::to_string(d.iterations) +
            '\t' + std::to_string(d.overruns) + '\t' + std::to_string(d.knots) + '\t' +
-           fixed(d.simtime, 4) + '\t' + d.structure + '\n';
+           fixed(d.simtime, 4) + '\t' + d.structure + '\t' + r.model + '\t' + kVersion + '\n';
   }
   return out;
 }

@@ -146,7 +146,8 @@ int viewmain(int argc, char** argv) {
     complain("--seed must be at least 0");
     return kBadUsage;
   }
-  if (c.output == c.file || (!c.tsv.empty() && c.tsv == c.file)) {
+  // ("-" as input and output are standard input and standard output.)
+  if (c.file != "-" && (c.output == c.file || (!c.tsv.empty() && c.tsv == c.file))) {
     complain("an output would overwrite the input file " + c.file);
     return kBadUsage;
   }

@@ -150,10 +150,10 @@
       '<span><i style="background:#2b8cbe"></i>U-run</span>' +
       '<span>arcs above: nested stems; dashed arcs below: pseudoknot stems</span></div>' +
       '<svg id="linear"></svg>' +
-      '<div class="panels"><svg id="planar" width="620" height="520"></svg>' +
+      '<div class="panels"><svg id="planar" width="590" height="520"></svg>' +
       '<svg id="plot" width="560" height="520"></svg></div>';
     const $ = (id) => box.querySelector('#' + id);
-    const dx = Math.max(6, Math.min(11, 1180 / N)), left = 30, base = 190;
+    const dx = Math.max(6, Math.min(11, 1100 / N)), left = 30, base = 190;
     const linear = $('linear');
     linear.setAttribute('width', left * 2 + dx * N);
     linear.setAttribute('height', 260);
@@ -329,7 +329,7 @@
   // ------------------------------------------------------------ many runs
   function PointView(root, point) {
     const occ = point.occupancy, N = occ.length;
-    const w = 1100, h = 300, left = 50, top = 20;
+    const w = 1060, h = 300, left = 50, top = 20;
     const X = (y) => left + (y - 0.5) / N * w;
     const svg = el('svg', { width: w + left + 30, height: h + 60, id: 'occupancy' });
     root.appendChild(svg);

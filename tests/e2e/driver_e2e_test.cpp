@@ -111,16 +111,20 @@ struct Row {
   std::vector<std::string> args;
   int status;
   std::string out;
+  std::string err = "";  // standard error: why each refused argument is refused
 };
 
 TEST(DriverE2E, ExitStatusesAndMessages) {
   const std::string polya(50, 'a');
   const std::string nohelix = "No helices found\n";
   const std::vector<Row> rows = {
-      {"command-line errors", {}, {"-V", "-W", "seq"}, 254, "2 error(s) in command arguments\n"},
-      {"-Z-3", {}, {"-Z-3", "seq"}, 255, "1 error(s) in command arguments\n"},
+      {"command-line errors", {}, {"-V", "-W", "seq"}, 254, "2 error(s) in command arguments\n",
+       "-V: no such option (tolvane -h lists them)\n-W: no such option (tolvane -h lists them)\n"},
+      {"-Z-3", {}, {"-Z-3", "seq"}, 255, "1 error(s) in command arguments\n",
+       "-Z-3: number of runs, at least 0\n"},
       {"extra name", {}, {"a", "b", "c"}, 255,
-       "Extra name \"c\" in arguments\n\n1 error(s) in command arguments\n"},
+       "Extra name \"c\" in arguments\n\n1 error(s) in command arguments\n",
+       "c: a third file name (tolvane takes infile and outfile)\n"},
       {"missing input", {}, {"missing.seq"}, 255, "Cannot open input file 'missing.seq'\n\n"},
       {"no input named", {}, {"-I5"}, 255, "Cannot open input file ''\n\n"},
       {"too long", {{"seq", std::string(300, 'c') + "\n"}}, {"seq"}, 255,
@@ -149,7 +153,7 @@ TEST(DriverE2E, ExitStatusesAndMessages) {
     test::Run r = runtolvane(dir, row.args);
     EXPECT_EQ(r.status, row.status) << row.what;
     EXPECT_EQ(r.out, row.out) << row.what;
-    EXPECT_EQ(r.err, "") << row.what;
+    EXPECT_EQ(r.err, row.err) << row.what;
   }
 }
 

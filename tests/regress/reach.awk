@@ -38,5 +38,5 @@ function hit(k) { if (!(k in seen)) { seen[k] = 1; print k } }
 /^Usage: tolvane/ { hit("help text") }
 /^leader\tlength\taa\tconc\t/ { hit("sweep table") }
 /^leader\taa\t/ { hit("sweep summary") }
-/^leader\t.*\tstructure$/ { hit("sweep runs table") }
+/^leader\t.*\tstructure(\t|$)/ { hit("sweep runs table") }
 /^<svg xmlns=/ { hit("sweep plot (SVG)") }

@@ -10,6 +10,7 @@
 
 #include "common/params.h"
 #include "driver/commandline.h"
+#include "driver/program.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -32,7 +33,7 @@ TEST(CheckParams, EachFieldOutsideItsRangeNamesItsOption) {
   };
   const std::vector<Case> cases = {
       {[](Params& p) { p.kelvin = 37; }, "T *", "temperature in kelvin, 100..400"},
-      {[](Params& p) { p.generator = 4; }, "N", "random generator, 0, 1, 2, 3 or 5"},
+      {[](Params& p) { p.generator = 4; }, "N", "random generator, one of 0 1 2 3 5"},
       {[](Params& p) { p.lapo = 0; }, "LAPO", "rate of the polymerase shift, above 0"},
       {[](Params& p) { p.minhelix = 0; }, "H", "minimum helix length, at least 1"},
       {[](Params& p) { p.r0 = 0; }, "FR", "constant r0 of the F formula, not 0"},
@@ -111,6 +112,105 @@ TEST(Options, EveryOptionHasItsHelpLineInTableOrder) {
     ASSERT_NE(found, std::string::npos) << o.key;
     at = found + 1;
   }
+}
+
+// What the parser writes to standard error: a line per refused argument
+// and the warnings; standard output and the result stay as they were.
+TEST(Parser, RefusedArgumentsAndWarningsGoToStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    int result;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {{"-T37"}, -1, "-T37: temperature in kelvin, 100..400\n"},
+      {{"-Tabc"},
+       -1,
+       "-Tabc: temperature in kelvin, 100..400 (\"abc\" is not a number; read as 0)\n"},
+      {{"-Cabc"}, 0, "warning: -Cabc: \"abc\" is not a number; read as 0\n"},
+      {{"-i12abc"}, 0, "warning: -i12abc: \"12abc\" is not a number; read as 12\n"},
+      {{"-I 12", "-C+0.5", "-X10,5"}, 0, ""},
+      {{"-DL"}, 0, "warning: -DL selects ALA; give the three-letter name\n"},
+      {{"-dle"}, 0, "warning: -dle selects ILE; give the three-letter name\n"},
+      {{"-DTR", "-D2his", "-D3Leu"}, 0, ""},
+      {{"-D", "LEU"},
+       0,
+       "warning: -D LEU: the value follows the option letters directly (-DLEU): \"LEU\" is read "
+       "as a file name\n"},
+      {{"-I", "20000"},
+       0,
+       "warning: -I 20000: the value follows the option letters directly (-I20000): \"20000\" "
+       "is read as a file name\n"},
+      {{"-DXYZ"},
+       -1,
+       "-DXYZ: no amino acid name holds \"XYZ\" (ALA ARG ASN ASP CYS GLN GLU GLY "
+       "HIS ILE LEU LYS MET PHE PRO SER TRP THR TYR VAL)\n"},
+      {{"-V", "-Ax"}, -2, "-V: no such option (tolvane -h lists them)\n-Ax: -A takes no value\n"},
+      {{"-N4", "-I99999999999"},
+       -2,
+       "-N4: random generator, one of 0 1 2 3 5\n"
+       "-I99999999999: macrostate changes per window: the number does not fit 32 bits\n"},
+      {{"-X10"}, -1, "-X10: excluded segments are pos1,len1,...: a comma follows each start\n"},
+      {{"-X10,5x"}, 0, "warning: -X10,5x: the list ends before \"x\", which is ignored\n"},
+      {{"-H"},
+       -1,
+       "-H: minimum helix length, at least 1 (\"\" is not a number; read as 0); -h asks for the "
+       "help text only as the first argument\n"},
+      {{"-C0", "-CZ0"},
+       -1,
+       "-C0 with -CZ0: the ribosome's rate at a regulating codon is undefined\n"},
+      {{"out.txt", "third"}, -1, "third: a third file name (tolvane takes infile and outfile)\n"},
+  };
+  for (const Case& c : cases) {
+    test::Capture console, errout;
+    std::vector<const char*> argv{"tolvane", "in.seq"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    Params p;
+    const int r = parseargs(
+        p, static_cast<int>(argv.size()), argv.data(), console.file(), [] { return time_t{5}; },
+        errout.file());
+    const std::string what = testing::PrintToString(c.args);
+    EXPECT_EQ(r, c.result) << what;
+    EXPECT_EQ(errout.text(), c.err) << what;
+    // Standard output holds only the prescribed lines.
+    const std::string out = console.text();
+    EXPECT_TRUE(out.empty() || out.find("error(s) in command arguments") != std::string::npos)
+        << what;
+  }
+}
+
+TEST(Parser, HelpAndVersionAsTheFirstArgumentEndWithStatusZero) {
+  test::Capture help;
+  printhelp(help.file());
+  struct Case {
+    std::vector<const char*> argv;
+    int status;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"tolvane", "--version"}, 0, "tolvane 2.8.3\n"},
+      {{"tolvane", "--help"}, 0, help.text()},
+      {{"tolvane", "-h"}, 255, help.text()},  // as prescribed
+      {{"tolvane", "--version", "x.seq"}, 0, "tolvane 2.8.3\n"},
+  };
+  for (const Case& c : cases) {
+    test::Capture out, err;
+    ProgramIO io;
+    io.console = out.file();
+    io.errout = err.file();
+    EXPECT_EQ(runprogram(static_cast<int>(c.argv.size()), c.argv.data(), io), c.status)
+        << c.argv[1];
+    EXPECT_EQ(out.text(), c.out) << c.argv[1];
+    EXPECT_EQ(err.text(), "") << c.argv[1];
+  }
+  // Elsewhere they are options like any other: "-" + "-HELP" is refused.
+  test::Capture out, err;
+  ProgramIO io;
+  io.console = out.file();
+  io.errout = err.file();
+  const char* argv[] = {"tolvane", "x.seq", "--version"};
+  EXPECT_EQ(runprogram(3, argv, io), 255);
+  EXPECT_EQ(out.text(), "1 error(s) in command arguments\n");
 }
 
 TEST(AminoAcids, TheLookUpOfMinusD) {

@@ -1,18 +1,21 @@
 // Reading and encoding the sequence, and the driver's equilibrium-mode
 // overrides and U-run marking.
-#include <gtest/gtest.h>
+#include "driver/program.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/guard.h"
+#include "driver/morelines.h"
 #include "driver/nomemory.h"
 #include "driver/pipeline.h"
-#include "driver/program.h"
 #include "kinetics/runloop.h"
 #include "report/policy.h"
 #include "support/runfixture.h"
@@ -99,7 +102,7 @@ TEST(ReadSequence, CodesFollowTheActgAlphabet) {
   EXPECT_EQ(std::string(ts->seq.text + 1), "acgtt");
 }
 
-TEST(ReadSequence, NoWarningForARefusedLineOrAStreamThatMayNotEnd) {
+TEST(ReadSequence, NoWarningForARefusedLine) {
   const std::string dir = test::tempdir("nowarning");
   for (const std::string& content :
        {std::string("acgx\nacgt\n"), std::string(300, 'a') + "\nacgt\n"}) {
@@ -109,17 +112,49 @@ TEST(ReadSequence, NoWarningForARefusedLineOrAStreamThatMayNotEnd) {
               Status::badinput);
     EXPECT_EQ(ts.errout.text(), "");
   }
-  // A pipe is read up to its first line only.
+}
+
+// Pipes and FIFOs are counted as they are read, up to the end of what the
+// writer sends; a stream that goes on and on is counted up to a limit.
+TEST(ReadSequence, PipesAndFifosWarnOfFurtherLinesToo) {
   int fd[2];
   ASSERT_EQ(pipe(fd), 0);
-  ASSERT_EQ(write(fd[1], "acgt\nacgt\n", 10), 10);
-  TestSim ts;
-  EXPECT_TRUE(
-      readsequence("/dev/fd/" + std::to_string(fd[0]), ts->seq, ts.console.file(), ts.errout.file()).ok());
-  close(fd[0]);
+  ASSERT_EQ(write(fd[1], "acgt\nacgt\n\ngg", 14), 14);
   close(fd[1]);
+  TestSim ts;
+  const std::string name = "/dev/fd/" + std::to_string(fd[0]);
+  EXPECT_TRUE(readsequence(name, ts->seq, ts.console.file(), ts.errout.file()).ok());
+  close(fd[0]);
   EXPECT_EQ(ts->seq.N, 4);
-  EXPECT_EQ(ts.errout.text(), "");
+  EXPECT_EQ(ts.errout.text(),
+            "warning: " + name + ": only the first line is read (2 more lines)\n");
+
+  const std::string fifo = test::tempdir("fifo") + "/seq";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    FILE* w = std::fopen(fifo.c_str(), "w");
+    if (!w) return;
+    std::fputs("acgu\nacgu\n", w);
+    std::fclose(w);
+  });
+  TestSim fromfifo;
+  EXPECT_TRUE(
+      readsequence(fifo, fromfifo->seq, fromfifo.console.file(), fromfifo.errout.file()).ok());
+  writer.join();
+  EXPECT_EQ(fromfifo.errout.text(),
+            "warning: " + fifo + ": only the first line is read (1 more lines)\n");
+
+  ASSERT_EQ(pipe(fd), 0);
+  const std::string lines(8192, '\n');
+  std::string many;
+  for (int k = 0; k < 4; ++k) many += "a" + lines;
+  ASSERT_EQ(write(fd[1], many.data(), many.size()), static_cast<ssize_t>(many.size()));
+  FILE* f = fdopen(fd[0], "r");
+  const MoreLines more = morelines(f, 10000);  // the writer stays open
+  std::fclose(f);
+  close(fd[1]);
+  EXPECT_TRUE(more.atleast);
+  EXPECT_EQ(more.count, 2);
 }
 
 TEST(ReadSequence, UnopenableInputs) {

@@ -3,6 +3,8 @@
 // window lines. Expected lines are written out from the formats by hand.
 #include "report/textreport.h"
 
+#include "report/results.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -384,7 +386,8 @@ TEST(WindowLines, HelixSectionComesBeforeTheWindowListAndModeZeroWritesNothing) 
   EXPECT_EQ(text.substr(text.size() - 31), "\n\n  13   40 ( 28)    3: 1 2 3 \n");
 }
 
-TEST(WindowLines, EveryModeFlushesTheReport) {
+TEST(WindowLines, BufferedUntilTheRunsResultLine) {
+  // Written at every window, the lines reach the file with the run's end.
   const std::string dir = test::tempdir("report-flush");
   const std::string path = dir + "/r.out";
   TestSim ts;
@@ -395,9 +398,14 @@ TEST(WindowLines, EveryModeFlushesTheReport) {
   std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
   test::writer(s).report = f;
   writereport(test::writer(s), outbit::windowlist);
-  EXPECT_EQ(test::readfile(path), "  13   40 ( 28)    3: 1 2 3 \n");
   writereport(test::writer(s), outbit::digest);
-  EXPECT_EQ(lines(test::readfile(path)).size(), 2u);
+  EXPECT_EQ(test::readfile(path), "");
+  RunTotals t;
+  runresult(test::writer(s), t, 0, false);
+  const std::vector<std::string> written = lines(test::readfile(path));
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(written[0], "  13   40 ( 28)    3: 1 2 3 ");
+  EXPECT_EQ(written[2].substr(0, 22), "   0: Anti-terminated ");
   test::writer(s).report = nullptr;
   std::fclose(f);
 }

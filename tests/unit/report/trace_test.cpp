@@ -58,7 +58,7 @@ TEST(Macrotrace, EmptyMacrostateAndTheFlagCombinations) {
   EXPECT_EQ(ts.report.text(), "");
 }
 
-TEST(Macrotrace, FlushesWhateverTheFlags) {
+TEST(Macrotrace, BufferedUntilTheRunsEnd) {
   const std::string path = test::tempdir("trace-flush") + "/r.out";
   TestSim ts;
   Sim& s = *ts;
@@ -70,8 +70,8 @@ TEST(Macrotrace, FlushesWhateverTheFlags) {
   std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
   test::writer(s).report = f;
   std::fputs("pending\n", f);
-  macrotrace(test::writer(s), outbit::micro, m);
-  EXPECT_EQ(test::readfile(path), "pending\n");
+  macrotrace(test::writer(s), outbit::macro | outbit::micro, m);
+  EXPECT_EQ(test::readfile(path), "");
   test::writer(s).report = nullptr;
   std::fclose(f);
 }

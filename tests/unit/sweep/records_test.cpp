@@ -22,6 +22,10 @@ std::string message(const std::string& text, const std::string& file) {
 }
 
 TEST(SweepRecords, FastaInAllItsUsualForms) {
+  // UTF-8 names are fine
+  const std::vector<Record> utf = readrecords(">caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\xa7\xac\nacg\n", "u.fa");
+  ASSERT_EQ(utf.size(), 1u);
+  EXPECT_EQ(utf[0].name, "caf\xc3\xa9");
   const std::string text =
       "\xEF\xBB\xBF\n\n>trpL aa=trp the trp leader\r\nACGU\r\nacgt  \r\n\r\n"
       ">thrL  aa=THR,ile\nAAA\n\nccc\n>plain\nu\n";
@@ -82,6 +86,30 @@ TEST(SweepRecords, EachBadInputHasItsMessage) {
        "p.seq: record 1 \"p\": Invalid nucleotide '\\x00' at position 3"},
       {std::string(300, 'g') + "\n", "p.seq",
        "p.seq: record 1 \"p\": Too long input sequence (300 letters, at most 299)"},
+      // names go into tables, terminals and plots: printable UTF-8 only
+      {">a\nacg\n>b\x01" "c\nacg\n", "x.fa",
+       "x.fa: record 2: line 3: the header holds the control byte \\x01 (column 3): names must "
+       "be printable text"},
+      {">a\x1b[31m\nacg\n", "x.fa",
+       "x.fa: record 1: line 1: the header holds the control byte \\x1B (column 3): names must "
+       "be printable text"},
+      {">a\fb\nacg\n", "x.fa",
+       "x.fa: record 1: line 1: the header holds the control byte \\x0C (column 3): names must "
+       "be printable text"},
+      {">a\vb\nacg\n", "x.fa",
+       "x.fa: record 1: line 1: the header holds the control byte \\x0B (column 3): names must "
+       "be printable text"},
+      {">a\tb\nacg\n", "x.fa",
+       "x.fa: record 1: line 1: the header holds a tab (column 3): names must be printable text"},
+      {">caf\xe9\nacg\n", "x.fa",
+       "x.fa: record 1: line 1: the header holds the byte \\xE9, which is not UTF-8 (column 5): "
+       "names must be printable text"},
+      {">a \xc0\xaf\nacg\n", "x.fa",
+       "x.fa: record 1: line 1: the header holds the byte \\xC0, which is not UTF-8 (column 4): "
+       "names must be printable text"},
+      {">a \xed\xa0\x80\nacg\n", "x.fa",
+       "x.fa: record 1: line 1: the header holds the byte \\xED, which is not UTF-8 (column 4): "
+       "names must be printable text"},
   };
   for (const Case& c : cases) EXPECT_EQ(message(c.text, c.file), c.message) << c.text;
 }

@@ -3,6 +3,8 @@
 // with nothing simulated, interruption.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -74,15 +76,20 @@ TEST(SweepTool, TinyCaseExactText) {
   ASSERT_EQ(runs.size(), 11u);
   EXPECT_EQ(runs[0],
             "leader\tconc\tseed\trun\toutcome\tmark\tx\ty\titerations\toverruns\tknots\ttime\t"
-            "structure");
+            "structure\tmodel\tversion");
   EXPECT_EQ(runs[1],
             "trpL\t0\t2033235920\t0\tT\tr\t40\t107\t1637\t0\t0\t2.3681\t"
             "........................................((((...))))..((((........(((.....))).....)))"
-            ")...((((((.......))))))........");
-  EXPECT_EQ(runs[2].substr(0, runs[2].rfind('\t')),
-            "trpL\t0\t813131128\t1\tA\tr\t40\t111\t2147\t0\t0\t2.8221");
-  EXPECT_EQ(runs[10].substr(0, runs[10].rfind('\t')),
-            "trpL\t1\t1138953779\t4\tT\ts\t55\t107\t938\t0\t0\t2.7554");
+            ")...((((((.......))))))........\t\t2.8.3");
+  // the fields before the structure
+  auto head = [](const std::string& row) {
+    const auto f = fields(row);
+    std::string out;
+    for (size_t k = 0; k < 12 && k < f.size(); ++k) out += (k ? "\t" : "") + f[k];
+    return out;
+  };
+  EXPECT_EQ(head(runs[2]), "trpL\t0\t813131128\t1\tA\tr\t40\t111\t2147\t0\t0\t2.8221");
+  EXPECT_EQ(head(runs[10]), "trpL\t1\t1138953779\t4\tT\ts\t55\t107\t938\t0\t0\t2.7554");
 }
 
 TEST(SweepTool, ThreadsAndChunksChangeNoOutputByte) {
@@ -251,6 +258,13 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
   writefile(dir + "/bad.fa", ">b\nacgu\n>c\nac\nqu\n");
   writefile(dir + "/dup.fa", ">a\n" + trpl() + "\n");
   writefile(dir + "/flat.fa", ">flat\natgtggaaaaaaaaaaaaaaaaaa\n");
+  std::filesystem::create_directories(dir + "/dir");
+  std::filesystem::remove(dir + "/link.fa");
+  std::filesystem::remove(dir + "/hard.fa");
+  std::filesystem::create_symlink("good.fa", dir + "/link.fa");
+  std::filesystem::create_hard_link(dir + "/good.fa", dir + "/hard.fa");
+  std::filesystem::remove(dir + "/zero");
+  std::filesystem::create_symlink("/dev/zero", dir + "/zero");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -267,6 +281,7 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
       {{"good.fa", "--tsv", "no/such/dir/t.tsv"},
        1,
        "tolvane-sweep: no/such/dir/t.tsv: cannot open for writing (No such file or directory)\n"},
+      {{"good.fa", "--summary", "dir"}, 1, "tolvane-sweep: dir: cannot open for writing (Is a directory)\n"},
       {{"good.fa", "--", "-C0.5"}, 2, "tolvane-sweep: -C is set by --conc\n"},
       {{"good.fa", "--", "-KN1", "x.seq"},
        2,
@@ -280,12 +295,45 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
        "tolvane-sweep: --aa: unknown amino acid \"XYZ\" (three-letter names: ALA ARG ASN ASP CYS "
        "GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER TRP THR TYR VAL)\n"},
       {{"good.fa", "flat.fa"}, 1, "tolvane-sweep: flat.fa: record 1 \"flat\": No helices found\n"},
-      {{"good.fa", "--tsv", "x.tsv", "--svg", "x.tsv"},
+      {{"good.fa", "--tsv", "x.tsv", "--svg", "./x.tsv"},
        2,
-       "tolvane-sweep: --tsv and --svg name the same file x.tsv\n"},
+       "tolvane-sweep: --tsv x.tsv and --svg ./x.tsv name the same file\n"},
       {{"good.fa", "--summary", "good.fa"},
        2,
        "tolvane-sweep: --summary good.fa would overwrite an input file\n"},
+      {{"good.fa", "--summary", "./good.fa"},
+       2,
+       "tolvane-sweep: --summary ./good.fa would overwrite an input file\n"},
+      {{"good.fa", "--svg", "link.fa"}, 2, "tolvane-sweep: --svg link.fa would overwrite an input file\n"},
+      {{"good.fa", "--tsv", "hard.fa"}, 2, "tolvane-sweep: --tsv hard.fa would overwrite an input file\n"},
+      {{"good.fa", "--runs-tsv", "../sweep-bad/good.fa"},
+       2,
+       "tolvane-sweep: --runs-tsv ../sweep-bad/good.fa would overwrite an input file\n"},
+      {{"good.fa", "--seed", "18446744073709551616"},
+       2,
+       "tolvane-sweep: --seed 18446744073709551616: a whole number from 0 to 18446744073709551615\n"},
+      {{"good.fa", "--seed", "-1"}, 2, "tolvane-sweep: --seed -1: a whole number from 0 to 18446744073709551615\n"},
+      {{"good.fa", "--seed", "99999999999999999999999"},
+       2,
+       "tolvane-sweep: --seed 99999999999999999999999: a whole number from 0 to 18446744073709551615\n"},
+      {{"good.fa", "--runs", "2147483647"}, 2, "tolvane-sweep: --runs must be at most 1000000000\n"},
+      {{"good.fa", "--ci-width", "0.1", "--runs", "10"},
+       2,
+       "tolvane-sweep: --ci-width and --runs: give one of them\n"},
+      {{"good.fa", "--min-runs", "10"}, 2, "tolvane-sweep: --min-runs and --max-runs go with --ci-width\n"},
+      {{"good.fa", "--ci-width", "1"},
+       2,
+       "tolvane-sweep: --ci-width must lie between 0 and 1 (the width of a 95% interval)\n"},
+      {{"good.fa", "--resume"},
+       2,
+       "tolvane-sweep: --resume goes on with the table's NAME.partial: give --tsv NAME\n"},
+      {{"good.fa", "--tsv", "/dev/full"},
+       1,
+       "tolvane-sweep: /dev/full: write failed (No space left on device)\n"},
+      {{"good.fa", "--tsv", "t.tsv", "--svg", "no/such/dir/p.svg"},
+       1,
+       "tolvane-sweep: no/such/dir/p.svg: cannot open for writing (No such file or directory)\n"},
+      {{"zero"}, 1, "tolvane-sweep: zero: larger than 268435456 bytes: not a file of leaders\n"},
       {{"good.fa", "--runs", "0"}, 2, ""},
       {{"good.fa", "--alpha", "1"}, 2, "tolvane-sweep: --alpha must lie between 0 and 1 (exclusive)\n"},
       {{"good.fa", "--svg", "p.svg", "--size", "800"},
@@ -310,7 +358,12 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
       EXPECT_EQ(lines(r.err).size(), 1u) << shown << r.err;  // one line from the parser
     EXPECT_EQ(r.out, "") << shown;
   }
+  // nothing was written under a final name, and no temporary file is left
   EXPECT_FALSE(std::filesystem::exists(dir + "/t.tsv"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/t.tsv.partial"));
+  EXPECT_EQ(readfile(dir + "/good.fa"), ">a\n" + trpl() + "\n");
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
 TEST(SweepTool, HelpVersionStandardInputAndWarnings) {
@@ -340,29 +393,85 @@ TEST(SweepTool, HelpVersionStandardInputAndWarnings) {
   EXPECT_EQ(quiet.out, warn.out);
 }
 
-TEST(SweepTool, InterruptKeepsCompleteRowsOnly) {
-  const std::string dir = tempdir("sweep-interrupt");
-  // Far more work than the wait: 40 points of 200 runs in blocks of 10.
-  const ToolRun r = runtool(TOLVANE_SWEEP_BINARY, dir,
-                            {leaders(), "--runs", "200", "--block", "10", "--threads", "2", "--tsv",
-                             "t.tsv", "--runs-tsv", "r.tsv", "--summary", "s.tsv"},
-                            "", SIGINT, 1.0, "t.tsv");
-  EXPECT_EQ(r.status, 130) << r.err;
-  EXPECT_LT(r.seconds, 10.0);
-  const std::string t = readfile(dir + "/t.tsv");
-  ASSERT_FALSE(t.empty());
-  EXPECT_EQ(t.back(), '\n');
-  const std::vector<std::string> rows = lines(t);
-  for (const std::string& row : rows) EXPECT_EQ(fields(row).size(), 18u) << row;
-  const size_t done = rows.size() - 1;
-  EXPECT_LT(done, 40u);
-  EXPECT_NE(r.err.find("interrupted: " + std::to_string(done) + " of 40 rows written"),
-            std::string::npos)
-      << r.err;
-  const std::string runs = readfile(dir + "/r.tsv");
-  EXPECT_EQ(lines(runs).size(), 1 + 200 * done);
-  // the summary holds the leaders whose ten points are all done
-  EXPECT_EQ(lines(readfile(dir + "/s.tsv")).size(), 1 + done / 10);
+// Interrupted (Ctrl-C, or killed outright), a sweep leaves its complete rows
+// in NAME.partial and nothing under the final names; --resume then ends
+// with files byte-identical to those of a sweep never interrupted.
+TEST(SweepTool, InterruptedAndResumedEqualsUninterrupted) {
+  const std::vector<std::string> args = {leaders(), "--runs",      "60",    "--conc",
+                                         "0,0.1,1,5", "--threads", "2",     "--tsv",
+                                         "t.tsv",    "--runs-tsv", "r.tsv", "--summary",
+                                         "s.tsv",    "--svg",      "p.svg", "--quiet"};
+  auto outputs = [](const std::string& dir) {
+    return readfile(dir + "/t.tsv") + readfile(dir + "/r.tsv") + readfile(dir + "/s.tsv") +
+           readfile(dir + "/p.svg");
+  };
+  const std::string whole = tempdir("sweep-whole");
+  ASSERT_EQ(runsweep(whole, args).status, 0);
+  const std::string expected = outputs(whole);
+
+  for (const int sig : {SIGINT, SIGKILL}) {
+    const std::string dir = tempdir("sweep-interrupt" + std::to_string(sig));
+    const ToolRun r = runtool(TOLVANE_SWEEP_BINARY, dir, args, "", sig, 0.3, "t.tsv.partial");
+    ASSERT_EQ(r.status, 128 + sig) << r.err;
+    EXPECT_LT(r.seconds, 5.0);
+    for (const char* name : {"t.tsv", "r.tsv", "s.tsv", "p.svg"})
+      EXPECT_FALSE(std::filesystem::exists(dir + "/" + name)) << name;
+    const std::string t = readfile(dir + "/t.tsv.partial");
+    const std::vector<std::string> rows = lines(t);
+    ASSERT_GE(rows.size(), 1u);
+    const size_t done = rows.size() - 1;
+    EXPECT_LT(done, 16u);
+    if (sig == SIGINT) {
+      EXPECT_EQ(t.back(), '\n');
+      EXPECT_NE(r.err.find("interrupted: " + std::to_string(done) +
+                           " of 16 rows written to t.tsv.partial (--resume goes on with it)"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(lines(readfile(dir + "/r.tsv.partial")).size(), 1 + 60 * done);
+    }
+    std::vector<std::string> again = args;
+    again.push_back("--resume");
+    const ToolRun resumed = runsweep(dir, again);
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(outputs(dir), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/t.tsv.partial"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/r.tsv.partial"));
+  }
+
+  // A .partial of another plan is not resumed.
+  const std::string other = tempdir("sweep-other");
+  writefile(other + "/t.tsv.partial", readfile(whole + "/t.tsv"));
+  std::vector<std::string> seven = args;
+  seven.insert(seven.end(), {"--seed", "7", "--resume"});
+  const ToolRun refused = runsweep(other, seven);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "tolvane-sweep: t.tsv.partial: row 1 is not this sweep's (seed): remove it or leave "
+            "out --resume\n");
+}
+
+// A second sweep writing a table that one is writing refuses to start.
+TEST(SweepTool, ASecondSweepOnTheSameTableRefusesToStart) {
+  const std::string dir = tempdir("sweep-lock");
+  const std::vector<std::string> args = {leaders(), "--runs", "400", "--threads", "1",
+                                         "--tsv",   "t.tsv",  "--quiet"};
+  pid_t first = fork();
+  if (first == 0) {
+    (void)!freopen("/dev/null", "w", stderr);
+    std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (chdir(dir.c_str()) == 0) execv(TOLVANE_SWEEP_BINARY, argv.data());
+    _exit(127);
+  }
+  for (int k = 0; k < 500 && !std::filesystem::exists(dir + "/t.tsv.partial"); ++k) usleep(10000);
+  usleep(200000);
+  const ToolRun second = runsweep(dir, args);
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "tolvane-sweep: t.tsv.partial is in use by another tolvane-sweep\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/t.tsv"));
 }
 
 }  // namespace

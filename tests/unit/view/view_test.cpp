@@ -274,6 +274,15 @@ TEST(ViewCommandLine, RefusesWhatItCannotShowAndWritesNothing) {
     EXPECT_EQ(std::count(v.err.begin(), v.err.end(), '\n'), 1) << v.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir));
   }
+  // Standard input in, the page to standard output.
+  {
+    const std::string dir = test::tempdir("stdio");
+    test::writefile(dir + "/in.seq", test::trpl() + "\n");
+    const test::Run v = test::runbinary("/bin/sh", dir,
+                                        {"-c", std::string(TOLVANE_VIEW_BINARY) + " - -o - < in.seq"});
+    EXPECT_EQ(v.status, 0) << v.err;
+    EXPECT_NE(v.out.find("</html>"), std::string::npos);
+  }
   const std::string dir = test::tempdir("help");
   const test::Run help = view(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
