@@ -19,7 +19,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(args sequence simulation htmlpost)
+[ ${#targets[@]} -gt 0 ] || targets=(args sequence simulation htmlpost sweep_records sweep_grid sweep_resume)
 
 cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j8 >/dev/null || {
   echo "fuzz: build failed" >&2

@@ -33,16 +33,16 @@ double number(std::string_view text, std::string_view what) {
   const char* e = b + text.size();
   auto res = std::from_chars(b, e, v, std::chars_format::general);
   if (text.empty() || res.ec != std::errc() || res.ptr != e || !std::isfinite(v))
-    throw SweepError("--conc: \"" + std::string(text) + "\" is not a number" +
-                         (what.empty() ? "" : " (" + std::string(what) + ")"),
+    throw SweepError("--conc: \"" + visible(text) + "\" is not a number" +
+                         (what.empty() ? "" : " (" + visible(what) + ")"),
                      Problem::usage);
   return v;
 }
 
 Concentration point(double v, std::string_view text) {
-  if (v < 0) throw SweepError("--conc: " + std::string(text) + " is negative", Problem::usage);
+  if (v < 0) throw SweepError("--conc: " + visible(text) + " is negative", Problem::usage);
   if (v != 0 && (v < kLowest || v > kHighest))
-    throw SweepError("--conc: " + std::string(text) + " lies outside 1e-6..1e6", Problem::usage);
+    throw SweepError("--conc: " + visible(text) + " lies outside 1e-6..1e6", Problem::usage);
   if (v == 0) v = 0;  // -0 prints as 0
   return {v, decimal(v)};
 }
@@ -58,7 +58,7 @@ void logrange(std::string_view item, std::vector<Concentration>& out) {
     if (colon == std::string_view::npos) break;
     at = colon + 1;
   }
-  const std::string text(item);
+  const std::string text = visible(item);
   if (parts.size() != 3)
     throw SweepError("--conc: " + text + ": expected log:FROM:TO:N", Problem::usage);
   const double from = number(parts[0], "FROM of " + text);
@@ -100,7 +100,7 @@ std::vector<Concentration> parsegrid(std::string_view text) {
     while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
     if (item.empty())
-      throw SweepError("--conc: empty item in \"" + std::string(text) + "\"", Problem::usage);
+      throw SweepError("--conc: empty item in \"" + visible(text) + "\"", Problem::usage);
     if (item.substr(0, 4) == "log:")
       logrange(item, out);
     else

@@ -318,6 +318,12 @@ std::vector<Record> readinputs(const std::vector<std::string>& paths) {
   return all;
 }
 
+std::string visible(std::string_view text) {
+  std::string out;
+  for (char c : text) out += shown(c);
+  return out;
+}
+
 // -------------------------------------------------------------- amino acids
 
 std::vector<std::string> parseaminoacids(std::string_view list) {
@@ -332,7 +338,7 @@ std::vector<std::string> parseaminoacids(std::string_view list) {
     if (!known) {
       std::string all;
       for (const char* n : kNames) all += std::string(all.empty() ? "" : " ") + n;
-      throw SweepError("unknown amino acid \"" + name + "\" (three-letter names: " + all + ")");
+      throw SweepError("unknown amino acid \"" + visible(name) + "\" (three-letter names: " + all + ")");
     }
     for (const std::string& o : out)
       if (o == name) throw SweepError(name + " is given twice");

@@ -53,6 +53,10 @@ std::vector<Record> readfasta(const std::string& path);
 // Reads several files in order; a record name met twice is an error.
 std::vector<Record> readinputs(const std::vector<std::string>& paths);
 
+// Text as messages show it: printable ASCII as it is, every other byte as
+// \xNN.
+std::string visible(std::string_view text);
+
 // Parses "THR,ILE" (case-insensitive) into full upper-case names: one to
 // three of the twenty names, no repeats. Throws SweepError(what it found).
 std::vector<std::string> parseaminoacids(std::string_view list);

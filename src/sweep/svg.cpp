@@ -138,7 +138,9 @@ Axes axes(const std::vector<std::vector<Row>>& byleader, double width, double he
   a.width = width;
   a.height = height;
   a.right = width - kPadRight;
-  a.bottom = height - kPadBottom;
+  // room below for the ticks and the x label, on as many lines as the width needs
+  const double lines = static_cast<double>(wrap(kXLabel, a.right - a.left).size());
+  a.bottom = height - std::max(kPadBottom, 36 + 14 * lines);
   double minpos = 0, maxc = 0;
   for (const auto& rows : byleader) {
     for (const Row& r : rows) {
@@ -302,9 +304,18 @@ std::string panel(const Axes& a, const std::vector<Row>& rows, const Analysis& a
   // The status sits in the strip between the title and the plot, above the
   // switch line where it fits: never on the data.
   if (!status.empty()) {
-    const double w = textwidth(status);
+    // (smaller when it would be wider than the plot: a narrow panel)
+    const double room = a.right - a.left;
+    const double scale = std::min(1.0, room / textwidth(status));
+    const double w = textwidth(status, scale);
     const double x = std::clamp(statusx, a.left + w / 2, std::max(a.left + w / 2, a.right - w / 2));
-    out += text(x, a.top - 8, status, "middle", statusclass);
+    std::string t = text(x, a.top - 8, status, "middle", statusclass);
+    if (scale < 1) {
+      char size[48];
+      std::snprintf(size, sizeof size, " style=\"font-size:%.1fpx\">", 11 * scale);
+      t.replace(t.find('>'), 1, size);
+    }
+    out += t;
   }
   return out;
 }

@@ -45,7 +45,7 @@ Exit status: 0 done; 1 bad input file or record, or an output cannot be written;
 struct Cli {
   std::string file, leader, conc, grid, aa, output, tsv;
   int64_t seed = -1;
-  int runs = 0, replay = 20;
+  int runs = 0, replay = 20, threads = 0;
   size_t maxframes = 5000;
   bool quiet = false;
   std::vector<std::string> model;
@@ -106,6 +106,9 @@ int viewmain(int argc, char** argv) {
   app.add_option("--grid", c.grid,
                  "many runs: the sweep's --conc list the point belongs to (its seeds depend "
                  "on it; default the sweep's default grid)");
+  app.add_option("--threads", c.threads, "many runs: threads that simulate them (0: all cores)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 256));
   app.add_option("--aa", c.aa, "regulating amino acids of a record without aa= (default TRP)");
   app.add_option("--replay", c.replay, "many runs: how many of them open in the one-run view")
       ->capture_default_str()
@@ -146,7 +149,8 @@ int viewmain(int argc, char** argv) {
     complain("--seed must be at least 0");
     return kBadUsage;
   }
-  if (c.output == c.file || (!c.tsv.empty() && c.tsv == c.file)) {
+  // ("-" as input and output are standard input and standard output.)
+  if (c.file != "-" && (c.output == c.file || (!c.tsv.empty() && c.tsv == c.file))) {
     complain("an output would overwrite the input file " + c.file);
     return kBadUsage;
   }
@@ -175,6 +179,7 @@ int viewmain(int argc, char** argv) {
 
   r.maxframes = c.maxframes;
   r.replay = c.replay;
+  r.threads = c.threads;
   try {
     const Prepared p = prepare(r);
     if (!c.quiet)

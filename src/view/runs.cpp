@@ -1,7 +1,12 @@
 // The runs a view shows (see runs.h).
 #include "view/runs.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <cstdio>
 
 #include "common/format.h"
@@ -132,17 +137,51 @@ std::string runcommand(const Prepared& p, const PointRun& r) {
   return "tolvane" + joined(runwords(p, r)) + " " + (singleline(where) ? where : p.name + ".seq");
 }
 
-void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const PointRun&)>& each) {
-  for (int64_t k = 0; k < p.runs; ++k) {
-    const PointRun run{k, p.plan.seedof(0, p.conc, k)};
-    Sinks sinks;
-    sinks.keeprecords = false;
-    sinks.trajectories = 1;
-    sinks.ontrajectory = [&](Trajectory&& t) {
-      t.run = static_cast<int>(k);
-      each(std::move(t), run);
+void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const PointRun&)>& each,
+               int threads) {
+  size_t n = threads > 0 ? static_cast<size_t>(threads)
+                         : std::max(1u, std::thread::hardware_concurrency());
+  n = std::min<size_t>(n, 256);
+  // Batches of runs are simulated side by side and handed on in run order,
+  // so what `each` sees is the same for any number of threads.
+  const int64_t batch = static_cast<int64_t>(4 * n);
+  for (int64_t first = 0; first < p.runs; first += batch) {
+    const int64_t count = std::min(batch, p.runs - first);
+    std::vector<Trajectory> done(static_cast<size_t>(count));
+    std::vector<std::optional<SweepError>> failed(static_cast<size_t>(count));
+    std::atomic<int64_t> next{0};
+    auto work = [&] {
+      for (int64_t j; (j = next++) < count;) {
+        const size_t at = static_cast<size_t>(j);
+        try {
+          Sinks sinks;
+          sinks.keeprecords = false;
+          sinks.trajectories = 1;
+          SimResult r = simulate(p, PointRun{first + j, p.plan.seedof(0, p.conc, first + j)}, sinks);
+          if (r.trajectories.empty())
+            throw SweepError("the run left no trajectory", Problem::simulation);
+          done[at] = std::move(r.trajectories.front());
+        } catch (const SweepError& e) {
+          failed[at] = e;
+        }
+      }
     };
-    (void)simulate(p, run, sinks);
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < n && t < static_cast<size_t>(count); ++t) {
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // fewer threads: this one does the rest
+      }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    for (int64_t j = 0; j < count; ++j) {
+      const size_t at = static_cast<size_t>(j);
+      if (failed[at]) throw *failed[at];
+      done[at].run = static_cast<int>(first + j);
+      each(std::move(done[at]), PointRun{first + j, p.plan.seedof(0, p.conc, first + j)});
+    }
   }
 }
 
@@ -166,7 +205,9 @@ Rendered render(const Prepared& p, const Request& r) {
   std::vector<Replay> replays;
   Trajectory model;
   int index = 0;
-  pointruns(p, [&](Trajectory&& t, const PointRun& run) {
+  pointruns(
+      p,
+      [&](Trajectory&& t, const PointRun& run) {
     occ.add(t);
     if (index == 0) {
       model = t;
@@ -182,7 +223,8 @@ Rendered render(const Prepared& p, const Request& r) {
       replays.push_back(std::move(rep));
     }
     ++index;
-  });
+      },
+      r.threads);
   info.title = p.name + " at conc " + p.concentration + ", " + std::to_string(r.runs) + " runs";
   const std::vector<size_t> lead = occ.leading(0.05, 20);
   out.page = pointpage(info, occ, lead, replays, &model);

@@ -25,6 +25,7 @@ struct Request {
   std::vector<sweep::Record> records;  // given records instead of reading `file`
   size_t maxframes = 5000;          // frames a run shows at most
   int replay = 20;                  // many runs: how many open in the one-run view
+  int threads = 0;                  // many runs: threads that simulate them (0: all cores)
 };
 
 // One run of the point: its number in the point and its seed.
@@ -52,8 +53,10 @@ Prepared prepare(const Request& r);
 Trajectory onerun(const Prepared& p, int32_t seed);
 
 // The runs of the point in the sweep's order: each trajectory goes to `each`
-// with its run (Trajectory::run is its number in the point).
-void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const PointRun&)>& each);
+// with its run (Trajectory::run is its number in the point), in run order
+// whatever the number of threads (0: all cores) that simulate them.
+void pointruns(const Prepared& p, const std::function<void(Trajectory&&, const PointRun&)>& each,
+               int threads = 1);
 
 // The tolvane command that simulates run r of p: tolvane -Z1 -SV<seed> ...
 std::string runcommand(const Prepared& p, const PointRun& r);

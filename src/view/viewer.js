@@ -156,7 +156,7 @@
     const dx = Math.max(6, Math.min(11, 1100 / N)), left = 30, base = 190;
     const linear = $('linear');
     linear.setAttribute('width', left * 2 + dx * N);
-    linear.setAttribute('height', 260);
+    linear.setAttribute('height', 300);
     const planarsvg = $('planar'), plot = $('plot');
     let frame = 0, timer = null;
 
@@ -206,7 +206,9 @@
         paired.set(i, colour); paired.set(j, colour);
         const r = (X(j) - X(i)) / 2, up = knotted ? 0 : 1;
         const y0 = knotted ? base + 38 : base - 12;
-        el('path', { d: 'M' + fmt(X(i), 1) + ',' + y0 + ' A' + fmt(r, 1) + ',' + fmt(Math.min(r, 150), 1) +
+        // Nested arcs rise up to 150 px; knotted ones hang below the line, flatter.
+        const ry = knotted ? Math.min(r, 64) : Math.min(r, 150);
+        el('path', { d: 'M' + fmt(X(i), 1) + ',' + y0 + ' A' + fmt(r, 1) + ',' + fmt(ry, 1) +
           ' 0 0 ' + up + ' ' + fmt(X(j), 1) + ',' + y0, fill: 'none', stroke: colour, 'stroke-width': 1.4,
           'stroke-dasharray': knotted ? '3,2' : 'none', 'data-helix': h }, linear);
       }

@@ -5,6 +5,7 @@
 (async function () {
   const problems = [];
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  let knots = 0;
   const api = window.tolvaneView;
   const report = (text) => {
     const out = document.createElement('pre');
@@ -66,6 +67,22 @@
       checked += 1;
     }
     if (checked === 0) problems.push(label + ': no helix seen in two frames');
+    // Pseudoknot stems: dashed arcs under the line, one per knotted pair.
+    for (let k = 0; k <= last; ++k) {
+      const db = run.structures[f.s[k]];
+      if (!db.includes('[')) continue;
+      v.go(k);
+      const knotted = [...document.querySelectorAll('#linear path[data-helix]')]
+        .filter((a) => a.getAttribute('stroke-dasharray') !== 'none');
+      const want = (db.match(/\[/g) || []).length;
+      if (knotted.length !== want)
+        problems.push(label + ': frame ' + k + ' shows ' + knotted.length + ' knotted arcs for ' + want + ' pairs');
+      const letters = document.querySelector('#linear text').getBBox();
+      for (const a of knotted)
+        if (a.getBBox().y < letters.y + letters.height) problems.push(label + ': a knotted arc is not under the line');
+      knots += 1;
+      break;
+    }
     // Keyboard: the right arrow steps on.
     v.go(0);
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight' }));
@@ -87,9 +104,11 @@
     for (const e of performance.getEntriesByType('resource'))
       if (!e.name.startsWith('file:') && !e.name.startsWith('data:')) problems.push('fetched ' + e.name);
     for (const e of api.errors) problems.push('script error: ' + e);
+    const want = document.body.dataset.knots === '1';
+    if (want && knots === 0) problems.push('no frame with a pseudoknot');
     report(problems.length ? 'FAIL ' + problems.slice(0, 10).join('; ')
                            : 'PASS ' + api.data.kind + ' view played to the end, ' + helices +
-                             ' helices kept their colours');
+                             ' helices kept their colours' + (knots ? ', pseudoknot stems under the line' : ''));
   } catch (e) {
     report('FAIL ' + e);
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tolvane-view's pages in headless Chromium, opened from disk with the
-# network off: the one-run view of the bundled leader and a many-runs view
-# are played to the end and checked from inside (view_check.js); screenshots
+# network off: the one-run view of the bundled leader (also with a
+# pseudoknot) and a many-runs view are played to the end and checked from
+# inside (view_check.js); screenshots
 # of the one-run view at its start, middle and end are kept in SHOTDIR.
 # Usage: view_test.sh VIEW_BINARY SOURCE_DIR [SHOTDIR]
 # Exit 77 (skipped) when no Chromium is installed, unless
@@ -19,6 +20,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bin" "$src/examples/trpL.seq" --seed 7 -o "$work/run.html" --quiet
 "$bin" "$src/examples/trpL.seq" --conc 0.05 --runs 40 --replay 3 -o "$work/point.html" --quiet
+# A run with a pseudoknot (at its event 827).
+"$bin" "$src/examples/trpL.seq" --seed 7 -o "$work/knot.html" --quiet -- -KN1
 cp "$src/tests/browser/view_check.js" "$work/"
 
 # No network: every host name fails and every connection goes nowhere.
@@ -29,8 +32,11 @@ flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-backgrou
 [ "$(id -u)" = 0 ] && flags+=(--no-sandbox)
 
 status=0
-for page in run point; do
-  sed 's#</body>#<script src="view_check.js"></script></body>#' "$work/$page.html" > "$work/check-$page.html"
+for page in run point knot; do
+  knots=0
+  [ $page = knot ] && knots=1
+  sed -e "s#</body>#<script src=\"view_check.js\"></script></body>#" -e "s#^<body>#<body data-knots=\"$knots\">#" \
+    "$work/$page.html" > "$work/check-$page.html"
   verdict=$(timeout 180 "$browser" "${flags[@]}" --virtual-time-budget=600000 --dump-dom \
               "file://$work/check-$page.html" 2>/dev/null |
             sed -n 's:.*<pre id="verdict">\(.*\)</pre>.*:\1:p')

@@ -173,6 +173,58 @@ TEST(SweepRun, RowsAreTheSameForAnyThreadsAndChunks) {
   EXPECT_EQ(table(2, 100), one);
 }
 
+// Precision on demand: each point stops at the first round boundary where
+// the interval over its runs so far is narrow enough (or at the most runs),
+// and the rows are the same whatever the threads and chunks.
+TEST(SweepRun, PrecisionOnDemandStopsAtTheFirstNarrowRound) {
+  SweepConfig c;
+  c.grid = parsegrid("0,0.1,1");
+  c.ciwidth = 0.25;
+  c.minruns = 8;
+  c.maxruns = 48;
+  c.keepruns = true;
+  std::vector<Record> records =
+      readrecords(">a\n" + test::trpl() + "\n>b aa=HIS\n" + test::trpl() + "\n", "x.fa");
+  auto sweep = [&](int threads, int64_t block, std::vector<std::vector<RunRow>>* runs) {
+    c.block = block;
+    const Plan plan = makeplan(records, c);
+    SweepHooks hooks;
+    std::vector<Row> rows;
+    hooks.onrow = [&](Row&& r) { rows.push_back(std::move(r)); };
+    hooks.onruns = [&](const Row&, std::vector<RunRow>&& batch) {
+      if (!runs) return;
+      if (runs->size() == rows.size()) runs->emplace_back();
+      for (RunRow& r : batch) runs->back().push_back(std::move(r));
+    };
+    (void)run(plan, threads, hooks);
+    std::string text;
+    for (const Row& r : rows)
+      text += r.leader + " " + r.conc.text + " " + std::to_string(r.runs) + " " +
+              std::to_string(r.terminated) + "\n";
+    return std::make_pair(text, rows);
+  };
+  std::vector<std::vector<RunRow>> runs;
+  const auto [one, rows] = sweep(1, 0, &runs);
+  EXPECT_EQ(sweep(8, 1, nullptr).first, one);
+  EXPECT_EQ(sweep(3, 5, nullptr).first, one);
+  ASSERT_EQ(runs.size(), rows.size());
+  bool stoppedearly = false;
+  for (size_t p = 0; p < rows.size(); ++p) {
+    ASSERT_EQ(static_cast<int64_t>(runs[p].size()), rows[p].runs) << one;
+    int64_t k = 0, stop = 0;
+    for (int64_t n = 1; n <= 48 && stop == 0; ++n) {
+      EXPECT_EQ(runs[p][static_cast<size_t>(n - 1)].run, n - 1);
+      k += runs[p][static_cast<size_t>(n - 1)].d.terminated ? 1 : 0;
+      const Interval ci = wilson(k, n);
+      if (n % 8 == 0 && (ci.high - ci.low <= 0.25 || n == 48)) stop = n;
+    }
+    EXPECT_EQ(rows[p].runs, stop) << rows[p].leader << " " << rows[p].conc.text;
+    EXPECT_EQ(rows[p].terminated, k);
+    stoppedearly = stoppedearly || stop < 48;
+  }
+  EXPECT_TRUE(stoppedearly) << one;
+}
+
 TEST(SweepRun, AFailedRunEndsTheSweepAfterTheRowsBeforeIt) {
   SweepConfig c;
   c.grid = parsegrid("0.1,1");

@@ -216,6 +216,24 @@ TEST(PointView, IsTheSweepsPoint) {
   }
 }
 
+TEST(PointView, IsTheSameForAnyNumberOfThreads) {
+  const std::string dir = test::tempdir("threads");
+  std::string page, table;
+  for (const char* threads : {"1", "3", "8"}) {
+    const test::Run v = view(dir, {test::sourcedir() + "/examples/trpL.seq", "--conc", "0.1",
+                                   "--runs", "40", "--replay", "5", "--threads", threads, "-o",
+                                   "point.html", "--tsv", "point.tsv", "--", "-KN1"});
+    ASSERT_EQ(v.status, 0) << v.err;
+    if (page.empty()) {
+      page = test::readfile(dir + "/point.html");
+      table = test::readfile(dir + "/point.tsv");
+      continue;
+    }
+    EXPECT_EQ(test::readfile(dir + "/point.html"), page) << threads;
+    EXPECT_EQ(test::readfile(dir + "/point.tsv"), table) << threads;
+  }
+}
+
 TEST(PointView, ARunOfTheSweepsRunTableOpensByItsSeed) {
   const std::string src = test::sourcedir(), dir = test::tempdir("fromsweep");
   const test::Run s = test::runbinary(
@@ -273,6 +291,15 @@ TEST(ViewCommandLine, RefusesWhatItCannotShowAndWritesNothing) {
     EXPECT_NE(v.err.find(b.message), std::string::npos) << v.err;
     EXPECT_EQ(std::count(v.err.begin(), v.err.end(), '\n'), 1) << v.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir));
+  }
+  // Standard input in, the page to standard output.
+  {
+    const std::string dir = test::tempdir("stdio");
+    test::writefile(dir + "/in.seq", test::trpl() + "\n");
+    const test::Run v = test::runbinary("/bin/sh", dir,
+                                        {"-c", std::string(TOLVANE_VIEW_BINARY) + " - -o - < in.seq"});
+    EXPECT_EQ(v.status, 0) << v.err;
+    EXPECT_NE(v.out.find("</html>"), std::string::npos);
   }
   const std::string dir = test::tempdir("help");
   const test::Run help = view(dir, {"--help"});

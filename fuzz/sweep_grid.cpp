@@ -1,0 +1,41 @@
+// The sweep's --conc parser: the input is the option's text. It is either
+// refused with a one-line SweepError or parsed into at most 1000 increasing
+// concentrations, 0 only first, each printed as text that reads back as
+// exactly its value.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "sweep/grid.h"
+#include "sweep/records.h"
+
+using namespace tolvane::sweep;
+
+namespace {
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<Concentration> grid;
+  try {
+    grid = parsegrid(text);
+  } catch (const SweepError& e) {
+    const std::string m = e.what();
+    require(!m.empty() && m.find('\n') == std::string::npos);
+    return 0;
+  }
+  require(!grid.empty() && grid.size() <= 1000);
+  for (size_t k = 0; k < grid.size(); ++k) {
+    const Concentration& c = grid[k];
+    require(c.value >= 0 && (c.value > 0 || k == 0));
+    if (k > 0) require(c.value > grid[k - 1].value);
+    require(std::strtod(c.text.c_str(), nullptr) == c.value);
+    require(c.text == decimal(c.value));
+  }
+  return 0;
+}

@@ -1,0 +1,64 @@
+// The reader of an interrupted sweep's .partial tables (--resume): the
+// input is a table and a runs table, split at the first byte 0. It is
+// either refused with a one-line SweepError or yields rows of the plan's
+// points in order, cut at line ends inside both texts.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "sweep/resume.h"
+#include "sweep/tables.h"
+
+using namespace tolvane::sweep;
+
+namespace {
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+// One leader at two concentrations, 3 runs each; built once.
+const Plan& plan() {
+  static const Plan p = [] {
+    SweepConfig c;
+    c.grid = parsegrid("0,0.5");
+    c.runs = 3;
+    c.threads = 1;
+    c.keepruns = true;
+    return makeplan(
+        readrecords(">trpL\n"
+                    "atgaaagcaattttcgtactgaaaggttggtggcgcacttcctgaaacgggcagtgtattcaccatgcgtaaagcaatcagatacccagcccgcctaatgagcgggctttttttt\n",
+                    "t.fa"),
+        c);
+  }();
+  return p;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string all(reinterpret_cast<const char*>(data), size);
+  const size_t cut = all.find('\0');
+  const std::string table = all.substr(0, cut);
+  const std::string runs = cut == std::string::npos ? "" : all.substr(cut + 1);
+  for (const std::string* r : {static_cast<const std::string*>(nullptr), &runs}) {
+    Resumed got;
+    try {
+      got = resumefrom(plan(), table, r, "t.tsv");
+    } catch (const SweepError& e) {
+      const std::string m = e.what();
+      require(!m.empty() && m.find('\n') == std::string::npos);
+      continue;
+    }
+    require(got.rows.size() <= plan().points());
+    require(got.tablebytes <= table.size());
+    require(got.tablebytes == 0 || table[got.tablebytes - 1] == '\n');
+    if (r) require(got.runsbytes <= runs.size() && (got.runsbytes == 0 || runs[got.runsbytes - 1] == '\n'));
+    for (size_t k = 0; k < got.rows.size(); ++k) {
+      require(got.rows[k].leader == "trpL");
+      require(got.rows[k].conc.text == plan().grid[k].text);
+      require(got.rows[k].runs == 3 && got.rows[k].terminated <= 3);
+    }
+  }
+  return 0;
+}
