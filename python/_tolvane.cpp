@@ -229,12 +229,18 @@ py::list runsweep(const std::vector<sweep::Record>& records, const std::string& 
     py::gil_scoped_release unlocked;
     result = guarded([&] { return sweep::run(plan, threads, hooks); });
   }
-  if (result.interrupted) {
-    if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
-    throw py::error_already_set();
-  }
   py::list rows;
   for (const sweep::Row& r : result.rows) rows.append(rowdict(r));
+  if (result.interrupted) {
+    // KeyboardInterrupt with the complete rows attached (its `rows`).
+    PyErr_Clear();
+    py::object error = py::module_::import("builtins").attr("KeyboardInterrupt")(
+        "interrupted: " + std::to_string(result.rowsdone) + " of " +
+        std::to_string(plan.points()) + " rows complete (in the exception's rows)");
+    error.attr("rows") = rows;
+    PyErr_SetObject(PyExc_KeyboardInterrupt, error.ptr());
+    throw py::error_already_set();
+  }
   return rows;
 }
 
@@ -395,6 +401,24 @@ PYBIND11_MODULE(_tolvane, m) {
         return values;
       },
       py::arg("text"));
+  m.def(
+      "records",
+      [](const std::vector<std::pair<std::string, std::string>>& pairs) {
+        return guarded([&] {
+          std::vector<sweep::Record> out;
+          for (size_t k = 0; k < pairs.size(); ++k) {
+            out.push_back(sweep::makerecord(pairs[k].first, pairs[k].second, "<records>",
+                                            static_cast<int>(k) + 1));
+            for (size_t j = 0; j < k; ++j)
+              if (out[j].name == out[k].name)
+                throw sweep::SweepError("<records>: record " + std::to_string(k + 1) + " \"" +
+                                        out[k].name + "\": duplicate record name (also record " +
+                                        std::to_string(j + 1) + ")");
+          }
+          return out;
+        });
+      },
+      py::arg("pairs"));
   m.def(
       "read_text",
       [](const std::string& text, const std::string& file) {

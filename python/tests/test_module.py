@@ -245,22 +245,28 @@ def test_ctrl_c_stops_a_sweep(leaders):
     import os
     import signal
     import sys
-    script = ("import sys, time, tolvane\n"
+    # The exception carries the complete rows; the workers stop with it
+    # (the process uses no CPU afterwards).
+    script = ("import os, sys, time, tolvane\n"
               "print('started', flush=True)\n"
               "try:\n"
-              f"    tolvane.sweep({str(leaders)!r}, runs=10**6, threads=2)\n"
-              "except KeyboardInterrupt:\n"
-              "    print('interrupted', flush=True)\n")
+              f"    tolvane.sweep({str(leaders)!r}, conc=[0.1, 1], runs=200, block=1, threads=2,\n"
+              "                  frame=False)\n"
+              "except KeyboardInterrupt as e:\n"
+              "    t = os.times()\n"
+              "    time.sleep(0.5)\n"
+              "    busy = os.times().user - t.user\n"
+              "    print('interrupted', isinstance(e.rows, list), busy < 0.2, flush=True)\n")
     p = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
                          env=os.environ, preexec_fn=lambda: signal.signal(signal.SIGINT,
                                                                           signal.SIG_DFL))
     try:
         assert p.stdout.readline() == "started\n"
-        time.sleep(0.5)
+        time.sleep(0.3)
         p.send_signal(signal.SIGINT)
         sent = time.perf_counter()
         out, _ = p.communicate(timeout=10)
-        assert out == "interrupted\n" and p.returncode == 0
+        assert out == "interrupted True True\n" and p.returncode == 0
         assert time.perf_counter() - sent < 5
     finally:
         if p.poll() is None:
@@ -295,3 +301,32 @@ def test_sweep_frame_carries_model_and_version(leaders):
     table = tolvane.sweep(leaders, conc=[1], runs=2, options="-KN1")
     assert table.attrs == {"model": "-KN1", "version": tolvane.__version__}
     assert set(table["model"]) == {"-KN1"}
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda t: tolvane.simulate(t, runs=2.7), ValueError, "runs must be a whole number, not 2.7"),
+    (lambda t: tolvane.sweep({"a": t}, runs=2.7), ValueError, "runs must be a whole number"),
+    (lambda t: tolvane.sweep({"a": t}, threads=-1), ValueError, "threads must be at least 0"),
+    (lambda t: tolvane.sweep({"a": t}, threads=10**6), ValueError, "threads must be at most 1024"),
+    (lambda t: tolvane.sweep({"a": t}, conc=[]), ValueError, "conc: no concentration"),
+    (lambda t: tolvane.sweep({"a": t}, seed=-1), ValueError, "seed must be at least 0"),
+    (lambda t: tolvane.sweep({"a": t}, seed=2**64), ValueError, "seed must be at most 18446744073709551615"),
+    (lambda t: tolvane.simulate(t, aa="TRP,TRP"), ValueError, "aa: TRP is given twice"),
+    (lambda t: tolvane.sweep({"a": t}, aa="TRP,trp"), ValueError, "aa: TRP is given twice"),
+    (lambda t: tolvane.sweep({"x aa=HIS": t}), ValueError, "a name is one word"),
+    (lambda t: tolvane.sweep({"a\n>b": t}), ValueError, "the control byte \\\\x0A"),
+    (lambda t: tolvane.sweep({"a": t + "\n>b\nacgu"}), ValueError, "Invalid nucleotide '\\\\x0A'"),
+    (lambda t: tolvane.sweep([("a", t), ("a", t)]), ValueError, "duplicate record name"),
+    (lambda t: tolvane.sweep({"a": t}, conc="0,\u00e9"), ValueError, "\\\\xC3\\\\xA9"),
+])
+def test_arguments_are_checked_like_the_programs(trpl, call, error, message):
+    with pytest.raises(error, match=message):
+        call(trpl)
+
+
+def test_no_seed_draws_a_fresh_one_per_call(trpl):
+    seeds = {tolvane.simulate(trpl, runs=1).seed for _ in range(5)}
+    assert len(seeds) == 5 and 20061954 not in seeds
+    rows = tolvane.sweep({"a": trpl}, conc=[1], runs=1, seed=None, frame=False)
+    again = tolvane.sweep({"a": trpl}, conc=[1], runs=1, seed=rows[0]["seed"], frame=False)
+    assert rows == again

@@ -63,12 +63,43 @@ def _words(options):
 
 
 def _aminoacids(aa):
-    """["THR", "ILE"] from "THR,ILE", ["THR", "ILE"] or "thr"."""
+    """["THR", "ILE"] from "THR,ILE", ["THR", "ILE"] or "thr"; a name given twice is
+    refused, as tolvane-sweep refuses it."""
     if aa is None:
         return []
     if isinstance(aa, str):
         aa = aa.split(",")
-    return [a.strip().upper() for a in aa if a.strip()]
+    names = [a.strip().upper() for a in aa if a.strip()]
+    for k, a in enumerate(names):
+        if a in names[:k]:
+            raise ValueError(f"aa: {a} is given twice")
+    return names
+
+
+def _whole(x, what, low, high):
+    """x as an int in low..high: an integral number (2.0 passes, 2.7 does not)."""
+    if isinstance(x, bool) or not isinstance(x, (int, float)) and not hasattr(x, "__index__"):
+        raise TypeError(f"{what} must be a whole number")
+    if isinstance(x, float):
+        if x != x or x in (float("inf"), float("-inf")) or x != int(x):
+            raise ValueError(f"{what} must be a whole number, not {x!r}")
+        x = int(x)
+    x = int(x)
+    if x < low:
+        raise ValueError(f"{what} must be at least {low}")
+    if x > high:
+        raise ValueError(f"{what} must be at most {high}")
+    return x
+
+
+def _fresh_seed(bits):
+    """A seed drawn afresh from the system's randomness: 1..2^31-1 (never tolvane's
+    "take the clock" 20061954) for 31 bits, 0..2^64-1 for 64."""
+    import secrets
+    while True:
+        seed = secrets.randbits(bits)
+        if bits == 64 or (seed != 0 and seed != 20061954 and seed < 2**31):
+            return seed
 
 
 def _finite(x):
@@ -91,8 +122,9 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
     aa        regulating amino acid(s): "TRP", "THR,ILE" or ["THR", "ILE"] (-D, -D2, -D3)
     conc      its concentration relative to -CZ (-C)
     runs      number of runs (-Z), at least 1
-    seed      the seed (-SV); None takes it from the clock, like tolvane; the
-              seed used is in the result's ``seed``
+    seed      the seed (-SV); None draws a fresh one for each call (from the
+              system's randomness, not the clock); the seed used is in the
+              result's ``seed``
     options   further model options of tolvane, "-LAPO30 -KN1" or a list
 
     Returns a Simulation: ``terminated``, ``antiterminated``, ``p_term``,
@@ -103,10 +135,7 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
     """
     if not isinstance(sequence, str):
         raise TypeError("sequence must be a string of letters")
-    if isinstance(runs, bool) or not isinstance(runs, int):
-        raise TypeError("runs must be an integer")
-    if runs < 1:
-        raise ValueError("runs must be at least 1")
+    runs = _whole(runs, "runs", 1, 2**31 - 1)
     words = _words(options)
     for w in words:
         why = _refusal(w)
@@ -117,9 +146,9 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
         raise ValueError("aa names no amino acid")
     if len(acids) > 3:
         raise ValueError("at most three amino acids (-D, -D2, -D3)")
-    if runs >= 2**31:
-        raise ValueError("runs must fit 32 bits (-Z)")
-    if seed is not None:
+    if seed is None:
+        seed = _fresh_seed(31)
+    else:
         if isinstance(seed, bool) or not isinstance(seed, int):
             raise TypeError("seed must be an integer or None")
         if not -2**31 <= seed < 2**31:
@@ -271,13 +300,17 @@ def _records(records):
             out.append(r)
         elif isinstance(r, (tuple, list)) and len(r) == 2:
             name, letters = r
-            text.append(f">{name}\n{letters}\n")
+            if not isinstance(name, str) or not isinstance(letters, str):
+                raise TypeError("records: a (name, sequence) pair holds two strings")
+            text.append((name, letters))
         else:
             raise TypeError("records: Record objects, (name, sequence) pairs, a dict or a path")
     if text:
         if out:
             raise TypeError("records: give either Record objects or (name, sequence) pairs")
-        out = _tolvane.read_text("".join(text), "<records>")
+        # each pair checked as it is (a name is one word of printable text), never
+        # pasted into FASTA text
+        out = _tolvane.records(text)
     return out
 
 
@@ -285,8 +318,21 @@ def _grid_text(conc):
     if conc is None:
         return ""
     if isinstance(conc, str):
+        if not conc.strip():
+            raise ValueError("conc: no concentration (None gives the default grid)")
         return conc
+    if isinstance(conc, (int, float)):
+        conc = [conc]
+    conc = list(conc)
+    if not conc:
+        raise ValueError("conc: no concentration (None gives the default grid)")
     return ",".join(_number(c) for c in conc)
+
+
+def _sweep_arguments(runs, block, seed, threads):
+    seed = _fresh_seed(64) if seed is None else _whole(seed, "seed", 0, 2**64 - 1)
+    return (_whole(runs, "runs", 1, 10**9), _whole(block, "block", 0, 10**6), seed,
+            _whole(threads, "threads", 0, 1024))
 
 
 def check(records, conc=None, runs=1000, seed=2024, aa=None, options="", block=0,
@@ -296,7 +342,8 @@ def check(records, conc=None, runs=1000, seed=2024, aa=None, options="", block=0
     sweep(). Raises ValueError with tolvane-sweep's message; returns its warnings
     (leaders whose peptide has no codon of their regulating amino acid)."""
     acids = _aminoacids(aa)
-    return _tolvane.check(_records(records), _grid_text(conc), int(runs), int(block), int(seed),
+    runs, block, seed, _ = _sweep_arguments(runs, block, seed, 0)
+    return _tolvane.check(_records(records), _grid_text(conc), runs, block, seed,
                           bool(common_seed), ",".join(acids), _words(options))
 
 
@@ -308,9 +355,11 @@ def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options=
                  (name, sequence) pairs or a dict name -> sequence
     conc         list of concentrations, or a grid text ("0,0.1,1", "log:0.01:10:7");
                  None: tolvane-sweep's default grid
-    runs         runs per point (--runs); block: runs per unit (--block, 0 = the point)
-    threads      worker threads (--threads; 0 = all cores)
-    seed         base seed (--seed); common_seed: --common-seed
+    runs         runs per point (--runs); block: runs per chunk of work (--block,
+                 0 = chosen; no result depends on it)
+    threads      worker threads (--threads; 0 = all cores, at most 1024)
+    seed         base seed (--seed, 0..2^64-1); None draws a fresh one (the rows'
+                 ``seed`` says which); common_seed: --common-seed
     aa           amino acids for records without an aa= tag (--aa)
     options      tolvane model options (what follows -- on tolvane-sweep's command line)
     frame        True: a pandas DataFrame; False: a list of dicts; None: a DataFrame
@@ -323,11 +372,20 @@ def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options=
     holds the model options as the table records them (empty for the
     defaults); a DataFrame also carries them, with the version, in its
     ``attrs`` ({"model": ..., "version": ...}).
+
+    Ctrl-C stops the sweep between runs and raises KeyboardInterrupt whose
+    ``rows`` holds the complete rows (a DataFrame or list as ``frame`` says).
     """
     recs = _records(records)
     acids = _aminoacids(aa)
-    rows = _tolvane.sweep(recs, _grid_text(conc), int(runs), int(block), int(seed), bool(common_seed),
-                          int(threads), ",".join(acids), _words(options))
+    runs, block, seed, threads = _sweep_arguments(runs, block, seed, threads)
+    try:
+        rows = _tolvane.sweep(recs, _grid_text(conc), runs, block, seed, bool(common_seed),
+                              threads, ",".join(acids), _words(options))
+    except KeyboardInterrupt as e:
+        if hasattr(e, "rows"):
+            e.rows = _frame(list(e.rows), _COLUMNS, frame)
+        raise
     out = _frame(rows, _COLUMNS, frame)
     if hasattr(out, "attrs"):
         out.attrs["model"] = rows[0]["model"] if rows else " ".join(_words(options))

@@ -260,6 +260,25 @@ std::vector<Record> readrecords(std::string_view text, const std::string& file) 
   return out;
 }
 
+Record makerecord(const std::string& name, const std::string& letters, const std::string& file,
+                  int index) {
+  Pending p;
+  p.rec = Record{name, letters, {}, file, index};
+  std::string what;
+  if (name.empty())
+    throw SweepError(file + ": record " + std::to_string(index) + ": the name is empty");
+  if (const size_t at = badbyte(name, what); at != std::string_view::npos)
+    throw SweepError(file + ": record " + std::to_string(index) + " \"" + visible(name) +
+                     "\": the name holds " + what + ": names must be printable text");
+  if (name.find(' ') != std::string::npos || name.front() == '>')
+    throw SweepError(file + ": record " + std::to_string(index) + " \"" + name +
+                     "\": a name is one word (no spaces, no leading '>'; the amino acids go in "
+                     "aa=)");
+  for (size_t k = 0; k < letters.size(); ++k) p.lineof.push_back(1);
+  check(p, false);
+  return std::move(p.rec);
+}
+
 // -------------------------------------------------------------------- files
 
 std::vector<Record> readfasta(const std::string& path) {

@@ -47,6 +47,12 @@ std::vector<Record> readrecords(std::string_view text, const std::string& file);
 // The largest input file read (the genome's leaders take a few MB).
 inline constexpr size_t kMaxInputBytes = 256u << 20;
 
+// One record from a name and letters given apart (by a front end), checked
+// as the reader checks a FASTA record: the name one word of printable
+// UTF-8, the letters tolvane's. Throws SweepError naming `file` and `index`.
+Record makerecord(const std::string& name, const std::string& letters, const std::string& file,
+                  int index);
+
 // Reads the file at path ("-" is standard input) with readrecords; refuses
 // a file larger than kMaxInputBytes.
 std::vector<Record> readfasta(const std::string& path);
