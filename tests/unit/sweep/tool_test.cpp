@@ -122,35 +122,46 @@ TEST(SweepTool, ThreadsAndChunksChangeNoOutputByte) {
 // its bootstrap interval. Statements only, no counts: the seeds may change.
 TEST(SweepTool, FlatAndRespondingLeaders) {
   const std::string dir = tempdir("sweep-response");
-  writefile(dir + "/two.fa", ">trpL aa=TRP\n" + trpl() + "\n>flat aa=HIS\n" + trpl() + "\n");
-  const ToolRun r =
-      runsweep(dir, {"two.fa", "--runs", "150", "--conc", "0.01,0.1,1", "--quiet", "--summary",
-                     "s.tsv", "--svg", "p.svg", "--title", "Two <panels>", "--", "/lapo30"});
+  writefile(dir + "/flat.fa", ">flat aa=HIS\n" + trpl() + "\n");
+  const ToolRun r = runsweep(dir, {leaders(), "flat.fa", "--runs", "150", "--conc",
+                                   "0.02,0.05,0.1,0.2,0.5,1,2", "--quiet", "--summary", "s.tsv",
+                                   "--svg", "p.svg", "--title", "Five <panels>", "--", "/lapo30"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> s = lines(readfile(dir + "/s.tsv"));
-  ASSERT_EQ(s.size(), 3u);
-  const auto trp = byname(s[0], s[1]), flat = byname(s[0], s[2]);
-  EXPECT_EQ(trp.at("responds"), "yes");
-  EXPECT_EQ(trp.at("test"), "chisq");
-  EXPECT_EQ(trp.at("df"), "2");
-  EXPECT_LT(std::stod(trp.at("p_holm")), 0.01);
-  ASSERT_FALSE(trp.at("switch_conc").empty());
-  EXPECT_LT(std::stod(trp.at("switch_low")), std::stod(trp.at("switch_conc")));
-  EXPECT_GT(std::stod(trp.at("switch_high")), std::stod(trp.at("switch_conc")));
-  EXPECT_EQ(trp.at("model"), "-LAPO30");
+  ASSERT_EQ(s.size(), 6u);
+  for (size_t k = 1; k <= 4; ++k) {
+    const auto l = byname(s[0], s[k]);
+    EXPECT_EQ(l.at("responds"), "yes") << s[k];
+    EXPECT_EQ(l.at("test"), "chisq");
+    EXPECT_EQ(l.at("df"), "6");
+    EXPECT_LT(std::stod(l.at("p_holm")), 0.01);
+    ASSERT_FALSE(l.at("switch_conc").empty()) << s[k];
+    EXPECT_LT(std::stod(l.at("switch_low")), std::stod(l.at("switch_conc"))) << s[k];
+    EXPECT_GT(std::stod(l.at("switch_high")), std::stod(l.at("switch_conc"))) << s[k];
+    EXPECT_EQ(l.at("model"), "-LAPO30");
+  }
+  const auto trp = byname(s[0], s[1]), flat = byname(s[0], s[5]);
+  ASSERT_EQ(trp.at("leader"), "trpL");
+  ASSERT_EQ(flat.at("leader"), "flat");
+  // trpL tagged HIS: no His codon, nothing to respond with; almost every run terminates, so
+  // the expected counts of the other outcome are small and the exact test decides
   EXPECT_EQ(flat.at("responds"), "no");
+  EXPECT_EQ(flat.at("test"), "exact");
   EXPECT_EQ(flat.at("switch_conc"), "");
   EXPECT_EQ(flat.at("switch_low"), "");
-  // Holm over two leaders: the larger p is adjusted by 1
+  // Holm over five leaders: the largest p is adjusted by 1
   EXPECT_EQ(flat.at("p_holm"), flat.at("p_response"));
   const std::string svg = readfile(dir + "/p.svg");
-  EXPECT_NE(svg.find("<title>Two &lt;panels&gt;</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>Five &lt;panels&gt;</title>"), std::string::npos);
   EXPECT_NE(svg.find(">no response (p = " + flat.at("p_holm") + ")</text>"), std::string::npos);
   EXPECT_NE(svg.find(">switch " + trp.at("switch_conc") + " (" + trp.at("switch_low") +
                      "\u2013" + trp.at("switch_high") + ")</text>"),
             std::string::npos);
-  EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n') > 0, true);
-  EXPECT_EQ(svg.find("class=\"switch\""), svg.rfind("class=\"switch\""));  // one switch line
+  size_t lines = 0;
+  for (size_t at = svg.find("class=\"switch\""); at != std::string::npos;
+       at = svg.find("class=\"switch\"", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 4u);  // a switch line on each responding panel, none on the flat one
   EXPECT_NE(svg.find("amino-acid concentration relative to"), std::string::npos);
   EXPECT_NE(svg.find("P(termination), 95 % Wilson interval"), std::string::npos);
 }
