@@ -12,8 +12,22 @@ namespace tolvane {
 
 struct RunTotals;
 
+// The calls of the run loop an observer listens to: the loop makes no call
+// the observer does not listen to. Asked at the start of every run, after
+// runstarting().
+struct Listening {
+  bool steps = true;    // stepbegun
+  bool rates = true;    // ratesknown
+  bool trace = true;    // ftrace, drawn and the shifts (polymeraseshifted, disengaging,
+                        // ribosomeshifted, ribosomeovertakes)
+  bool windows = true;  // windowstarting, windowready, windowdone
+  static constexpr Listening none() { return {false, false, false, false}; }
+};
+
 class RunObserver : public MacroObserver {
  public:
+  // What this observer listens to (every call, unless it says otherwise).
+  virtual Listening listening() { return {}; }
   // Run r starts: its store is empty, its window not yet placed.
   virtual void runstarting(int r) { (void)r; }
   // A window step begins (the window just moved, or the run started).

@@ -129,6 +129,7 @@ void runstart(Sim& s, int r) {
   run.mark = 'x';
   run.simtime = 0;
   s.observer->runstarting(r);
+  s.listen = s.observer == &s.quiet ? Listening::none() : s.observer->listening();
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
   run.knots = 0;
@@ -143,7 +144,7 @@ Outcome windowstep(Sim& s) {
   const Params& p = s.p;
   RunState& run = s.run;
   Window& w = s.win;
-  s.observer->windowstarting();
+  if (s.listen.windows) s.observer->windowstarting();
   w.wlen = w.ywin - w.xwin + 1;
   run.codonknown = false;
 
@@ -176,7 +177,7 @@ Outcome windowstep(Sim& s) {
 
   TOLVANE_CHECK(run.current != nullptr);
   run.diag = run.current->hypohelices;
-  s.observer->windowready();
+  if (s.listen.windows) s.observer->windowready();
   return {};
 }
 
@@ -229,7 +230,7 @@ class Noting final : public MacroObserver {
 }  // namespace
 
 double stepF(Sim& s, Macrostate& m) {
-  FTrace* trace = s.observer->ftrace();
+  FTrace* trace = s.listen.trace ? s.observer->ftrace() : nullptr;
   // The trace shows F's terms at every step; a macrostate whose F warns
   // warns at every step.
   if (m.fknown && trace == nullptr) return m.F;
@@ -309,25 +310,25 @@ Phase apply(Sim& s, Macrostate& m, const Event& ev) {
     case EventKind::none:
       return Phase::window;
     case EventKind::polymerase:
-      obs.windowdone();
+      if (s.listen.windows) obs.windowdone();
       w.ywin += 1;
       if (w.ywin + p.polylen > s.seq.N) return Phase::antiterminated;
       run.events += 1;
       run.changes = 0;
-      obs.polymeraseshifted();
+      if (s.listen.trace) obs.polymeraseshifted();
       return Phase::window;
     case EventKind::disengage:
-      obs.disengaging();
-      obs.windowdone();
+      if (s.listen.trace) obs.disengaging();
+      if (s.listen.windows) obs.windowdone();
       return Phase::terminated;
     case EventKind::ribosome:
-      obs.windowdone();
+      if (s.listen.windows) obs.windowdone();
       w.xwin += 3;
       run.events += 1;
       run.changes = 0;
-      obs.ribosomeshifted();
+      if (s.listen.trace) obs.ribosomeshifted();
       if (w.xwin >= w.ywin) {
-        obs.ribosomeovertakes();
+        if (s.listen.trace) obs.ribosomeovertakes();
         w.xwin -= 3;
       }
       return Phase::window;
@@ -344,10 +345,10 @@ Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
 
   err = visit(s, m, t);
   if (!err.ok()) return Phase::error;
-  obs.stepbegun(m);
+  if (s.listen.steps) obs.stepbegun(m);
 
   const StepRates r = steprates(s, m);
-  obs.ratesknown(m, r);
+  if (s.listen.rates) obs.ratesknown(m, r);
 
   double eta = 0, xi = 0;
   if (!draw(s, eta, xi)) {
@@ -356,12 +357,12 @@ Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
     obs.warningline(err.message);
     return Phase::error;
   }
-  obs.drawn(m, eta, xi);
+  if (s.listen.trace) obs.drawn(m, eta, xi);
 
   advance(run, r, xi);
 
   if (eq && run.changes >= p.maxiter) {
-    obs.windowdone();
+    if (s.listen.windows) obs.windowdone();
     return Phase::ended;
   }
   return apply(s, m, selectevent(run, m, eta * r.total, r.urun, eq));

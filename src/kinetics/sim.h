@@ -48,6 +48,8 @@ struct Sim {
   // Where the engine tells what happens: nothing is told until observe().
   RunObserver quiet;
   RunObserver* observer = &quiet;
+  // What the observer listens to in the current run (asked at its start).
+  Listening listen;
   // The parts the macrostate engine and the F computation work on.
   MacroContext macro{p, seq, helices, rel, win, store, work, counters, cache, &quiet};
   FModel fmodel{p, helices, win, froots, &quiet};

@@ -88,6 +88,29 @@ struct Ends {
   int s, i, j, o;
 };
 
+// The knot role of hypohelix h with ends e: -1 the first stem of a
+// pseudoknot, 0 none, +1 the second stem; `exterior` when it stands in the
+// exterior loop. `last` is the outer 3' end of what the exterior loop has
+// met so far (-1 at first), moved on past h when h opens something there.
+template <class Outer3>
+int knotrole(const Hypohelix& h, const Ends& e, const Outer3& outer3, int& last, bool& exterior) {
+  if (e.s > last) {
+    exterior = true;
+    if (h.link && h.link->first == &h) {
+      last = outer3(h.link->second);
+      return -1;
+    }
+    last = e.o;
+    return 0;
+  }
+  if (e.o == last) {
+    exterior = true;
+    return 1;
+  }
+  if (h.link) return h.link->first == &h ? -1 : 1;
+  return 0;
+}
+
 }  // namespace
 
 void microstateenergy(const EnergyModel& s, Microstate& q, const Macrostate&) {
@@ -126,24 +149,8 @@ void microstateenergy(const EnergyModel& s, Microstate& q, const Macrostate&) {
   for (int k = 0; k < nh; ++k) {
     const Hypohelix& h = hy[k];
     const Ends& e = end[k];
-    // Knot role: -1 first stem of a pseudoknot, 0 none, +1 second stem.
-    int role = 0;
     bool exterior = false;
-    if (e.s > last) {
-      exterior = true;
-      if (h.link && h.link->first == &h) {
-        role = -1;
-        last = outer3(h.link->second);
-      } else {
-        role = 0;
-        last = e.o;
-      }
-    } else if (e.o == last) {
-      exterior = true;
-      role = 1;
-    } else if (h.link) {
-      role = h.link->first == &h ? -1 : 1;
-    }
+    const int role = knotrole(h, e, outer3, last, exterior);
 
     // Outer side.
     if (e.s > 1 && e.o < N) {
@@ -285,23 +292,8 @@ void microstateenergy(const EnergyModel& s, Microstate& q, ArmLayout& a, const E
     const Hypohelix& h = hy[k];
     const int open = a.open[static_cast<size_t>(k)], close = a.close[static_cast<size_t>(k)];
     const Ends e{lo(open), hi(open), lo(close), hi(close)};
-    int role = 0;
     bool exterior = false;
-    if (e.s > last) {
-      exterior = true;
-      if (h.link && h.link->first == &h) {
-        role = -1;
-        last = outer3(h.link->second);
-      } else {
-        role = 0;
-        last = e.o;
-      }
-    } else if (e.o == last) {
-      exterior = true;
-      role = 1;
-    } else if (h.link) {
-      role = h.link->first == &h ? -1 : 1;
-    }
+    const int role = knotrole(h, e, outer3, last, exterior);
 
     // Outer side: the unpaired bases up to the arms next to h's.
     if (e.s > 1 && e.o < N) {

@@ -51,6 +51,15 @@ void Reporter::freshhelices() {
   shown.assign(n, 0);
 }
 
+Listening Reporter::listening() {
+  Listening l;
+  l.steps = pol.steps || pol.digest;
+  l.rates = pol.steps || pol.htmlsteps;
+  l.trace = pol.steps;
+  l.windows = pol.digest || pol.macrostates || pol.resolutiontime;
+  return l;
+}
+
 void Reporter::consoleline(const std::string& line) { outf(console, "%s", line.c_str()); }
 
 void Reporter::warningline(const std::string& line) {

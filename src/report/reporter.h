@@ -45,6 +45,7 @@ class Reporter : public RunObserver {
   // run's start does, once per simulation.
   void decide();
 
+  Listening listening() override;
   void consoleline(const std::string& line) override;
   void warningline(const std::string& line) override;
   void resolved(const Macrostate& m) override;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "driver/pipeline.h"
 #include "driver/program.h"
 #include "report/results.h"
 #include "kinetics/rng.h"
@@ -169,6 +170,56 @@ TEST_F(LoopTest, MaxiterZeroTraceOfAStalledRun) {
             "<br>\n<span class=A>Anti-terminated at position x=13(s) y=16 after 5 iterations "
             "(3 overruns, 0 knots) 0/0.0 s</span><br><br>");
   EXPECT_DOUBLE_EQ(s.run.simtime, 1e-8 + 1e-8 + 1e-8);
+}
+
+// An observer that counts the calls it gets and listens to what it says.
+class Counting final : public RunObserver {
+ public:
+  explicit Counting(Listening l) : l_(l) {}
+  Listening listening() override { return l_; }
+  void windowstarting() override { ++windows; }
+  void windowready() override { ++windows; }
+  void windowdone() override { ++windows; }
+  void stepbegun(const Macrostate&) override { ++steps; }
+  void ratesknown(const Macrostate&, const StepRates&) override { ++rates; }
+  void drawn(const Macrostate&, double, double) override { ++trace; }
+  FTrace* ftrace() override {
+    ++trace;
+    return nullptr;
+  }
+  void polymeraseshifted() override { ++trace; }
+  void ribosomeshifted() override { ++trace; }
+  void runended(int, bool, const RunTotals&) override { ++runs; }
+  int windows = 0, steps = 0, rates = 0, trace = 0, runs = 0;
+
+ private:
+  Listening l_;
+};
+
+TEST(Listening, TheRunLoopMakesNoCallItsObserverDoesNotListenTo) {
+  int events[2] = {0, 0};
+  int k = 0;
+  for (const Listening l : {Listening{}, Listening::none()}) {
+    Sim s;
+    seedwith(s, 4242);
+    test::setsequence(s, test::trpl());
+    s.p.runs = 2;
+    ASSERT_TRUE(buildmodel(s).ok());
+    Counting c(l);
+    s.observe(c);
+    ASSERT_TRUE(simulate(s).ok());
+    EXPECT_EQ(c.runs, 2);  // every run's end is told
+    if (l.steps) {
+      EXPECT_GT(c.steps, 0);
+      EXPECT_GT(c.rates, 0);
+      EXPECT_GT(c.trace, 0);
+      EXPECT_GT(c.windows, 0);
+    } else {
+      EXPECT_EQ(c.steps + c.rates + c.trace + c.windows, 0);
+    }
+    events[k++] = s.run.events;
+  }
+  EXPECT_EQ(events[0], events[1]);  // the same walk, told or not
 }
 
 TEST_F(LoopTest, FrontPastTheEndEndsAtTheFirstShift) {
