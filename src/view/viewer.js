@@ -307,7 +307,7 @@
     $('slider').oninput = (e) => { pause(); show(Number(e.target.value)); };
     $('speed').onchange = () => { if (timer) play(); };
     const keys = (e) => {
-      if (!root.isConnected || e.target.tagName === 'SELECT') return;
+      if (!root.isConnected || e.target.tagName === 'SELECT' || e.target.tagName === 'INPUT') return;
       if (e.key === ' ') { e.preventDefault(); timer ? pause() : play(); }
       else if (e.key === 'ArrowRight') { pause(); show(frame + 1); }
       else if (e.key === 'ArrowLeft') { pause(); show(frame - 1); }
