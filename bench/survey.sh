@@ -77,7 +77,8 @@ one() {
   done
   local same=1
   for f in in.out console.txt; do
-    cmp -s "$dir/run/$i/old/$f" "$dir/run/$i/new/$f" || same=0
+    local a=$dir/run/$i/old/$f b=$dir/run/$i/new/$f
+    if [ -f "$a" ] || [ -f "$b" ]; then cmp -s "$a" "$b" || same=0; fi
   done
   echo "$i $n ${cpu[old]} ${cpu[new]} ${status[old]} ${status[new]} $same"
   rm -rf "$dir/run/$i"

@@ -51,6 +51,17 @@ done
 test -s "$work/logs/merge.log" && test -s "$work/logs/plot.log" && test -s "$work/logs/split.log"
 echo "workflow: $records records in $shards shards, merged table, summary and plot identical to one tolvane-sweep run; a log per job"
 
+# Precision on demand: the same points as one tolvane-sweep --ci-width run.
+run_workflow "$work/widthlog" $'outdir: width\nci_width: 0.3\nmin_runs: 10\nmax_runs: 40' ||
+  { cat "$work/widthlog"; exit 1; }
+"$build/tolvane-sweep" --quiet --conc 0,0.1,1 --block 5 --seed 77 --ci-width 0.3 --min-runs 10 \
+  --max-runs 40 --tsv "$work/width.tsv" --summary "$work/width.summary.tsv" --svg "$work/width.svg" \
+  "$fasta" -- -LAPO30
+cmp "$work/width/table.tsv" "$work/width.tsv"
+cmp "$work/width/summary.tsv" "$work/width.summary.tsv"
+cmp "$work/width/curves.svg" "$work/width.svg"
+echo "workflow: with ci_width, identical to one tolvane-sweep --ci-width run"
+
 # A failing job cleans up after itself, with its paths quoted: "my" stays.
 if run_workflow "$work/faillog" $'outdir: "my results 2"\ntolvane_sweep: /bin/false'; then
   echo "the workflow succeeded with a failing program"; exit 1
@@ -70,9 +81,10 @@ check_config() {  # check_config OVERRIDE EXPECTED
 }
 check_config 'seed: -1' 'seed: -1 is out of range (0 to 18446744073709551615)'
 check_config 'seed: 18446744073709551616' 'seed: 18446744073709551616 is out of range'
-check_config 'runs: 3000000000' 'runs: 3000000000 is out of range (1 to 2147483647)'
+check_config 'runs: 3000000000' 'runs: 3000000000 is out of range (1 to 1000000000)'
 check_config 'runs: 2.5' 'runs: 2.5 is not a whole number'
 check_config 'threads: 0' 'threads: 0 is out of range (1 to 1024)'
+check_config $'ci_width: 0.1\nmin_runs: 50\nmax_runs: 10' 'max_runs: 10 is below min_runs (50)'
 check_config 'conc: ""' 'conc: the grid is empty'
 check_config 'shard_size: 1.5' 'shard_size: 1.5 is not a whole number'
 check_config $'min_runtime: 100\nmax_runtime: 60' 'min_runtime: 100 is above max_runtime (60)'

@@ -5,6 +5,7 @@
 
 #include "common/format.h"
 #include "common/guard.h"
+#include "driver/options.h"
 #include "driver/pipeline.h"
 #include "kinetics/rng.h"
 #include "kinetics/runloop.h"
@@ -25,6 +26,10 @@ ModelRuns::ModelRuns(const Params& p, const Sequence& seq, const EngineLimits& l
   kinetic.runs = 1;
   kinetic.html = 0;
   kinetic.seed = 1;  // every run sets its own
+  if (const std::vector<ParamProblem> why = checkparams(kinetic); !why.empty()) {
+    built_ = failure(Status::badargs, why.front().message);
+    return;
+  }
   try {
     s_ = std::make_unique<Sim>();
     setup(*s_, kinetic, seq, Sinks{});
@@ -53,6 +58,15 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
     return res;
   }
   Sim& s = *s_;
+  Params withrun = s.p;
+  withrun.seed = seed;
+  withrun.conc = conc;
+  if (const std::vector<ParamProblem> why = checkparams(withrun); !why.empty()) {
+    res.status = Status::badargs;
+    res.message = why.front().message;
+    res.exitcode = exitcodeof(failure(Status::badargs, res.message));
+    return res;
+  }
   s.p.seed = seed;
   s.p.conc = conc;
   s.rng = RngState{};

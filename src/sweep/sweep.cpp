@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "driver/options.h"
 #include "sweep/tables.h"
 
 namespace tolvane::sweep {
@@ -32,42 +33,47 @@ std::string refusal(const std::string& word) {
            "before --)";
   if (word == "-?" || word == "/?" || word == "-h" || word == "-H" || word == "/h" || word == "/H")
     return word + " asks tolvane for its help text: run tolvane -H";
-  std::string key = word.substr(1);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  auto starts = [&](const char* k) { return key.rfind(k, 0) == 0; };
+  // What the option is, from tolvane's option table.
+  const OptionInfo* o = findoption(word);
+  if (!o) return "";
   const std::string dash = word.substr(0, 1);
-  if (starts("AL") || starts("CZ")) return "";
-  if (starts("A"))
-    return dash +
-           "A appends to tolvane's report, which tolvane-sweep does not write (its "
-           "outputs are --tsv, --summary, --runs-tsv and --svg)";
-  if (starts("C")) return dash + "C is set by --conc";
-  if (starts("D2") || starts("D3"))
-    return dash + key.substr(0, 2) + " is set by --aa or by a record's aa= tag";
-  if (starts("D")) return dash + "D is set by --aa or by a record's aa= tag";
-  if (starts("JF") || starts("JI"))
-    return dash + key.substr(0, 2) +
-           " only matters in equilibrium mode (-J), which is not a sweep: "
-           "run tolvane -J on one leader";
-  if (starts("J"))
-    return dash + "J (equilibrium mode) is not a sweep: run tolvane -J on one leader";
-  if (starts("OI") || starts("OR"))
-    return dash + key.substr(0, 2) + " shapes tolvane's report, which tolvane-sweep does not write";
-  if (starts("OH") || starts("OL"))
-    return dash + key.substr(0, 2) +
-           " shapes the HTML trajectory, which tolvane-sweep does not "
-           "write: run tolvane -OH on one point";
-  if (starts("O"))
-    return dash +
-           "O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv "
-           "gives one row per run";
-  if (starts("R")) return dash + "R lists helices without simulating: run tolvane -R";
-  if (starts("SV")) return dash + "SV is set by --seed: every run's seed is derived from it";
-  if (starts("Z")) return dash + "Z is set by --runs: every run is its own -Z1";
+  const std::string key = o->key;
+  switch (o->use) {
+    case OptionUse::model:
+      return "";
+    case OptionUse::append:
+      return dash +
+             "A appends to tolvane's report, which tolvane-sweep does not write (its "
+             "outputs are --tsv, --summary, --runs-tsv and --svg)";
+    case OptionUse::conc:
+      return dash + "C is set by --conc";
+    case OptionUse::aminoacid:
+      return dash + key + " is set by --aa or by a record's aa= tag";
+    case OptionUse::eqmode:
+      if (key == "J")
+        return dash + "J (equilibrium mode) is not a sweep: run tolvane -J on one leader";
+      return dash + key +
+             " only matters in equilibrium mode (-J), which is not a sweep: "
+             "run tolvane -J on one leader";
+    case OptionUse::report:
+      if (key == "O")
+        return dash +
+               "O shapes tolvane's report, which tolvane-sweep does not write: --runs-tsv "
+               "gives one row per run";
+      return dash + key + " shapes tolvane's report, which tolvane-sweep does not write";
+    case OptionUse::html:
+      return dash + key +
+             " shapes the HTML trajectory, which tolvane-sweep does not "
+             "write: run tolvane -OH on one point";
+    case OptionUse::listing:
+      return dash + "R lists helices without simulating: run tolvane -R";
+    case OptionUse::seed:
+      return dash + "SV is set by --seed: every run's seed is derived from it";
+    case OptionUse::runs:
+      return dash + "Z is set by --runs: every run is its own -Z1";
+  }
   return "";
 }
-
 
 // ----------------------------------------------------------------- makeplan
 
@@ -216,10 +222,12 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
     std::string message;
     if (!encodeleader(r.letters, l.seq, message))
       throw SweepError(recordname(r) + ": " + message);
-    std::vector<std::string> words = config.model;
-    words.insert(words.end(), l.aaoptions.begin(), l.aaoptions.end());
-    if (parsemodel(l.params, words, nullptr) != 0)
-      throw SweepError(recordname(r) + ": tolvane's parser refuses its options", Problem::usage);
+    // The model options with the leader's amino acids, set on the record.
+    l.params = plan.base;
+    int* const fields[] = {&l.params.aacid, &l.params.aacid2, &l.params.aacid3};
+    for (size_t k = 0; k < l.aa.size() && k < 3; ++k) *fields[k] = aminoacid(l.aa[k]);
+    if (const std::vector<ParamProblem> why = checkparams(l.params); !why.empty())
+      throw SweepError(recordname(r) + ": " + why.front().message, Problem::usage);
     if (!hasregulatingcodon(r.letters, l.aa, plan.base.ribstart)) {
       std::string names;
       for (const std::string& a : l.aa) names += (names.empty() ? "" : " or ") + a;

@@ -58,6 +58,15 @@ bool writetext(const std::string& path, const std::string& text) {
   if (path == "-") return write(stdout) && std::fflush(stdout) == 0;
   struct stat before {};
   const bool existed = ::stat(path.c_str(), &before) == 0;
+  if (existed && !S_ISREG(before.st_mode)) {  // a device or a pipe: written as it is
+    FILE* f = std::fopen(path.c_str(), "w");
+    const bool ok = f && write(f);
+    if (!f || std::fclose(f) != 0 || !ok) {
+      complain(path + ": write failed");
+      return false;
+    }
+    return true;
+  }
   Replacement out(path);
   if (!out.ok()) {
     complain(path + ": cannot open for writing");

@@ -299,6 +299,8 @@
       }, 1000 * per / rate);
       $('play').textContent = 'pause';
     }
+    // A click leaves no focus on the button, so that Space stays play and pause.
+    for (const b of box.querySelectorAll('button')) b.addEventListener('mouseup', () => b.blur());
     $('first').onclick = () => { pause(); show(0); };
     $('last').onclick = () => { pause(); show(count - 1); };
     $('back').onclick = () => { pause(); show(frame - 1); };
@@ -307,7 +309,7 @@
     $('slider').oninput = (e) => { pause(); show(Number(e.target.value)); };
     $('speed').onchange = () => { if (timer) play(); };
     const keys = (e) => {
-      if (!root.isConnected || e.target.tagName === 'SELECT') return;
+      if (!root.isConnected || e.target.tagName === 'SELECT' || e.target.tagName === 'INPUT') return;
       if (e.key === ' ') { e.preventDefault(); timer ? pause() : play(); }
       else if (e.key === 'ArrowRight') { pause(); show(frame + 1); }
       else if (e.key === 'ArrowLeft') { pause(); show(frame - 1); }
@@ -344,6 +346,8 @@
     for (let y = 10; y <= N; y += 10)
       text(svg, X(y), top + h + 14, String(y), { 'font-size': 10, 'text-anchor': 'middle', fill: '#666' });
     text(svg, left + w / 2, top + h + 32, 'polymerase position (window end)', { 'font-size': 12, 'text-anchor': 'middle' });
+    text(svg, 14, top + h / 2, 'share of runs', { 'font-size': 12, 'text-anchor': 'middle',
+      transform: 'rotate(-90 14 ' + (top + h / 2) + ')' });
     const legend = document.createElement('div');
     legend.className = 'legend';
     occ.helices.forEach((hx, k) => {
@@ -363,7 +367,7 @@
 
     // The ribosome's position at each polymerase position: a heat map.
     const h2 = 260;
-    const rib = el('svg', { width: w + left + 30, height: h2 + 50, id: 'ribosome' });
+    const rib = el('svg', { width: w + left + 30, height: h2 + 60, id: 'ribosome' });
     root.insertAdjacentHTML('beforeend', '<h2>Where the ribosome stands (window start) at each polymerase position</h2>');
     root.appendChild(rib);
     const Y = (x) => top + h2 - (x - 0.5) / N * h2;
@@ -375,6 +379,9 @@
     }
     for (let x = 10; x <= N; x += 20) text(rib, left - 6, Y(x) + 4, String(x), { 'font-size': 10, 'text-anchor': 'end', fill: '#666' });
     for (let y = 10; y <= N; y += 10) text(rib, X(y), top + h2 + 14, String(y), { 'font-size': 10, 'text-anchor': 'middle', fill: '#666' });
+    text(rib, left + w / 2, top + h2 + 32, 'polymerase position (window end)', { 'font-size': 12, 'text-anchor': 'middle' });
+    text(rib, 14, top + h2 / 2, 'ribosome position', { 'font-size': 12, 'text-anchor': 'middle',
+      transform: 'rotate(-90 14 ' + (top + h2 / 2) + ')' });
     for (const c of point.regulating) el('line', { x1: left, x2: left + w, y1: Y(c + point.ribolen), y2: Y(c + point.ribolen), stroke: '#d7301f', 'stroke-dasharray': '4,3' }, rib);
   }
 

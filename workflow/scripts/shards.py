@@ -7,8 +7,10 @@ import os
 
 import tolvane
 
+# tolvane-sweep's bounds
 SEED_MAX = 2**64 - 1
-RUNS_MAX = 2**31 - 1
+RUNS_MAX = 10**9
+BLOCK_MAX = 10**6
 THREADS_MAX = 1024
 # The cost of one run grows as about the sixth power of the leader's length
 # (one core: about 0.04 ms at 50 nt, 1.2 s on average at 299 nt).
@@ -52,9 +54,17 @@ def check_config(config):
         problems.append("inputs: give a list of one or more FASTA files")
     _whole(config, "seed", 0, SEED_MAX, problems)
     _whole(config, "runs", 1, RUNS_MAX, problems)
-    _whole(config, "block", 0, RUNS_MAX, problems, default=0)
+    _whole(config, "block", 0, BLOCK_MAX, problems, default=0)
     _whole(config, "threads", 1, THREADS_MAX, problems)
     _whole(config, "shard_size", 1, RUNS_MAX, problems)
+    width = config.get("ci_width") or 0
+    if isinstance(width, bool) or not isinstance(width, (int, float)) or not 0 <= width < 1:
+        problems.append(f"ci_width: {width!r} is not a width between 0 and 1 (0: off)")
+    elif width > 0:
+        low = _whole(config, "min_runs", 1, RUNS_MAX, problems, default=100)
+        high = _whole(config, "max_runs", 1, RUNS_MAX, problems, default=100000)
+        if low is not None and high is not None and high < low:
+            problems.append(f"max_runs: {high} is below min_runs ({low})")
     conc = config.get("conc")
     if isinstance(conc, list):
         conc = ",".join(str(c) for c in conc)
@@ -80,6 +90,11 @@ def check_config(config):
         problems.append(f"min_runtime: {config.get('min_runtime')} is above max_runtime "
                         f"({config.get('max_runtime')})")
     return problems
+
+
+def most_runs(config):
+    """The most runs a point may take: runs, or max_runs with ci_width."""
+    return config.get("max_runs", 100000) if config.get("ci_width") else config["runs"]
 
 
 def grid_text(config):

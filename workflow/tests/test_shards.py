@@ -20,11 +20,16 @@ def test_a_good_configuration_has_no_problem():
 @pytest.mark.parametrize("change, problem", [
     (dict(seed=-1), "seed: -1 is out of range (0 to 18446744073709551615)"),
     (dict(seed="2024"), "seed: '2024' is not a whole number (0 to 18446744073709551615)"),
-    (dict(runs=3000000000), "runs: 3000000000 is out of range (1 to 2147483647)"),
-    (dict(runs=0), "runs: 0 is out of range (1 to 2147483647)"),
-    (dict(runs=True), "runs: True is not a whole number (1 to 2147483647)"),
+    (dict(runs=3000000000), "runs: 3000000000 is out of range (1 to 1000000000)"),
+    (dict(runs=0), "runs: 0 is out of range (1 to 1000000000)"),
+    (dict(runs=True), "runs: True is not a whole number (1 to 1000000000)"),
+    (dict(block=10**7), "block: 10000000 is out of range (0 to 1000000)"),
     (dict(threads=0), "threads: 0 is out of range (1 to 1024)"),
-    (dict(shard_size=1.5), "shard_size: 1.5 is not a whole number (1 to 2147483647)"),
+    (dict(shard_size=1.5), "shard_size: 1.5 is not a whole number (1 to 1000000000)"),
+    (dict(ci_width=1), "ci_width: 1 is not a width between 0 and 1 (0: off)"),
+    (dict(ci_width="0.1"), "ci_width: '0.1' is not a width between 0 and 1 (0: off)"),
+    (dict(ci_width=0.1, min_runs=50, max_runs=10), "max_runs: 10 is below min_runs (50)"),
+    (dict(ci_width=0.1, min_runs=0), "min_runs: 0 is out of range (1 to 1000000000)"),
     (dict(conc=""), 'conc: the grid is empty (give concentrations, e.g. "0,0.1,1")'),
     (dict(conc=[]), 'conc: the grid is empty (give concentrations, e.g. "0,0.1,1")'),
     (dict(inputs=[]), "inputs: give a list of one or more FASTA files"),
@@ -34,6 +39,13 @@ def test_a_good_configuration_has_no_problem():
 ])
 def test_each_problem_is_one_line_naming_its_key(change, problem):
     assert shards.check_config(dict(GOOD, **change)) == [problem]
+
+
+def test_a_width_rule_needs_no_runs_and_bounds_the_time_by_max_runs():
+    assert shards.check_config(dict(GOOD, ci_width=0.02, min_runs=100, max_runs=5000)) == []
+    assert shards.check_config(dict(GOOD, min_runs=0)) == []    # unused without ci_width
+    assert shards.most_runs(dict(GOOD, ci_width=0.02, max_runs=5000)) == 5000
+    assert shards.most_runs(GOOD) == 1000
 
 
 def test_every_problem_is_reported_at_once():

@@ -233,7 +233,7 @@ TEST(SweepRun, AFailedRunEndsTheSweepAfterTheRowsBeforeIt) {
   std::vector<Record> records =
       readrecords(">a\n" + test::trpl() + "\n>b\n" + test::trpl() + "\n", "x.fa");
   Plan plan = makeplan(records, c);
-  plan.leaders[1].params.generator = 4;  // no such generator: b's first run fails at its first draw
+  plan.leaders[1].params.generator = 4;  // no such generator: checkparams fails b's first run
   std::vector<std::string> rows;
   SweepHooks hooks;
   hooks.onrow = [&](Row&& r) { rows.push_back(r.leader + " " + r.conc.text); };
@@ -249,7 +249,7 @@ TEST(SweepRun, AFailedRunEndsTheSweepAfterTheRowsBeforeIt) {
     }
     EXPECT_EQ(problem, Problem::simulation);
     EXPECT_EQ(message, "leader b at conc 0.1 (run 0, seed " + std::to_string(plan.seedof(1, 0, 0)) +
-                           "): the simulation failed: Unknown random number generator #4");
+                           "): the simulation failed: random generator, one of 0 1 2 3 5");
     EXPECT_EQ(rows, (std::vector<std::string>{"a 0.1", "a 1"}));
   }
 }

@@ -281,6 +281,7 @@ TEST(ViewCommandLine, RefusesWhatItCannotShowAndWritesNothing) {
       {{trp, "-o", trp}, 2, "would overwrite the input file"},
       {{"missing.seq", "-o", "x.html"}, 1, "missing.seq"},
       {{trp, "-o", "no/such/dir/x.html"}, 1, "cannot open for writing"},
+      {{trp, "-o", "/dev/full"}, 1, "/dev/full: write failed"},
   };
   int k = 0;
   for (const Bad& b : cases) {
