@@ -9,7 +9,11 @@
 # For each: the tables of both sides must be identical, and
 #   efficiency = wall(1 thread) / (THREADS x wall(THREADS threads))
 #   busy = CPU seconds / (THREADS x wall): near 1 with a lower efficiency
-#   means each core got slower (other work on the machine), not idle threads.
+#   means each core got slower (other work on the machine), not idle threads;
+#   demand = (CPU + run-queue wait of every thread) / (THREADS x wall), from
+#   /proc/PID/task/*/schedstat sampled while it runs: the share of the time
+#   the threads had work, whether or not a loaded machine let them run it.
+#   On a quiet machine efficiency, busy and demand agree.
 # Usage: bench/sweep_efficiency.sh [SWEEP_BINARY] [THREADS] [POINTRUNS]
 #        (defaults: build/release/tolvane-sweep, 8, 200000)
 set -euo pipefail
@@ -38,31 +42,49 @@ lcg() {
 } >"$out/five.fa"
 awk '/^>/ { p = ($1 == ">trpL") } p' examples/leaders.fa >"$out/trpL.fa"
 
-timed() {  # timed NAME THREADS ARGS...: prints "wall-seconds cpu-seconds"
+timed() {  # timed NAME THREADS ARGS...: prints "wall-seconds cpu-seconds demand-seconds"
   local name=$1 t=$2
   shift 2
-  /usr/bin/time -f "%e %U %S" -o "$out/$name.time" "$bin" "$@" --threads "$t" --quiet \
-    --tsv "$out/$name.tsv"
-  awk '{ print $1, $2 + $3 }' "$out/$name.time"
+  python3 - "$bin" "$@" --threads "$t" --quiet --tsv "$out/$name.tsv" <<'PY'
+import glob, os, subprocess, sys, time
+start = time.monotonic()
+p = subprocess.Popen(sys.argv[1:])
+seen = {}
+while p.poll() is None:
+    for f in glob.glob(f"/proc/{p.pid}/task/*/schedstat"):
+        try:
+            cpu, wait, _ = open(f).read().split()
+            seen[f] = (int(cpu), int(wait))
+        except (OSError, ValueError):
+            pass
+    time.sleep(0.02)
+wall = time.monotonic() - start
+if p.returncode != 0:
+    sys.exit(p.returncode)
+import resource
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{wall:.3f} {usage.ru_utime + usage.ru_stime:.3f} "
+      f"{sum(c + w for c, w in seen.values()) / 1e9:.3f}")
+PY
 }
 
 side() {  # side LABEL ARGS...: one thread against THREADS threads
   local label=$1
   shift
-  read -r w1 c1 < <(timed "$label-1" 1 "$@")
-  read -r wn cn < <(timed "$label-n" "$threads" "$@")
+  read -r w1 c1 _ < <(timed "$label-1" 1 "$@")
+  read -r wn cn dn < <(timed "$label-n" "$threads" "$@")
   cmp -s "$out/$label-1.tsv" "$out/$label-n.tsv" && same=identical || same=DIFFERENT
-  printf '%-9s 1 thread %7.2f s, %d threads %7.2f s wall %7.2f s CPU: efficiency %.3f, busy %.3f; tables %s\n' \
+  printf '%-9s 1 thread %7.2f s, %d threads %7.2f s wall %7.2f s CPU: efficiency %.3f, busy %.3f, demand %.3f; tables %s\n' \
     "$label" "$w1" "$threads" "$wn" "$cn" "$(echo "$w1 / ($threads * $wn)" | bc -l)" \
-    "$(echo "$cn / ($threads * $wn)" | bc -l)" "$same"
+    "$(echo "$cn / ($threads * $wn)" | bc -l)" "$(echo "$dn / ($threads * $wn)" | bc -l)" "$same"
   [ "$same" = identical ]
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 side mixed "$out/five.fa" --conc 0,0.02,0.05,0.1,0.2,0.5,1,5 --runs 40
 side onepoint "$out/trpL.fa" --conc 0.1 --runs "$pointruns"
-read -r wsmall _ < <(timed chunk1 1 "$out/trpL.fa" --conc 0.1 --runs 2000 --block 1)
-read -r wbig _ < <(timed chunk1000 1 "$out/trpL.fa" --conc 0.1 --runs 2000 --block 1000)
+read -r wsmall _ _ < <(timed chunk1 1 "$out/trpL.fa" --conc 0.1 --runs 2000 --block 1)
+read -r wbig _ _ < <(timed chunk1000 1 "$out/trpL.fa" --conc 0.1 --runs 2000 --block 1000)
 cmp -s "$out/chunk1.tsv" "$out/chunk1000.tsv" && same=identical || same=DIFFERENT
 printf 'chunk     2000 runs, chunks of 1 %.2f s against chunks of 1000 %.2f s: %.3f times the per-run cost; tables %s\n' \
   "$wsmall" "$wbig" "$(echo "$wsmall / $wbig" | bc -l)" "$same"

@@ -147,7 +147,17 @@ SimResult simulate(const std::string& letters, const std::vector<std::string>& o
     py::gil_scoped_release unlocked;
     EngineLimits limits;
     limits.maxplus = maxplus;
-    r = runsimulation(p, seq, Sinks{}, limits);
+    Sinks sinks;
+    // Ctrl-C in the interpreter ends the runs after the one under way.
+    sinks.interrupt = [] {
+      py::gil_scoped_acquire locked;
+      return PyErr_CheckSignals() != 0;
+    };
+    r = runsimulation(p, seq, sinks, limits);
+  }
+  if (r.interrupted) {
+    if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
   }
   if (r.status == Status::nomemory) throw std::bad_alloc();
   if (r.status == Status::internal) throw std::runtime_error(r.message);

@@ -330,3 +330,31 @@ def test_no_seed_draws_a_fresh_one_per_call(trpl):
     rows = tolvane.sweep({"a": trpl}, conc=[1], runs=1, seed=None, frame=False)
     again = tolvane.sweep({"a": trpl}, conc=[1], runs=1, seed=rows[0]["seed"], frame=False)
     assert rows == again
+
+
+def test_ctrl_c_stops_a_simulation_between_runs(trpl):
+    # simulate() polls for Ctrl-C after each run: a long one ends soon after SIGINT
+    import os
+    import signal
+    import sys
+    script = ("import time, tolvane\n"
+              "print('started', flush=True)\n"
+              "try:\n"
+              f"    tolvane.simulate({trpl!r}, runs=10**6, seed=1)\n"
+              "except KeyboardInterrupt:\n"
+              "    print('interrupted', flush=True)\n")
+    p = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
+                         env=os.environ, preexec_fn=lambda: signal.signal(signal.SIGINT,
+                                                                          signal.SIG_DFL))
+    try:
+        assert p.stdout.readline() == "started\n"
+        time.sleep(0.3)
+        p.send_signal(signal.SIGINT)
+        sent = time.perf_counter()
+        out, _ = p.communicate(timeout=10)
+        assert out == "interrupted\n" and p.returncode == 0
+        assert time.perf_counter() - sent < 2
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()

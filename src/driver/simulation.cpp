@@ -103,6 +103,7 @@ Outcome runall(Sim& s, Reporter* w, const Sinks& sinks, RunOutcome& out) {
   const Params& p = s.p;
   const int html = htmlbits(p);
   if (Outcome ran = simulate(s, &out); !ran.ok()) return ran;
+  if (out.interrupted) return {};
   if (out.stopped) {
     if (Outcome written = writecheck(sinks, false); !written.ok()) return written;
     return failure(Status::io, "Cannot write output file");
@@ -187,7 +188,9 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
 
   RunOutcome o;
   o.keepruns = sinks.keeprecords;
+  o.interrupt = sinks.interrupt;
   Outcome done = runstages(s, reporter ? &*reporter : nullptr, sinks, o);
+  res.interrupted = o.interrupted;
   const RunTotals& t = o.totals;
   res.Y = t.Y;
   res.N = t.N;

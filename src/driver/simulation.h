@@ -66,6 +66,9 @@ struct Sinks {
   // ontrajectory set each is handed to it as its run ends instead.
   int trajectories = 0;
   std::function<void(Trajectory&&)> ontrajectory;
+  // Polled after each run: true ends the runs there (SimResult::interrupted),
+  // without the closing lines. A front end's Ctrl-C.
+  std::function<bool()> interrupt;
 };
 
 // Capacities of the engine that tests lower to force its internal errors.
@@ -83,6 +86,7 @@ struct SimResult {
   double simtime = 0;       // sum of the runs' model times
   int32_t seed = 0;         // the seed used
   std::vector<RunRecord> runs;  // one per run, in order
+  bool interrupted = false;     // Sinks::interrupt ended the runs early (the counts are theirs)
   std::vector<EqState> equilibrium;  // EQ mode: the listed macrostates, best first
   std::vector<Trajectory> trajectories;  // the first Sinks::trajectories runs' (complete runs)
 };

@@ -430,6 +430,10 @@ Outcome simulate(Sim& s, RunOutcome* out) {
     }
     if (o.keepruns) o.runs.push_back(runrecord(s, terminated));
     if (r + 1 >= runsof(s.p)) break;
+    if (o.interrupt && o.interrupt()) {
+      o.interrupted = true;
+      return {};
+    }
   }
   if (s.p.eqmode()) rankequilibrium(s);
   s.observer->finished(t);

@@ -1,5 +1,6 @@
 // The stochastic runs (and the equilibrium search) and their results.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "common/params.h"
@@ -25,6 +26,10 @@ struct RunOutcome {
   std::vector<RunRecord> runs;
   bool keepruns = true;  // false: only the totals (no record per run is made)
   bool stopped = false;  // the observer could not write what it was told: the runs stopped
+  // Polled after each run (and its record): true ends the runs there, with
+  // `interrupted` (a front end's Ctrl-C).
+  std::function<bool()> interrupt;
+  bool interrupted = false;
 };
 
 // Performs the runs, telling s's observer each point the report shows
