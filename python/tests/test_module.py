@@ -239,14 +239,35 @@ def test_check_gives_tolvane_sweeps_warnings_and_errors(sweep_bin, tmp_path, trp
         tolvane.check(fasta, conc="1,0.5")
 
 
-def test_ctrl_c_stops_a_sweep(leaders):
-    # A sweep far too long to finish; Ctrl-C (SIGINT) raises KeyboardInterrupt
-    # in the interpreter within a second or so.
+def _interrupted(script, within):
+    """Runs script in a fresh interpreter, sends it SIGINT once it printed
+    "started", and returns what it printed after; it must end within `within`
+    seconds of the signal."""
     import os
     import signal
     import sys
-    # The exception carries the complete rows; the workers stop with it
-    # (the process uses no CPU afterwards).
+    p = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
+                         env=os.environ, preexec_fn=lambda: signal.signal(signal.SIGINT,
+                                                                          signal.SIG_DFL))
+    try:
+        assert p.stdout.readline() == "started\n"
+        time.sleep(0.3)
+        p.send_signal(signal.SIGINT)
+        sent = time.perf_counter()
+        out, _ = p.communicate(timeout=10)
+        assert p.returncode == 0
+        assert time.perf_counter() - sent < within
+        return out
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+def test_ctrl_c_stops_a_sweep(leaders):
+    # A sweep far too long to finish; Ctrl-C (SIGINT) raises KeyboardInterrupt
+    # carrying the complete rows, and the workers stop with it (the process
+    # uses no CPU afterwards).
     script = ("import os, sys, time, tolvane\n"
               "print('started', flush=True)\n"
               "try:\n"
@@ -257,21 +278,7 @@ def test_ctrl_c_stops_a_sweep(leaders):
               "    time.sleep(0.5)\n"
               "    busy = os.times().user - t.user\n"
               "    print('interrupted', isinstance(e.rows, list), busy < 0.2, flush=True)\n")
-    p = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
-                         env=os.environ, preexec_fn=lambda: signal.signal(signal.SIGINT,
-                                                                          signal.SIG_DFL))
-    try:
-        assert p.stdout.readline() == "started\n"
-        time.sleep(0.3)
-        p.send_signal(signal.SIGINT)
-        sent = time.perf_counter()
-        out, _ = p.communicate(timeout=10)
-        assert out == "interrupted True True\n" and p.returncode == 0
-        assert time.perf_counter() - sent < 5
-    finally:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
+    assert _interrupted(script, 5) == "interrupted True True\n"
 
 
 def test_plot_options_and_model_recorded(sweep_bin, tmp_path, leaders):
@@ -334,27 +341,10 @@ def test_no_seed_draws_a_fresh_one_per_call(trpl):
 
 def test_ctrl_c_stops_a_simulation_between_runs(trpl):
     # simulate() polls for Ctrl-C after each run: a long one ends soon after SIGINT
-    import os
-    import signal
-    import sys
     script = ("import time, tolvane\n"
               "print('started', flush=True)\n"
               "try:\n"
               f"    tolvane.simulate({trpl!r}, runs=10**6, seed=1)\n"
               "except KeyboardInterrupt:\n"
               "    print('interrupted', flush=True)\n")
-    p = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
-                         env=os.environ, preexec_fn=lambda: signal.signal(signal.SIGINT,
-                                                                          signal.SIG_DFL))
-    try:
-        assert p.stdout.readline() == "started\n"
-        time.sleep(0.3)
-        p.send_signal(signal.SIGINT)
-        sent = time.perf_counter()
-        out, _ = p.communicate(timeout=10)
-        assert out == "interrupted\n" and p.returncode == 0
-        assert time.perf_counter() - sent < 2
-    finally:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
+    assert _interrupted(script, 2) == "interrupted\n"

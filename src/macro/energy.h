@@ -54,7 +54,7 @@ double knotentropy(double knot, const KnotLink& k);
 class EnergyTables {
  public:
   // Starts again unless the tables hold the values of s (its sequence,
-  // helix table and parameters); call before the first get of a resolution.
+  // helix table and parameters); call before a resolution reads them.
   void use(const EnergyModel& s);
   // hypohelixenergy(s, start, b + c - start, len) of helix `helix`.
   double hypo(const EnergyModel& s, int helix, int start, int len);

@@ -408,8 +408,10 @@ TEST(SweepTool, HelpVersionStandardInputAndWarnings) {
 // in NAME.partial and nothing under the final names; --resume then ends
 // with files byte-identical to those of a sweep never interrupted.
 TEST(SweepTool, InterruptedAndResumedEqualsUninterrupted) {
-  const std::vector<std::string> args = {leaders(), "--runs",      "60",    "--conc",
-                                         "0,0.1,1,5", "--threads", "2",     "--tsv",
+  // One thread for the interrupted sweeps (about 3 s of work), all cores for
+  // the whole one: the threads change no byte.
+  const std::vector<std::string> args = {leaders(), "--runs",      "150",   "--conc",
+                                         "0,0.1,1,5", "--threads", "1",     "--tsv",
                                          "t.tsv",    "--runs-tsv", "r.tsv", "--summary",
                                          "s.tsv",    "--svg",      "p.svg", "--quiet"};
   auto outputs = [](const std::string& dir) {
@@ -417,7 +419,9 @@ TEST(SweepTool, InterruptedAndResumedEqualsUninterrupted) {
            readfile(dir + "/p.svg");
   };
   const std::string whole = tempdir("sweep-whole");
-  ASSERT_EQ(runsweep(whole, args).status, 0);
+  std::vector<std::string> allcores = args;
+  allcores[6] = "0";
+  ASSERT_EQ(runsweep(whole, allcores).status, 0);
   const std::string expected = outputs(whole);
 
   for (const int sig : {SIGINT, SIGKILL}) {
@@ -438,9 +442,9 @@ TEST(SweepTool, InterruptedAndResumedEqualsUninterrupted) {
                            " of 16 rows written to t.tsv.partial (--resume goes on with it)"),
                 std::string::npos)
           << r.err;
-      EXPECT_EQ(lines(readfile(dir + "/r.tsv.partial")).size(), 1 + 60 * done);
+      EXPECT_EQ(lines(readfile(dir + "/r.tsv.partial")).size(), 1 + 150 * done);
     }
-    std::vector<std::string> again = args;
+    std::vector<std::string> again = allcores;  // resumed on all cores
     again.push_back("--resume");
     const ToolRun resumed = runsweep(dir, again);
     ASSERT_EQ(resumed.status, 0) << resumed.err;
