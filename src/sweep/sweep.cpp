@@ -517,19 +517,24 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks, size_t f
 
   std::unique_lock lock(pool.m);
   while (true) {
-    // Gather what is complete at the front, in order.
-    std::vector<std::pair<size_t, std::vector<RunRow>>> batches;
-    std::vector<Row> ready;
+    // Gather what is complete at the front, in order: a point's runs, then
+    // its row, then the next point's.
+    struct Ready {
+      size_t point = 0;
+      std::vector<RunRow> runs;  // a batch of runs, or (none) the point's row
+      std::optional<Row> row;
+    };
+    std::vector<Ready> ready;
     while (!pool.open.empty() && pool.front < pool.end()) {
       Point& f = pool.open.front();
       while (!f.held.empty() && f.held.begin()->first == f.emitted) {
         auto node = f.held.extract(f.held.begin());
         f.emitted += static_cast<int64_t>(node.mapped().size());
-        batches.emplace_back(f.index, std::move(node.mapped()));
+        ready.push_back(Ready{f.index, std::move(node.mapped()), std::nullopt});
         --pool.held;
       }
       if (!f.complete()) break;
-      ready.push_back(makerow(plan, f.index, f.tally));
+      ready.push_back(Ready{f.index, {}, makerow(plan, f.index, f.tally)});
       pool.open.pop_front();
       ++pool.front;
       ++pool.pointsdone;
@@ -543,14 +548,16 @@ SweepResult run(const Plan& plan, int threads, const SweepHooks& hooks, size_t f
     lock.unlock();
     pool.workcv.notify_all();
 
-    for (auto& [point, rows] : batches)
-      if (hooks.onruns) hooks.onruns(makerow(plan, point, Tally{}), std::move(rows));
-    for (Row& row : ready) {
+    for (Ready& r : ready) {
+      if (!r.row) {
+        if (hooks.onruns) hooks.onruns(makerow(plan, r.point, Tally{}), std::move(r.runs));
+        continue;
+      }
       ++result.rowsdone;
       if (hooks.onrow)
-        hooks.onrow(std::move(row));
+        hooks.onrow(std::move(*r.row));
       else
-        result.rows.push_back(std::move(row));
+        result.rows.push_back(std::move(*r.row));
     }
     if (failedhere) {
       finish();

@@ -137,7 +137,8 @@ struct SweepHooks {
   // set, the rows are handed over and not kept in the result.
   std::function<void(Row&&)> onrow;
   // With keepruns: the records of consecutive runs of one point (leader,
-  // concentration as in its Row), in output order, before that point's row.
+  // concentration as in its Row), in output order: all of a point's runs
+  // come after the row before it and before its own row.
   std::function<void(const Row&, std::vector<RunRow>&&)> onruns;
   std::function<void(const Progress&)> onprogress;    // every `interval` seconds
   std::function<void(const std::string&)> onwarning;  // plan warnings (sweep() only)
