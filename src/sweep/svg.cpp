@@ -265,6 +265,9 @@ std::string panel(const Axes& a, const std::vector<Row>& rows, const Analysis& a
     statusclass = "flatlabel";
   } else if (an.responds) {
     status = "responds (p = " + pvalue(*an.holm) + "), no switch";
+  } else if (an.test.test == Method::none) {
+    status = "one point: no test of a response";
+    statusclass = "notelabel";
   }
 
   std::vector<const Row*> pos;
@@ -479,7 +482,7 @@ std::string plotsvg(const std::vector<std::vector<Row>>& byleader,
   out +=
       "<style>.title{font-size:13px;font-weight:bold;fill:#222}.tick{fill:#444}"
       ".label{font-size:11.5px;fill:#222}.switchlabel{fill:" +
-      std::string(kSwitch) + "}.flatlabel{fill:" + kFlat +
+      std::string(kSwitch) + "}.flatlabel,.notelabel{fill:" + kFlat +
       "}.head{font-size:15px;font-weight:bold;fill:#111}.subtitle{fill:#444}"
       ".legend{fill:#333}</style>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";

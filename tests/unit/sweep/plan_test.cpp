@@ -3,6 +3,7 @@
 // threads.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,36 +186,48 @@ TEST(SweepRun, PrecisionOnDemandStopsAtTheFirstNarrowRound) {
   c.keepruns = true;
   std::vector<Record> records =
       readrecords(">a\n" + test::trpl() + "\n>b aa=HIS\n" + test::trpl() + "\n", "x.fa");
-  auto sweep = [&](int threads, int64_t block, std::vector<std::vector<RunRow>>* runs) {
+  // A point's run batches come in run order, points in row order; a pass may
+  // hand over several points' batches before their rows.
+  using Runs = std::map<std::string, std::vector<RunRow>>;
+  auto key = [](const Row& r) { return r.leader + " " + r.conc.text; };
+  auto sweep = [&](int threads, int64_t block, Runs* runs) {
     c.block = block;
     const Plan plan = makeplan(records, c);
     SweepHooks hooks;
     std::vector<Row> rows;
+    std::vector<std::string> order;
     hooks.onrow = [&](Row&& r) { rows.push_back(std::move(r)); };
-    hooks.onruns = [&](const Row&, std::vector<RunRow>&& batch) {
+    hooks.onruns = [&](const Row& head, std::vector<RunRow>&& batch) {
       if (!runs) return;
-      if (runs->size() == rows.size()) runs->emplace_back();
-      for (RunRow& r : batch) runs->back().push_back(std::move(r));
+      if (order.empty() || order.back() != key(head)) order.push_back(key(head));
+      std::vector<RunRow>& into = (*runs)[key(head)];
+      for (RunRow& r : batch) into.push_back(std::move(r));
     };
     (void)run(plan, threads, hooks);
+    if (runs) {
+      std::vector<std::string> roworder;
+      for (const Row& r : rows) roworder.push_back(key(r));
+      EXPECT_EQ(order, roworder);  // each point's batches together, in row order
+    }
     std::string text;
     for (const Row& r : rows)
       text += r.leader + " " + r.conc.text + " " + std::to_string(r.runs) + " " +
               std::to_string(r.terminated) + "\n";
     return std::make_pair(text, rows);
   };
-  std::vector<std::vector<RunRow>> runs;
+  Runs runs;
   const auto [one, rows] = sweep(1, 0, &runs);
   EXPECT_EQ(sweep(8, 1, nullptr).first, one);
   EXPECT_EQ(sweep(3, 5, nullptr).first, one);
   ASSERT_EQ(runs.size(), rows.size());
   bool stoppedearly = false;
   for (size_t p = 0; p < rows.size(); ++p) {
-    ASSERT_EQ(static_cast<int64_t>(runs[p].size()), rows[p].runs) << one;
+    const std::vector<RunRow>& mine = runs[key(rows[p])];
+    ASSERT_EQ(static_cast<int64_t>(mine.size()), rows[p].runs) << one;
     int64_t k = 0, stop = 0;
     for (int64_t n = 1; n <= 48 && stop == 0; ++n) {
-      EXPECT_EQ(runs[p][static_cast<size_t>(n - 1)].run, n - 1);
-      k += runs[p][static_cast<size_t>(n - 1)].d.terminated ? 1 : 0;
+      EXPECT_EQ(mine[static_cast<size_t>(n - 1)].run, n - 1);
+      k += mine[static_cast<size_t>(n - 1)].d.terminated ? 1 : 0;
       const Interval ci = wilson(k, n);
       if (n % 8 == 0 && (ci.high - ci.low <= 0.25 || n == 48)) stop = n;
     }

@@ -83,6 +83,9 @@ TEST(Plot, PanelsSayWhatTheTestSays) {
       leader("flat", {1000, 1010, 990, 1005}, 2000),
       leader("falls", {1500, 900, 300, 200}, 2000),
   };
+  // one point: nothing to test, and the panel says so
+  EXPECT_NE(plotsvg({leader("one", {700}, 2000)}).find(">one point: no test of a response</text>"),
+            std::string::npos);
   PlotOptions o;
   o.title = "Three & more";
   const std::string svg = plotsvg(byleader, o);
