@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/params.h"
@@ -97,6 +99,7 @@ struct Cli {
   std::string conc = kDefaultGrid;
   int64_t runs = 1000;
   int64_t block = 0;
+  std::string runstext = "1000", blocktext = "0", minrunstext = "100", maxrunstext = "100000";
   std::string seed = std::to_string(kDefaultSeed);
   bool commonseed = false;
   int threads = 0;
@@ -125,6 +128,27 @@ bool parseseed(const std::string& text, uint64_t& seed) {
   return true;
 }
 
+// A count of runs: a whole number written in decimal digits, perhaps with
+// a minus sign (the plan then says what the least count is).
+bool parsecount(const std::string& text, int64_t& count) {
+  const bool negative = !text.empty() && text[0] == '-';
+  uint64_t v = 0;
+  if (!parseseed(text.substr(negative ? 1 : 0), v) || v > static_cast<uint64_t>(INT64_MAX))
+    return false;
+  count = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  return true;
+}
+
+// CLI11's usage line with the model options after "--".
+class SweepFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    std::string line = CLI::Formatter::make_usage(app, std::move(name));
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line + " [-- TOLVANE-MODEL-OPTIONS...]\n";
+  }
+};
+
 // Fills c from the command line; a status to end with, or nothing to go on.
 std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
   // Everything after the first "--" is tolvane's.
@@ -139,9 +163,9 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
 
   CLI::App app{
       "tolvane-sweep: termination probability against amino-acid concentration for "
-      "many leaders, with 95% Wilson intervals, tables and plots.\n"
-      "tolvane-sweep [OPTIONS] FILE... [-- TOLVANE-MODEL-OPTIONS...]",
+      "many leaders, with 95% Wilson intervals, tables and plots.",
       "tolvane-sweep"};
+  app.formatter(std::make_shared<SweepFormatter>());
   app.set_version_flag("--version", std::string("tolvane-sweep ") + tolvane::kVersion);
   app.add_option("FILE", c.files, "FASTA or single-line sequence files (- is standard input)")
       ->required();
@@ -149,13 +173,13 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
                  "concentrations (-C): a list 0,0.1,1 and/or log:FROM:TO:N ranges, e.g. "
                  "0,log:0.01:20:10")
       ->capture_default_str();
-  CLI::Option* runs = app.add_option("--runs", c.runs, "runs per point (at most 1000000000)")
+  CLI::Option* runs = app.add_option("--runs", c.runstext, "runs per point (at most 1000000000)")
                           ->capture_default_str()
-                          ->check(CLI::PositiveNumber);
-  app.add_option("--block", c.block,
+                          ->type_name("INT");
+  app.add_option("--block", c.blocktext,
                  "runs per chunk of work (0: chosen by the sweep); changes no result")
       ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+      ->type_name("INT");
   app.add_option("--seed", c.seed, "base seed of the run seeds, 0 to 18446744073709551615")
       ->capture_default_str();
   app.add_flag("--common-seed", c.commonseed,
@@ -171,11 +195,13 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
                      "precision on demand: run each point until its 95% interval is at most "
                      "this wide (0 < W < 1)");
   CLI::Option* minruns =
-      app.add_option("--min-runs", c.minruns, "with --ci-width: runs of each round")
-          ->capture_default_str();
+      app.add_option("--min-runs", c.minrunstext, "with --ci-width: runs of each round")
+          ->capture_default_str()
+          ->type_name("INT");
   CLI::Option* maxruns =
-      app.add_option("--max-runs", c.maxruns, "with --ci-width: the most runs of a point")
-          ->capture_default_str();
+      app.add_option("--max-runs", c.maxrunstext, "with --ci-width: the most runs of a point")
+          ->capture_default_str()
+          ->type_name("INT");
   app.add_option("--tsv", c.tsv, "the table of points (default: standard output)");
   app.add_option("--summary", c.summary,
                  "one row per leader: response test, lowest, highest, switch with its interval");
@@ -207,6 +233,19 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
     complain(message);
     return kBadUsage;
   };
+  // Counts in plain digits ("--runs 1e3" is refused by name, not as a
+  // conversion); their ranges are the plan's to check.
+  const std::pair<const char*, std::pair<const std::string*, int64_t*>> counts[] = {
+      {"--runs", {&c.runstext, &c.runs}},
+      {"--block", {&c.blocktext, &c.block}},
+      {"--min-runs", {&c.minrunstext, &c.minruns}},
+      {"--max-runs", {&c.maxrunstext, &c.maxruns}},
+  };
+  for (const auto& [name, field] : counts)
+    if (!parsecount(*field.first, *field.second))
+      return usage(
+          std::string(name) + " " + *field.first + ": give a whole number in plain digits" +
+          (field.first->find_first_of("eE") != std::string::npos ? " (1e3 is written 1000)" : ""));
   if (width->count() && runs->count()) return usage("--ci-width and --runs: give one of them");
   if (!width->count() && (minruns->count() || maxruns->count()))
     return usage("--min-runs and --max-runs go with --ci-width");
