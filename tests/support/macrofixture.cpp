@@ -17,18 +17,6 @@ int addhelix(Sim& s, int a, int b, int c, int d, double gstack, double gloop) {
   return s.helices.count();
 }
 
-void sethelices(Sim& s, const std::vector<Abcd>& hs) {
-  s.helices.clear();
-  for (const Abcd& x : hs) {
-    Helix h;
-    h.a = x.a;
-    h.b = x.b;
-    h.c = x.c;
-    h.d = x.d;
-    s.helices.slot.push_back(h);
-  }
-}
-
 void emptyrelation(Sim& s) {
   s.rel.n = s.helices.count();
   s.rel.cells.assign(static_cast<size_t>((s.rel.n + 1) * (s.rel.n + 1)), RelationCell{});
@@ -41,17 +29,6 @@ Quad quad(int e1, int e2, int s1, int s2) {
   q.s1 = s1;
   q.s2 = s2;
   return q;
-}
-
-std::string quadtext(const Quad& x) {
-  if (!x.present()) return "-";
-  return "(" + std::to_string(x.e1) + "," + std::to_string(x.e2) + "," + std::to_string(x.s1) + "," +
-         std::to_string(x.s2) + ")";
-}
-
-std::string cell(const Sim& s, int k, int l) {
-  const RelationCell& c = s.rel.at(k, l);
-  return quadtext(c.L) + " " + quadtext(c.R) + " " + quadtext(c.X) + " " + quadtext(c.Y);
 }
 
 std::unique_ptr<Macrostate> macro(const std::vector<int>& entries) {

@@ -10,26 +10,17 @@
 
 #include "kinetics/sim.h"
 #include "macro/macrostate.h"
+#include "support/helixfixture.h"
 
 namespace tolvane::test {
 
 // Appends a helix (pairs (a,d) .. (b,c)) with these energies (units of RT)
 // to the table and returns its number.
 int addhelix(Sim& s, int a, int b, int c, int d, double gstack = 0, double gloop = 0);
-// A helix by its four ends.
-struct Abcd {
-  int a, b, c, d;
-};
-// Replaces the helix table with these helices, numbered in the order given.
-void sethelices(Sim& s, const std::vector<Abcd>& hs);
 // Sizes the relation matrix for the current helix table, every cell absent.
 void emptyrelation(Sim& s);
 // The quadruple (e1, e2, s1, s2).
 Quad quad(int e1, int e2, int s1, int s2);
-// A quadruple written as "(e1,e2,s1,s2)", "-" when absent.
-std::string quadtext(const Quad& x);
-// One relation cell written as "L R X Y".
-std::string cell(const Sim& s, int k, int l);
 // A new macrostate with these bracket entries (zero tail, hypohelices = half).
 std::unique_ptr<Macrostate> macro(const std::vector<int>& entries);
 // That macrostate taken into the store as its newest (pushmacro).

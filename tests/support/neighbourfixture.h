@@ -11,14 +11,10 @@
 #include "kinetics/sim.h"
 #include "macro/macrostate.h"
 #include "macro/store.h"
+#include "support/helixfixture.h"
 
 namespace tolvane::test {
 
-inline Brackets brackets(const std::vector<int>& v) {
-  Brackets b{};
-  for (size_t i = 0; i < v.size() && i < b.size(); ++i) b[i] = static_cast<int16_t>(v[i]);
-  return b;
-}
 
 // The used entries of a bracket list (up to its first zero).
 inline std::vector<int> entries(const Brackets& b) {

@@ -7,9 +7,8 @@
 #include <utility>
 
 #include "helix/findhelices.h"
-#include "support/simfixture.h"
 #include "helix/helixrelation.h"
-#include "support/macrofixture.h"
+#include "support/helixfixture.h"
 
 namespace tolvane {
 namespace {
@@ -19,7 +18,7 @@ struct Abcd {
   bool operator==(const Abcd&) const = default;
 };
 
-std::vector<Abcd> table(const Sim& s) {
+std::vector<Abcd> table(const test::HelixSim& s) {
   std::vector<Abcd> v;
   for (int k = 1; k <= s.helices.count(); ++k) {
     const Helix& h = s.helices[k];
@@ -73,8 +72,7 @@ TEST(HelixEnergy, HandWorkedHelices) {
       {"agggacacccc", helix(2, 4, 9, 11), ((-3.30 + -3.30) + -1.50), 4},
   };
   for (const Case& c : cases) {
-    test::TestSim ts;
-    Sim& s = *ts;
+    test::HelixSim s;
     test::setsequence(s, c.seq);
     Helix h = c.h;
     helixenergy(s.p, s.seq, h);
@@ -87,8 +85,7 @@ TEST(HelixEnergy, HandWorkedHelices) {
 }
 
 TEST(HelixEnergy, LoopAndLengthOptions) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   test::setsequence(s, "cgggaaaacccc");
   s.p.alpha = 0.5;
   s.p.maxlength = 8.0;
@@ -133,8 +130,7 @@ TEST(FindHelices, SearchBounds) {
       {"split stem, outer loop too long", "caacacccaaaagggagttc", 12, {{6, 8, 13, 15}}},
   };
   for (const SearchCase& c : cases) {
-    test::TestSim ts;
-    Sim& s = *ts;
+    test::HelixSim s;
     test::setsequence(s, c.seq);
     s.p.maxloop = c.maxloop;
     EXPECT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok()) << c.name;
@@ -143,8 +139,7 @@ TEST(FindHelices, SearchBounds) {
 }
 
 TEST(FindHelices, EnergiesFilledWhileSearching) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   test::setsequence(s, "cgggaaaacccc");
   ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   ASSERT_EQ(s.helices.count(), 1);
@@ -177,8 +172,7 @@ TEST(FindHelices, ExcludedSegments) {
       {"everything excluded", 1, {{1, 55}}, {}},
   };
   for (const Case& c : cases) {
-    test::TestSim ts;
-    Sim& s = *ts;
+    test::HelixSim s;
     test::setsequence(s, kThree);
     s.p.maxloop = 22;
     s.p.nex = static_cast<int>(c.segments.size());
@@ -192,8 +186,7 @@ TEST(FindHelices, ExcludedSegments) {
 }
 
 TEST(FindHelices, MoreThan500HelicesIsAnInternalError) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   std::string seq;
   unsigned x = 12345;
   for (int i = 0; i < 299; ++i) {
@@ -207,7 +200,6 @@ TEST(FindHelices, MoreThan500HelicesIsAnInternalError) {
   EXPECT_EQ(o.status, Status::toomanyhelices);
   EXPECT_EQ(o.message, "Internal error - too many helices");
   EXPECT_EQ(s.helices.count(), 500);
-  EXPECT_EQ(ts.console.text(), "");  // the driver prints the message
 }
 
 TEST(CompareHelices, Orders) {
@@ -252,8 +244,7 @@ TEST(CompareHelices, Orders) {
 }
 
 TEST(SortHelices, SortsSlotsOneToCount) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   test::setsequence(s, "agggggaccccca");
   ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   const std::vector<Abcd> search = table(s);
@@ -282,7 +273,7 @@ namespace tolvane {
 namespace {
 
 
-std::string show(const Sim& s) {
+std::string show(const test::HelixSim& s) {
   std::string t;
   for (int k = 1; k <= s.helices.count(); ++k) {
     const Helix& h = s.helices[k];
@@ -295,8 +286,7 @@ std::string show(const Sim& s) {
 // A stem of three pairs whose strands still read ggtc (the fourth pair would
 // leave a loop of two, below minloop): b - p is 2, so no tandem bonus.
 TEST(HelixEnergy, TandemLettersWithoutFourPairsGiveNoBonus) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   //                    123456789012
   test::setsequence(s, "aggtcaaggtca");
   ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
@@ -314,8 +304,7 @@ TEST(HelixEnergy, TandemLettersWithoutFourPairsGiveNoBonus) {
 // innermost one, just as one on the 5' strand does: A = (2,9,14,21) loses
 // its pair (5,18) and splits into an outer and an inner part.
 TEST(FindHelices, ExcludedPositionOnTheClosingStrandEndsTheHelix) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   test::setsequence(s, "catttatgcccacgcataaatccctactcaccagtagaatcgcccacaggcgaac");
   s.p.maxloop = 22;
   s.p.nex = 1;

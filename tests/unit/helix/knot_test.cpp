@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "helix/knot.h"
-#include "support/neighbourfixture.h"
-#include "support/simfixture.h"
+#include "support/helixfixture.h"
 
 namespace tolvane {
 namespace {
@@ -24,13 +23,13 @@ struct Case {
 
 class KnotCount : public ::testing::Test {
  protected:
-  test::TestSim ts;
+  test::HelixSim s;
   int count(const std::vector<int>& e, double knot, KnotMarks* marks) {
-    ts->p.knot = knot;
+    s.p.knot = knot;
     Brackets b{};
     for (size_t i = 0; i < e.size(); ++i) b[i] = static_cast<int16_t>(e[i]);
     const Brackets before = b;
-    const int r = knotcount(ts->p.knot, b, marks);
+    const int r = knotcount(s.p.knot, b, marks);
     EXPECT_EQ(b, before) << "the list itself is never changed";
     return r;
   }
@@ -86,12 +85,12 @@ TEST_F(KnotCount, MarksAreLeftAloneWithoutPseudoknots) {
 }
 
 TEST_F(KnotCount, ListEndsAtTheFirstZero) {
-  ts->p.knot = 1.0;
+  s.p.knot = 1.0;
   Brackets b = brackets({-1, 1});
   b[3] = -5;  // behind the terminating zero: not part of the list
-  EXPECT_EQ(knotcount(ts->p.knot, b, nullptr), 0);
-  ts->p.knot = 0.0;
-  EXPECT_EQ(knotcount(ts->p.knot, b, nullptr), 0);
+  EXPECT_EQ(knotcount(s.p.knot, b, nullptr), 0);
+  s.p.knot = 0.0;
+  EXPECT_EQ(knotcount(s.p.knot, b, nullptr), 0);
 }
 
 TEST_F(KnotCount, FullListOfThirtyEntries) {
@@ -120,11 +119,11 @@ TEST_F(KnotCount, FullListOfThirtyEntries) {
 namespace tolvane {
 namespace {
 
-int count(test::TestSim& ts, const std::vector<int>& e, double knot, KnotMarks* marks) {
-  ts->p.knot = knot;
+int count(test::HelixSim& s, const std::vector<int>& e, double knot, KnotMarks* marks) {
+  s.p.knot = knot;
   Brackets b{};
   for (size_t i = 0; i < e.size(); ++i) b[i] = static_cast<int16_t>(e[i]);
-  return knotcount(ts->p.knot, b, marks);
+  return knotcount(s.p.knot, b, marks);
 }
 
 TEST(KnotReduction, CrossingPassesRepeatBeforeTheHairpinsAreLookedAtAgain) {
@@ -133,26 +132,26 @@ TEST(KnotReduction, CrossingPassesRepeatBeforeTheHairpinsAreLookedAtAgain) {
   // First crossing pass: 11/12 (1), then, scanning on from the same index,
   // 3/4 (2). Second crossing pass: 1/2 (3). Only then the hairpin pass takes
   // hairpin 8, and crossing 5/6 becomes the fourth.
-  test::TestSim ts;
+  test::HelixSim s;
   const std::vector<int> e = {-5, -8, -11, -12, 11, 12, 8, -6, 5, 6,
                               -1, -2, -3, -4, 3, 4, 1, 2};
   KnotMarks marks;
   marks.fill(99);
-  EXPECT_EQ(count(ts, e, 1.0, &marks), 4);
+  EXPECT_EQ(count(s, e, 1.0, &marks), 4);
   const int want[18] = {-4, 0, -1, -1, 1, 1, 0, -4, 4, 4,
                         -3, -3, -2, -2, 2, 2, 3, 3};
   for (int i = 0; i < 18; ++i) EXPECT_EQ(marks[i], want[i]) << "entry " << i;
   for (int i = 18; i < 30; ++i) EXPECT_EQ(marks[i], 0) << "entry " << i;
-  EXPECT_EQ(count(ts, e, 0.0, nullptr), 1);
+  EXPECT_EQ(count(s, e, 0.0, nullptr), 1);
 }
 
 TEST(KnotReduction, ClosingBeforeAnyOpeningNeverReduces) {
-  test::TestSim ts;
-  EXPECT_EQ(count(ts, {1, -1}, 0.0, nullptr), 1);
-  EXPECT_EQ(count(ts, {1, -1}, 1.0, nullptr), -1);
+  test::HelixSim s;
+  EXPECT_EQ(count(s, {1, -1}, 0.0, nullptr), 1);
+  EXPECT_EQ(count(s, {1, -1}, 1.0, nullptr), -1);
   // A list of one closing or one opening entry.
-  EXPECT_EQ(count(ts, {3}, 0.0, nullptr), 1);
-  EXPECT_EQ(count(ts, {-3}, 1.0, nullptr), -1);
+  EXPECT_EQ(count(s, {3}, 0.0, nullptr), 1);
+  EXPECT_EQ(count(s, {-3}, 1.0, nullptr), -1);
 }
 
 }  // namespace

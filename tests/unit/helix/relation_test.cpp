@@ -6,9 +6,8 @@
 #include <utility>
 
 #include "helix/helixrelation.h"
-#include "support/macrofixture.h"
-#include "support/simfixture.h"
 #include "helix/findhelices.h"
+#include "support/helixfixture.h"
 
 namespace tolvane {
 namespace {
@@ -121,8 +120,7 @@ TEST(HelixRelation, TwoHelixMatrices) {
        {{1, 1, "- - (279,264,280,265) -"}}},
   };
   for (const Case& c : cases) {
-    test::TestSim ts;
-    Sim& s = *ts;
+    test::HelixSim s;
     s.p.knot = c.knot;
     s.p.minhypo = c.hh;
     sethelices(s, c.helices);
@@ -134,8 +132,7 @@ TEST(HelixRelation, TwoHelixMatrices) {
 }
 
 TEST(HelixRelation, NegativeBoundStaysSigned) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   s.p.minhypo = 20;
   sethelices(s, {{1, 5, 10, 14}});
   helixrelation(s.p, s.helices, s.rel);
@@ -148,8 +145,7 @@ TEST(HelixRelation, KnotModeThreshold) {
   // Below 1e-8 the matrix is built without knots (diagonal split of a helix
   // of 6 pairs); from 1e-8 on with them (no split below 9 pairs).
   for (double knot : {0.0, 0.99e-8, 1e-8}) {
-    test::TestSim ts;
-    Sim& s = *ts;
+    test::HelixSim s;
     s.p.knot = knot;
     sethelices(s, {{1, 6, 20, 25}});
     helixrelation(s.p, s.helices, s.rel);
@@ -158,8 +154,7 @@ TEST(HelixRelation, KnotModeThreshold) {
 }
 
 TEST(HelixRelation, RebuildReplacesTheMatrix) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   sethelices(s, {{1, 5, 10, 14}, {20, 24, 30, 34}});
   helixrelation(s.p, s.helices, s.rel);
   sethelices(s, {{20, 24, 30, 34}});
@@ -170,8 +165,7 @@ TEST(HelixRelation, RebuildReplacesTheMatrix) {
 }
 
 TEST(Involvement, ListsPerPosition) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   test::setsequence(s, "aaaaaaaaaaaaaaaaaaaa");  // only N matters here
   sethelices(s, {{2, 4, 10, 12}, {3, 5, 11, 13}, {11, 12, 17, 18}});
   involvement(s.seq, s.helices, s.inv);
@@ -238,8 +232,7 @@ TEST(HelixRelation, RowsOfEveryStepOfTheTables) {
       {"step 1", 1.0, {20, 30, 40, 50}, {1, 5, 10, 14}, "- - - -", "- - (12,14,20,28) -"},
   };
   for (const Row& c : cases) {
-    test::TestSim ts;
-    Sim& s = *ts;
+    test::HelixSim s;
     s.p.knot = c.knot;
     sethelices(s, {c.k, c.l});
     helixrelation(s.p, s.helices, s.rel);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "helix/tables.h"
-#include "support/simfixture.h"
+#include "support/helixfixture.h"
 
 namespace tolvane {
 namespace {
@@ -35,8 +35,7 @@ TEST(PairMatrix, NamesEveryOrderedCombinationOnce) {
 }
 
 TEST(PairMatrix, PositionLookups) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   test::setsequence(s, "gtagUc");  // U is read as t
   const Sequence& q = s.seq;
   EXPECT_EQ(pairtype(q, 1, 2), 2);   // g t: GT
@@ -135,8 +134,7 @@ TEST(EnergyTables, RegularInteriorTables) {
 }
 
 TEST(EnergyTables, StackMismatchAndTandemLookups) {
-  test::TestSim ts;
-  Sim& s = *ts;
+  test::HelixSim s;
   //                  1234567890123
   test::setsequence(s, "cggtcaaaggtca");
   const Sequence& q = s.seq;

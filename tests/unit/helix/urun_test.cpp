@@ -4,13 +4,13 @@
 #include <string>
 
 #include "helix/urun.h"
-#include "support/simfixture.h"
+#include "support/helixfixture.h"
 
 namespace tolvane {
 namespace {
 
 // The mask of positions 1..N as "U" and ".".
-std::string mask(const Sim& s) {
+std::string mask(const test::HelixSim& s) {
   std::string m;
   for (int p = 1; p <= s.seq.N; ++p) m += s.urun[static_cast<size_t>(p)] ? 'U' : '.';
   return m;
@@ -53,8 +53,7 @@ TEST(Uruns, Rules) {
       {"count, two runs, maxurun 1", "ttttcccccctttt", 3.0, 5, 3, 1, ".........UUUUU"},
   };
   for (const Case& c : cases) {
-    test::TestSim ts;
-    Sim& s = *ts;
+    test::HelixSim s;
     test::setsequence(s, c.seq);
     s.p.ufrac = c.ufrac;
     s.p.uralen = c.uralen;
