@@ -66,7 +66,8 @@ def _build(build_dir):
     # CMake's output goes to standard error, where pip shows it with -v and
     # on failure.
     _run(configure, sys.stderr)
-    _run(["cmake", "--build", build_dir, "--target", "_tolvane"], sys.stderr)
+    _run(["cmake", "--build", build_dir, "--target", "_tolvane",
+          "--parallel", str(os.cpu_count() or 1)], sys.stderr)
     return os.path.join(build_dir, "python", NAME)
 
 

@@ -347,7 +347,10 @@ struct Pool {
     double bestcost = -1;
     for (Point& pt : open) {
       if (pt.index >= end() || pt.handed >= pt.target) continue;
-      if (plan.keepruns && held >= maxheld && pt.index != front) continue;
+      // Run records held ahead of the first unwritten row are bounded; the
+      // front point may go on when nothing of it is out (else nothing could).
+      if (plan.keepruns && held >= maxheld && !(pt.index == front && pt.emitted == pt.handed))
+        continue;
       const size_t l = leaderof(pt);
       if (l == current) {
         best = &pt;
