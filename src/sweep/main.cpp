@@ -418,6 +418,9 @@ int runrest(const Cli& c, const Plan& plan, Outputs& out, Resumed& resumed) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  // A reader that goes away (| head) is a failed write like any other: the
+  // sweep stops with its message and removes its temporary files.
+  signal(SIGPIPE, SIG_IGN);
 
   ProgressLine progress;
   progress.tty = isatty(STDERR_FILENO) != 0;
