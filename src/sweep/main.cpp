@@ -418,9 +418,6 @@ int runrest(const Cli& c, const Plan& plan, Outputs& out, Resumed& resumed) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
-  // A reader that goes away (| head) is a failed write like any other: the
-  // sweep stops with its message and removes its temporary files.
-  signal(SIGPIPE, SIG_IGN);
 
   ProgressLine progress;
   progress.tty = isatty(STDERR_FILENO) != 0;
@@ -503,6 +500,9 @@ int runrest(const Cli& c, const Plan& plan, Outputs& out, Resumed& resumed) {
 // ---------------------------------------------------------------------- main
 
 int sweepmain(int argc, char** argv) {
+  // A reader that goes away (| head) is a failed write like any other: the
+  // sweep stops with its message and removes its temporary files.
+  signal(SIGPIPE, SIG_IGN);
   Cli c;
   if (const std::optional<int> end = parsecommandline(argc, argv, c)) return *end;
   Plan plan;

@@ -270,6 +270,7 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
   writefile(dir + "/dup.fa", ">a\n" + trpl() + "\n");
   writefile(dir + "/flat.fa", ">flat\natgtggaaaaaaaaaaaaaaaaaa\n");
   std::filesystem::create_directories(dir + "/dir");
+  writefile(dir + "/t.tsv", "an earlier table\n");  // a refused sweep leaves it as it was
   std::filesystem::remove(dir + "/link.fa");
   std::filesystem::remove(dir + "/hard.fa");
   std::filesystem::create_symlink("good.fa", dir + "/link.fa");
@@ -395,11 +396,44 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
     EXPECT_EQ(r.out, "") << shown;
   }
   // nothing was written under a final name, and no temporary file is left
-  EXPECT_FALSE(std::filesystem::exists(dir + "/t.tsv"));
+  EXPECT_EQ(readfile(dir + "/t.tsv"), "an earlier table\n");
   EXPECT_FALSE(std::filesystem::exists(dir + "/t.tsv.partial"));
   EXPECT_EQ(readfile(dir + "/good.fa"), ">a\n" + trpl() + "\n");
   for (const auto& e : std::filesystem::directory_iterator(dir))
     EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+// A reader that goes away is a failed write: status 1, the message, and no
+// temporary file left.
+TEST(SweepTool, AClosedPipeStopsTheSweep) {
+  const std::string dir = tempdir("sweep-pipe");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);  // nobody reads
+  int errpipe[2];
+  ASSERT_EQ(pipe(errpipe), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    dup2(errpipe[1], 2);
+    close(errpipe[0]);
+    const std::string l = leaders();
+    if (chdir(dir.c_str()) == 0)
+      execl(TOLVANE_SWEEP_BINARY, TOLVANE_SWEEP_BINARY, l.c_str(), "--runs", "20", "--summary",
+            "s.tsv", "--quiet", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  close(errpipe[1]);
+  std::string err;
+  char buf[256];
+  for (ssize_t n; (n = read(errpipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+  close(errpipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(err, "tolvane-sweep: standard output: write failed (Broken pipe)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST(SweepTool, HelpVersionStandardInputAndWarnings) {
