@@ -67,8 +67,8 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
     res.exitcode = exitcodeof(failure(Status::badargs, res.message));
     return res;
   }
-  s.p.seed = seed;
-  s.p.conc = conc;
+  s.params.seed = seed;
+  s.params.conc = conc;
   s.rng = RngState{};
   seedstreams(s.rng, seed);
   RunOutcome o;

@@ -51,11 +51,11 @@ void eqoverrides(Params& p, int length) {
 }
 
 void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks) {
-  s.p = params;
+  s.params = params;
   s.seq = seq;
-  if (s.p.seed == kNoSeed) s.p.seed = clockseed(sinks.now);
+  if (s.p.seed == kNoSeed) s.params.seed = clockseed(sinks.now);
   seedstreams(s.rng, s.p.seed);
-  if (s.p.eqmode()) eqoverrides(s.p, s.seq.N);
+  if (s.p.eqmode()) eqoverrides(s.params, s.seq.N);
   // Kinetic runs meet the same bracket lists window after window. The
   // equilibrium mode's one window meets each macrostate once and visits
   // few of them: its store is lean, and the cache keeps resolutions only
