@@ -197,6 +197,11 @@ int runprogram(int argc, const char* const* argv, const ProgramIO& io) {
 
   Sequence seq;
   if (!readsequence(p.infile, seq, io.console, io.errout).ok()) return exitstatus(-1);
+  if (!p.eqmode() && p.sort == 0 && !leaderpeptide(p, seq).stopped)
+    outf(io.errout,
+         "warning: %s: the leader peptide has no stop codon inside the leader: the ribosome "
+         "runs to the end\n",
+         p.infile.c_str());
   OutputFiles files;
   if (!openfiles(p, files, io.console).ok()) return exitstatus(-1);
   const int status = runsimulation(p, seq, programsinks(p, files, io), io.limits).exitcode;

@@ -41,7 +41,8 @@ TEST(CheckParams, EachFieldOutsideItsRangeNamesItsOption) {
       {[](Params& p) { p.runs = -1; }, "Z", "number of runs, at least 0"},
       {[](Params& p) { p.out = 64; }, "O", "report output bits, 0..63"},
       {[](Params& p) { p.alpha = 1.0 / 0.0; }, "AL", "coefficient alpha"},
-      {[](Params& p) { p.aacid = -1; }, "D", nullptr},
+      {[](Params& p) { p.aacid = -2; }, "D", nullptr},
+      {[](Params& p) { p.aacid = -1; }, "", nullptr},  // none
       {[](Params& p) { p.aacid2 = 20; }, "D2", nullptr},
       {[](Params& p) { p.aacid3 = 25; }, "D3", nullptr},
       {[](Params& p) { p.qf = 0; }, "Q", "probability weight factor, above 0"},
@@ -244,6 +245,34 @@ TEST(LeaderPeptide, RegulatingCodonsBeforeTheStopCodon) {
     EXPECT_EQ(l.regulating, c.regulating) << c.letters << " " << c.ribstart;
     EXPECT_EQ(l.stopped, c.stopped) << c.letters << " " << c.ribstart;
   }
+}
+
+// -DNONE empties the first slot (the header says so); -D2NONE and -D3NONE
+// are as if not given.
+TEST(AminoAcids, NoneEmptiesASlot) {
+  Params p;
+  std::vector<const char*> argv{"tolvane", "-DNONE", "-d2trp", "-D3none", "-D3NONE", "x.seq"};
+  ASSERT_EQ(
+      parseargs(p, static_cast<int>(argv.size()), argv.data(), nullptr, [] { return time_t{5}; }),
+      0);
+  EXPECT_EQ(p.aacid, -1);
+  EXPECT_EQ(p.aacid2, 16);
+  EXPECT_EQ(p.aacid3, -1);
+  for (const char* bad : {"-DNON", "-DNONE:2", "-DNONEX"}) {
+    Params q;
+    const char* args[] = {"tolvane", bad, "x.seq"};
+    EXPECT_EQ(parseargs(q, 3, args, nullptr, [] { return time_t{5}; }), -1) << bad;
+  }
+  const std::string dir = test::tempdir("aanone");
+  test::writefile(dir + "/x.seq", test::trpl() + "\n");
+  const std::string seq = dir + "/x.seq";
+  const char* run[] = {"tolvane", "-R1", "-DNONE", "-D2TRP", seq.c_str()};
+  test::Capture out, err;
+  ProgramIO io;
+  io.console = out.file();
+  io.errout = err.file();
+  EXPECT_EQ(runprogram(5, run, io), 0);
+  EXPECT_NE(test::readfile(dir + "/x.out").find("  aacid=none,TRP  F={"), std::string::npos);
 }
 
 TEST(AminoAcids, TheLookUpOfMinusD) {
