@@ -11,6 +11,7 @@
 #include "common/params.h"
 #include "driver/commandline.h"
 #include "driver/program.h"
+#include "driver/simulation.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -211,6 +212,38 @@ TEST(Parser, HelpAndVersionAsTheFirstArgumentEndWithStatusZero) {
   const char* argv[] = {"tolvane", "x.seq", "--version"};
   EXPECT_EQ(runprogram(3, argv, io), 255);
   EXPECT_EQ(out.text(), "1 error(s) in command arguments\n");
+}
+
+// The leader peptide with the ribosome's codon check: in frame from -SR up
+// to the first stop codon.
+TEST(LeaderPeptide, RegulatingCodonsBeforeTheStopCodon) {
+  struct Case {
+    std::string letters;
+    std::vector<int> aa;  // -D, -D2, -D3
+    int ribstart;
+    bool regulating, stopped;
+  };
+  const std::vector<Case> cases = {
+      {test::trpl(), {16}, 1, true, true},    // TRP
+      {test::trpl(), {8}, 1, false, true},    // HIS
+      {test::trpl(), {8, 9}, 1, true, true},  // HIS or ILE: MKAIF...
+      {"atgtaatgg", {16}, 1, false, true},    // after the stop codon
+      {"aatggc", {16}, 1, false, false},      // out of frame, no stop
+      {"aatggc", {16}, 3, true, false},       // -SR3 reads tgg
+      {"auguggug", {16}, 1, true, false},     // u is t; the last codon is cut
+  };
+  for (const Case& c : cases) {
+    Params p;
+    int* const fields[] = {&p.aacid, &p.aacid2, &p.aacid3};
+    for (size_t k = 0; k < c.aa.size(); ++k) *fields[k] = c.aa[k];
+    p.ribstart = c.ribstart;
+    Sequence seq;
+    std::string why;
+    ASSERT_TRUE(encodesequence(c.letters, seq, why)) << why;
+    const LeaderPeptide l = leaderpeptide(p, seq);
+    EXPECT_EQ(l.regulating, c.regulating) << c.letters << " " << c.ribstart;
+    EXPECT_EQ(l.stopped, c.stopped) << c.letters << " " << c.ribstart;
+  }
 }
 
 TEST(AminoAcids, TheLookUpOfMinusD) {
