@@ -102,16 +102,7 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
     res.exitcode = 1;
     return res;
   }
-  const RunTotals& t = o.totals;
-  res.Y = t.Y;
-  res.N = t.N;
-  res.O = t.O;
-  res.I = t.I;
-  res.R = t.R;
-  res.S = t.S;
-  res.X = t.X;
-  res.simtime = t.simtime;
-  res.runs = std::move(o.runs);
+  takeresult(res, o);
   return res;
 }
 

@@ -136,6 +136,19 @@ Outcome runstages(Sim& s, Reporter* w, const Sinks& sinks, RunOutcome& out) {
   }
 }
 
+void takeresult(SimResult& res, RunOutcome& o) {
+  const RunTotals& t = o.totals;
+  res.Y = t.Y;
+  res.N = t.N;
+  res.O = t.O;
+  res.I = t.I;
+  res.R = t.R;
+  res.S = t.S;
+  res.X = t.X;
+  res.simtime = t.simtime;
+  res.runs = std::move(o.runs);
+}
+
 ReportSinks reportsinks(const Sinks& sinks) {
   return {sinks.console, sinks.errout, sinks.report, sinks.html};
 }
@@ -191,16 +204,7 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   o.interrupt = sinks.interrupt;
   Outcome done = runstages(s, reporter ? &*reporter : nullptr, sinks, o);
   res.interrupted = o.interrupted;
-  const RunTotals& t = o.totals;
-  res.Y = t.Y;
-  res.N = t.N;
-  res.O = t.O;
-  res.I = t.I;
-  res.R = t.R;
-  res.S = t.S;
-  res.X = t.X;
-  res.simtime = t.simtime;
-  res.runs = std::move(o.runs);
+  takeresult(res, o);
   for (const Macrostate* m : s.eqranked) res.equilibrium.push_back(eqstate(s, *m));
   if (recorder) res.trajectories = recorder->take();
   res.status = done.status;
