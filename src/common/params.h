@@ -75,6 +75,9 @@ struct Params {
   int aacid = 16;               // -D (TRP)
   int aacid2 = -1;              // -D2
   int aacid3 = -1;              // -D3
+  // -D<name>:<conc> (-D2, -D3): the slot's own concentration; < 0: none,
+  // the slot's codons go at conc
+  double aaconc[3] = {-1.0, -1.0, -1.0};
   double slowclosure = 1000.0;  // -K constant of slow closure
   int rateformula = 1;          // -E bits: 1 symmetric, 2 q-factor
   double qf = 100.0;            // -Q

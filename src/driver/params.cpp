@@ -393,8 +393,12 @@ std::vector<ParamProblem> checkparams(const Params& p) {
       }
       case Kind::Amino: {
         const int v = p.*o.ifield;
+        const int slot = o.ifield == &Params::aacid ? 0 : o.ifield == &Params::aacid2 ? 1 : 2;
+        const double c = p.aaconc[slot];
         if (v < -1 || v >= kAminoAcidCount)
           bad(o, std::string(o.what) + ", none or one of " + kAminoAcids);
+        else if (!std::isfinite(c) || (c < 0 && c != -1) || (v < 0 && c >= 0))
+          bad(o, std::string(o.what) + ": its own concentration is a number >= 0");
         break;
       }
       case Kind::Exclude: {
@@ -416,6 +420,13 @@ std::vector<ParamProblem> checkparams(const Params& p) {
   // Without any amino acid the ribosome rate is undefined.
   if (p.conc + p.conc0 == 0)
     out.push_back({"", "-C0 with -CZ0: the ribosome's rate at a regulating codon is undefined"});
+  for (int k = 0; k < 3; ++k)
+    if (p.aaconc[k] >= 0 && p.aaconc[k] + p.conc0 == 0)
+      out.push_back({"", strf("-D%s:0 with -CZ0: the ribosome's rate at a regulating codon is "
+                              "undefined",
+                              k == 0   ? ""
+                              : k == 1 ? "2"
+                                       : "3")});
   if (p.RT != p.kelvin * 0.001986)
     out.push_back({"", "the energy unit RT is not the temperature's (kelvin * 0.001986)"});
   return out;
@@ -545,20 +556,48 @@ Verdict apply(Params& p, const Option& o, const char* value, std::string_view ar
       p.*o.ifield = 1;
       return v;
     case Kind::Amino: {
+      const int slot = o.ifield == &Params::aacid ? 0 : o.ifield == &Params::aacid2 ? 1 : 2;
       // NONE: no amino acid in this slot (for -D2 and -D3 the same as not
       // giving them).
       if (std::strcmp(value, "NONE") == 0) {
         p.*o.ifield = -1;
+        p.aaconc[slot] = -1;
         return v;
       }
-      const int k = aminoacid(value);
+      // name:conc, the slot's own concentration: wholly a number.
+      std::string name(value);
+      double own = -1;
+      if (const size_t colon = name.find(':'); colon != std::string::npos) {
+        const char* t = value + colon + 1;
+        double x = 0;
+        if (!readreal(t, x) || t == value + colon + 1 || *t) {
+          v.why = "the concentration after the colon is not a number";
+          return v;
+        }
+        name.resize(colon);
+        if (x < 0) {
+          v.why = "the concentration after the colon is below 0";
+          return v;
+        }
+        if (name == "NONE") {
+          v.why = "NONE takes no concentration";
+          return v;
+        }
+        trial.aaconc[slot] = x;
+        trial.*o.ifield = 0;
+        v.why = problemof(trial, o);
+        if (!v.why.empty()) return v;
+        own = x;
+      }
+      const int k = aminoacid(name);
       if (k < 0) {
         v.why = "no amino acid name holds \"" + std::string(typed) + "\" (" + kAminoAcids + ")";
         return v;
       }
       p.*o.ifield = k;
-      const size_t at = std::string_view(kAminoAcids).find(value);
-      if (!*value || at % 4 != 0 || std::strlen(value) > 3)
+      p.aaconc[slot] = own;
+      const size_t at = std::string_view(kAminoAcids).find(name);
+      if (name.empty() || at % 4 != 0 || name.size() > 3)
         v.warning =
             std::string(arg) + " selects " + aminoacidname(k) + "; give the three-letter name";
       return v;

@@ -58,9 +58,11 @@ int codonkind(const Params& p, const Sequence& seq, int pos) {
   const char* codon = &seq.text[pos];
   for (const char* stop : kStopCodons)
     if (std::strncmp(stop, codon, 3) == 0) return -1;
-  const bool regulating = codes(p.aacid, codon) || (p.aacid2 != -1 && codes(p.aacid2, codon)) ||
-                          (p.aacid3 != -1 && codes(p.aacid3, codon));
-  return regulating ? 1 : 0;
+  // The first slot whose codon list holds it, in the order -D, -D2, -D3.
+  if (codes(p.aacid, codon)) return 1;
+  if (p.aacid2 != -1 && codes(p.aacid2, codon)) return 2;
+  if (p.aacid3 != -1 && codes(p.aacid3, codon)) return 3;
+  return 0;
 }
 
 int checkcodon(const Params& params, const Sequence& seq, RunState& run, int p) {
@@ -75,7 +77,10 @@ int checkcodon(const Params& params, const Sequence& seq, RunState& run, int p) 
   s.run.mark = 'x';
   if (kind == 0) return 0;
   s.run.mark = 'r';
-  s.run.ribrate = s.p.lari * s.p.conc / (s.p.conc + s.p.conc0);
+  // The slot's own concentration (-D<name>:<conc>), else conc.
+  const double own = s.p.aaconc[kind - 1];
+  const double c = own >= 0 ? own : s.p.conc;
+  s.run.ribrate = s.p.lari * c / (c + s.p.conc0);
   return 1;
 }
 

@@ -10,7 +10,8 @@ namespace tolvane {
 // run.ribrate. Returns -1 stop, 1 regulating, 0 free. A codon reaching
 // past the sequence end is free.
 int checkcodon(const Params& p, const Sequence& seq, RunState& run, int pos);
-// The same classification without a run: -1 stop, 1 regulating, 0 free.
+// The same classification without a run: -1 stop, 0 free, or for a
+// regulating codon the slot (1 -D, 2 -D2, 3 -D3) whose amino acid it codes.
 int codonkind(const Params& p, const Sequence& seq, int pos);
 
 }  // namespace tolvane

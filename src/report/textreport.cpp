@@ -50,8 +50,11 @@ std::string headerlines(const Sim& s, const std::string& name, const char* nl, c
   t += strf("%s%s", nl, name.c_str());
   t += strf("  c=%g  c0=%g", p.conc, p.conc0);
   t += p.aacid < 0 ? std::string("  aacid=none") : strf("  aacid=%.3s", aaname(p.aacid));
+  if (p.aacid >= 0 && p.aaconc[0] >= 0) t += strf(":%g", p.aaconc[0]);
   if (p.aacid2 >= 0) t += strf(",%.3s", aaname(p.aacid2));
+  if (p.aacid2 >= 0 && p.aaconc[1] >= 0) t += strf(":%g", p.aaconc[1]);
   if (p.aacid3 >= 0) t += strf(",%.3s", aaname(p.aacid3));
+  if (p.aacid3 >= 0 && p.aaconc[2] >= 0) t += strf(":%g", p.aaconc[2]);
   t += strf("  F={ L1=%.2f p0=%6.4f r0=%5.3f delta=%4.2f beta=%g %.3s %s}", p.L1, p.p0, p.r0,
             p.delta, p.beta, p.fmode != 0 ? "SUM" : "MAX", p.fsimple != 0 ? "FA " : " ");
   t += nl;

@@ -12,6 +12,8 @@
 #include "driver/commandline.h"
 #include "driver/program.h"
 #include "driver/simulation.h"
+#include "kinetics/ribosome.h"
+#include "kinetics/runstate.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -273,6 +275,64 @@ TEST(AminoAcids, NoneEmptiesASlot) {
   io.errout = err.file();
   EXPECT_EQ(runprogram(5, run, io), 0);
   EXPECT_NE(test::readfile(dir + "/x.out").find("  aacid=none,TRP  F={"), std::string::npos);
+}
+
+// -D<name>:<conc>: the slot's own concentration, in the rate of the codons
+// that slot matched and in the header; without it every slot goes at -C.
+TEST(AminoAcids, EachSlotMayHaveItsOwnConcentration) {
+  auto parse = [](std::vector<const char*> args, Params& p) {
+    args.insert(args.begin(), "tolvane");
+    args.push_back("x.seq");
+    return parseargs(p, static_cast<int>(args.size()), args.data(), nullptr,
+                     [] { return time_t{5}; });
+  };
+  Params p;
+  ASSERT_EQ(parse({"-dthr:0.1", "-D2ILE:2", "-D3LEU"}, p), 0);
+  EXPECT_EQ(p.aacid, 17);
+  EXPECT_EQ(p.aaconc[0], 0.1);
+  EXPECT_EQ(p.aacid2, 9);
+  EXPECT_EQ(p.aaconc[1], 2);
+  EXPECT_EQ(p.aacid3, 10);
+  EXPECT_LT(p.aaconc[2], 0);
+  Params again;
+  ASSERT_EQ(parse({"-DTHR:0.1", "-DHIS"}, again), 0);  // a later -D takes the slot whole
+  EXPECT_LT(again.aaconc[0], 0);
+  for (std::vector<const char*> bad : {std::vector<const char*>{"-DTHR:"},
+                                       {"-DTHR:x"},
+                                       {"-DTHR:1x"},
+                                       {"-DTHR:-1"},
+                                       {"-DTHR:inf"},
+                                       {"-DNONE:1"},
+                                       {"-DXYZ:1"},
+                                       {"-DTHR:0", "-CZ0", "-C1"}}) {
+    Params q;
+    EXPECT_EQ(parse(bad, q), -1) << bad.front();
+  }
+
+  // The rate of a regulating codon: lari * c / (c + conc0) with its slot's c.
+  Params r;
+  r.aacid = 16;  // TRP tgg, own 2
+  r.aaconc[0] = 2;
+  r.aacid2 = 12;  // MET atg, at conc 0.5
+  Sequence seq;
+  std::string why;
+  ASSERT_TRUE(encodesequence("tggatg", seq, why));
+  RunState run;
+  EXPECT_EQ(checkcodon(r, seq, run, 1), 1);
+  EXPECT_EQ(run.ribrate, 15.0 * 2 / 3);
+  EXPECT_EQ(checkcodon(r, seq, run, 4), 1);
+  EXPECT_EQ(run.ribrate, 15.0 * 0.5 / 1.5);
+
+  const std::string dir = test::tempdir("aaconc");
+  test::writefile(dir + "/x.seq", test::trpl() + "\n");
+  const std::string name = dir + "/x.seq";
+  const char* argv[] = {"tolvane", "-R1", "-DTHR:0.1", "-D2ILE:2", name.c_str()};
+  test::Capture out, err;
+  ProgramIO io;
+  io.console = out.file();
+  io.errout = err.file();
+  EXPECT_EQ(runprogram(5, argv, io), 0);
+  EXPECT_NE(test::readfile(dir + "/x.out").find("  aacid=THR:0.1,ILE:2  F={"), std::string::npos);
 }
 
 TEST(AminoAcids, TheLookUpOfMinusD) {
