@@ -10,7 +10,7 @@ namespace {
 
 void BM_drawpair(benchmark::State& state) {
   tolvane::Sim s;
-  s.p.generator = static_cast<int>(state.range(0));
+  s.params.generator = static_cast<int>(state.range(0));
   s.rng.etastate = -20061954;
   s.rng.xistate = -20061954;
   tolvane::ansiseed(s.rng, 20061954u);

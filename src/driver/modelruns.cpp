@@ -67,8 +67,8 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
     res.exitcode = exitcodeof(failure(Status::badargs, res.message));
     return res;
   }
-  s.p.seed = seed;
-  s.p.conc = conc;
+  s.params.seed = seed;
+  s.params.conc = conc;
   s.rng = RngState{};
   seedstreams(s.rng, seed);
   RunOutcome o;
@@ -102,16 +102,7 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
     res.exitcode = 1;
     return res;
   }
-  const RunTotals& t = o.totals;
-  res.Y = t.Y;
-  res.N = t.N;
-  res.O = t.O;
-  res.I = t.I;
-  res.R = t.R;
-  res.S = t.S;
-  res.X = t.X;
-  res.simtime = t.simtime;
-  res.runs = std::move(o.runs);
+  takeresult(res, o);
   return res;
 }
 

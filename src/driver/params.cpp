@@ -392,10 +392,9 @@ std::vector<ParamProblem> checkparams(const Params& p) {
         break;
       }
       case Kind::Amino: {
-        const int lo = o.ifield == &Params::aacid ? 0 : -1;
         const int v = p.*o.ifield;
-        if (v < lo || v >= kAminoAcidCount)
-          bad(o, std::string(o.what) + (lo == 0 ? ", one of " : ", none or one of ") + kAminoAcids);
+        if (v < -1 || v >= kAminoAcidCount)
+          bad(o, std::string(o.what) + ", none or one of " + kAminoAcids);
         break;
       }
       case Kind::Exclude: {
@@ -546,6 +545,12 @@ Verdict apply(Params& p, const Option& o, const char* value, std::string_view ar
       p.*o.ifield = 1;
       return v;
     case Kind::Amino: {
+      // NONE: no amino acid in this slot (for -D2 and -D3 the same as not
+      // giving them).
+      if (std::strcmp(value, "NONE") == 0) {
+        p.*o.ifield = -1;
+        return v;
+      }
       const int k = aminoacid(value);
       if (k < 0) {
         v.why = "no amino acid name holds \"" + std::string(typed) + "\" (" + kAminoAcids + ")";

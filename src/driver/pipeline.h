@@ -34,6 +34,9 @@ Outcome runall(Sim& s, Reporter* w, const Sinks& sinks, RunOutcome& out);
 Outcome writecheck(const Sinks& sinks, bool flush);
 // Everything after setup: buildmodel, writeheader and (without -R) runall.
 Outcome runstages(Sim& s, Reporter* w, const Sinks& sinks, RunOutcome& out);
+// The summary counts and the run records of the runs into res (the
+// records moved out of o).
+void takeresult(SimResult& res, RunOutcome& o);
 // The report's streams of the sinks.
 ReportSinks reportsinks(const Sinks& sinks);
 // The exit status tolvane ends with after that outcome: an internal error's

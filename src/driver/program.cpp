@@ -54,17 +54,22 @@ void encode(Sequence& seq, int pos, char ch) {
   seq.codes[pos] = static_cast<int8_t>(at ? at - kAlphabet : 0);
 }
 
+int badletter(std::string_view letters) {
+  for (size_t k = 0; k < letters.size(); ++k)
+    if (!isnucleotide(letters[k])) return static_cast<int>(k + 1);
+  return 0;
+}
+
 bool encodesequence(std::string_view letters, Sequence& seq, std::string& message) {
   const int n = static_cast<int>(letters.size());
   if (letters.size() > static_cast<size_t>(kMaxSeq)) {
     message = "Too long input sequence";
     return false;
   }
-  for (int k = 0; k < n; ++k) {
-    if (!isnucleotide(letters[static_cast<size_t>(k)])) {
-      message = strf("Invalid nucleotide '%c' at position %d", letters[static_cast<size_t>(k)], k + 1);
-      return false;
-    }
+  if (const int k = badletter(letters); k > 0) {
+    message =
+        strf("Invalid nucleotide '%c' at position %d", letters[static_cast<size_t>(k - 1)], k);
+    return false;
   }
   seq = Sequence{};
   for (int k = 0; k < n; ++k) encode(seq, k + 1, letters[static_cast<size_t>(k)]);
@@ -192,6 +197,11 @@ int runprogram(int argc, const char* const* argv, const ProgramIO& io) {
 
   Sequence seq;
   if (!readsequence(p.infile, seq, io.console, io.errout).ok()) return exitstatus(-1);
+  if (!p.eqmode() && p.sort == 0 && !leaderpeptide(p, seq).stopped)
+    outf(io.errout,
+         "warning: %s: the leader peptide has no stop codon inside the leader: the ribosome "
+         "runs to the end\n",
+         p.infile.c_str());
   OutputFiles files;
   if (!openfiles(p, files, io.console).ok()) return exitstatus(-1);
   const int status = runsimulation(p, seq, programsinks(p, files, io), io.limits).exitcode;

@@ -51,11 +51,11 @@ void eqoverrides(Params& p, int length) {
 }
 
 void setup(Sim& s, const Params& params, const Sequence& seq, const Sinks& sinks) {
-  s.p = params;
+  s.params = params;
   s.seq = seq;
-  if (s.p.seed == kNoSeed) s.p.seed = clockseed(sinks.now);
+  if (s.p.seed == kNoSeed) s.params.seed = clockseed(sinks.now);
   seedstreams(s.rng, s.p.seed);
-  if (s.p.eqmode()) eqoverrides(s.p, s.seq.N);
+  if (s.p.eqmode()) eqoverrides(s.params, s.seq.N);
   // Kinetic runs meet the same bracket lists window after window. The
   // equilibrium mode's one window meets each macrostate once and visits
   // few of them: its store is lean, and the cache keeps resolutions only
@@ -136,6 +136,19 @@ Outcome runstages(Sim& s, Reporter* w, const Sinks& sinks, RunOutcome& out) {
   }
 }
 
+void takeresult(SimResult& res, RunOutcome& o) {
+  const RunTotals& t = o.totals;
+  res.Y = t.Y;
+  res.N = t.N;
+  res.O = t.O;
+  res.I = t.I;
+  res.R = t.R;
+  res.S = t.S;
+  res.X = t.X;
+  res.simtime = t.simtime;
+  res.runs = std::move(o.runs);
+}
+
 ReportSinks reportsinks(const Sinks& sinks) {
   return {sinks.console, sinks.errout, sinks.report, sinks.html};
 }
@@ -191,16 +204,7 @@ SimResult runsimulation(const Params& params, const Sequence& seq, const Sinks& 
   o.interrupt = sinks.interrupt;
   Outcome done = runstages(s, reporter ? &*reporter : nullptr, sinks, o);
   res.interrupted = o.interrupted;
-  const RunTotals& t = o.totals;
-  res.Y = t.Y;
-  res.N = t.N;
-  res.O = t.O;
-  res.I = t.I;
-  res.R = t.R;
-  res.S = t.S;
-  res.X = t.X;
-  res.simtime = t.simtime;
-  res.runs = std::move(o.runs);
+  takeresult(res, o);
   for (const Macrostate* m : s.eqranked) res.equilibrium.push_back(eqstate(s, *m));
   if (recorder) res.trajectories = recorder->take();
   res.status = done.status;

@@ -42,6 +42,19 @@ namespace tolvane {
 // text in `message` ("Invalid nucleotide '%c' at position %d", "Too long
 // input sequence"), seq untouched.
 [[nodiscard]] bool encodesequence(std::string_view letters, Sequence& seq, std::string& message);
+// The 1-based position of the first letter encodesequence refuses, 0 when
+// every letter is a nucleotide.
+int badletter(std::string_view letters);
+
+// The leader peptide as the ribosome reads it: the codons in frame from
+// p.ribstart up to the first stop codon. `regulating`: one of them is a
+// codon of p's regulating amino acids (-D, -D2, -D3), so the ribosome can
+// stall; `stopped`: a stop codon inside the sequence ends it.
+struct LeaderPeptide {
+  bool regulating = false;
+  bool stopped = false;
+};
+LeaderPeptide leaderpeptide(const Params& p, const Sequence& seq);
 
 // Where a simulation writes. Any stream may be null: nothing is written there.
 struct Sinks {

@@ -52,28 +52,28 @@ struct Ribosome {
 
 }  // namespace
 
+int codonkind(const Params& p, const Sequence& seq, int pos) {
+  // A codon that does not lie wholly inside the sequence is free.
+  if (pos < 1 || pos + 2 > seq.N) return 0;
+  const char* codon = &seq.text[pos];
+  for (const char* stop : kStopCodons)
+    if (std::strncmp(stop, codon, 3) == 0) return -1;
+  const bool regulating = codes(p.aacid, codon) || (p.aacid2 != -1 && codes(p.aacid2, codon)) ||
+                          (p.aacid3 != -1 && codes(p.aacid3, codon));
+  return regulating ? 1 : 0;
+}
+
 int checkcodon(const Params& params, const Sequence& seq, RunState& run, int p) {
   Ribosome s{params, seq, run};
-  // A codon that does not lie wholly inside the sequence is free.
-  if (p < 1 || p + 2 > s.seq.N) {
-    s.run.ribrate = s.p.lari;
-    s.run.mark = 'x';
-    return 0;
-  }
-  const char* codon = &s.seq.text[p];
-  for (const char* stop : kStopCodons) {
-    if (std::strncmp(stop, codon, 3) == 0) {
-      s.run.ribrate = 0;
-      s.run.mark = 's';
-      return -1;
-    }
+  const int kind = codonkind(params, seq, p);
+  if (kind < 0) {
+    s.run.ribrate = 0;
+    s.run.mark = 's';
+    return -1;
   }
   s.run.ribrate = s.p.lari;
   s.run.mark = 'x';
-  bool regulating = codes(s.p.aacid, codon) ||
-                    (s.p.aacid2 != -1 && codes(s.p.aacid2, codon)) ||
-                    (s.p.aacid3 != -1 && codes(s.p.aacid3, codon));
-  if (!regulating) return 0;
+  if (kind == 0) return 0;
   s.run.mark = 'r';
   s.run.ribrate = s.p.lari * s.p.conc / (s.p.conc + s.p.conc0);
   return 1;

@@ -10,5 +10,7 @@ namespace tolvane {
 // run.ribrate. Returns -1 stop, 1 regulating, 0 free. A codon reaching
 // past the sequence end is free.
 int checkcodon(const Params& p, const Sequence& seq, RunState& run, int pos);
+// The same classification without a run: -1 stop, 1 regulating, 0 free.
+int codonkind(const Params& p, const Sequence& seq, int pos);
 
 }  // namespace tolvane

@@ -27,7 +27,10 @@
 namespace tolvane {
 
 struct Sim {
-  Params p;                       // the caller's record, with the EQ overrides
+  // The caller's record, with the EQ overrides: set up before the runs
+  // (driver/pipeline.h), read only while they go on (through p).
+  Params params;
+  const Params& p = params;
   Sequence seq;                   // filled once by the driver
   UrunMask urun{};                // 1 = terminating U-run position
   HelixTable helices;             // replaced only when the helices are re-established

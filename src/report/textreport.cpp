@@ -49,7 +49,7 @@ std::string headerlines(const Sim& s, const std::string& name, const char* nl, c
   std::string t;
   t += strf("%s%s", nl, name.c_str());
   t += strf("  c=%g  c0=%g", p.conc, p.conc0);
-  t += strf("  aacid=%.3s", aaname(p.aacid));
+  t += p.aacid < 0 ? std::string("  aacid=none") : strf("  aacid=%.3s", aaname(p.aacid));
   if (p.aacid2 >= 0) t += strf(",%.3s", aaname(p.aacid2));
   if (p.aacid3 >= 0) t += strf(",%.3s", aaname(p.aacid3));
   t += strf("  F={ L1=%.2f p0=%6.4f r0=%5.3f delta=%4.2f beta=%g %.3s %s}", p.L1, p.p0, p.r0,

@@ -1,7 +1,7 @@
 // Leader records: reading FASTA and single-line files, the amino-acid tags
-// of the headers, and the reading frame of the leader peptide.
+// of the headers.
 //
-// Sections: helpers; readrecords; files; amino acids; the leader peptide.
+// Sections: helpers; readrecords; files; amino acids.
 #include "sweep/records.h"
 
 #include <sys/stat.h>
@@ -14,35 +14,16 @@
 #include <iterator>
 #include <map>
 
+#include "common/params.h"
+#include "driver/options.h"
+#include "driver/simulation.h"
+
 namespace tolvane::sweep {
 namespace {
-
-constexpr int kMaxLetters = 299;  // tolvane's limit
-constexpr const char* kNames[20] = {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU",
-                                    "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE",
-                                    "PRO", "SER", "TRP", "THR", "TYR", "VAL"};
 
 // ------------------------------------------------------------------- helpers
 
 bool isblank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-bool isnucleotide(char c) {
-  switch (c) {
-    case 'a':
-    case 'c':
-    case 'g':
-    case 't':
-    case 'u':
-    case 'A':
-    case 'C':
-    case 'G':
-    case 'T':
-    case 'U':
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::string_view trimright(std::string_view s) {
   while (!s.empty() && isblank(s.back())) s.remove_suffix(1);
@@ -112,17 +93,16 @@ void check(const Pending& p, bool fasta) {
   if (n == 0)
     throw SweepError(where(r) + ": empty sequence" +
                      (fasta ? " (no sequence lines after the header)" : ""));
-  if (n > kMaxLetters)
+  if (n > kMaxSeq)
     throw SweepError(where(r) + ": Too long input sequence (" + std::to_string(n) +
-                     " letters, at most " + std::to_string(kMaxLetters) + ")");
-  for (int k = 0; k < n; ++k) {
-    if (!isnucleotide(r.letters[static_cast<size_t>(k)])) {
-      std::string msg = where(r) + ": Invalid nucleotide '" +
-                        shown(r.letters[static_cast<size_t>(k)]) + "' at position " +
-                        std::to_string(k + 1);
-      if (fasta) msg += " (line " + std::to_string(p.lineof[static_cast<size_t>(k)]) + ")";
-      throw SweepError(msg);
-    }
+                     " letters, at most " + std::to_string(kMaxSeq) + ")");
+  // tolvane's own rule for the letters
+  if (const int at = badletter(r.letters); at > 0) {
+    const auto k = static_cast<size_t>(at - 1);
+    std::string msg = where(r) + ": Invalid nucleotide '" + shown(r.letters[k]) + "' at position " +
+                      std::to_string(at);
+    if (fasta) msg += " (line " + std::to_string(p.lineof[k]) + ")";
+    throw SweepError(msg);
   }
 }
 
@@ -352,13 +332,11 @@ std::vector<std::string> parseaminoacids(std::string_view list) {
     size_t comma = list.find(',', at);
     std::string name = upper(trim(
         list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
-    bool known = false;
-    for (const char* n : kNames) known = known || name == n;
-    if (!known) {
-      std::string all;
-      for (const char* n : kNames) all += std::string(all.empty() ? "" : " ") + n;
-      throw SweepError("unknown amino acid \"" + visible(name) + "\" (three-letter names: " + all + ")");
-    }
+    // A whole three-letter name of tolvane's list.
+    const int index = name.size() == 3 ? aminoacid(name) : -1;
+    if (index < 0 || aminoacidname(index) != name)
+      throw SweepError("unknown amino acid \"" + visible(name) +
+                       "\" (three-letter names: " + kAminoAcids + ")");
     for (const std::string& o : out)
       if (o == name) throw SweepError(name + " is given twice");
     out.push_back(name);
@@ -367,56 +345,6 @@ std::vector<std::string> parseaminoacids(std::string_view list) {
     at = comma + 1;
   }
   return out;
-}
-
-// -------------------------------------------------------- the leader peptide
-
-std::string translate(std::string_view codon) {
-  // The standard genetic code, bases in the order t c a g.
-  static constexpr const char* kCode =
-      "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
-  static constexpr const char* kOne = "ARNDCQEGHILKMFPSWTYV";
-  if (codon.size() != 3) return "";
-  int index = 0;
-  for (char c : codon) {
-    int b;
-    switch (c) {
-      case 't':
-      case 'T':
-      case 'u':
-      case 'U':
-        b = 0;
-        break;
-      case 'c':
-      case 'C':
-        b = 1;
-        break;
-      case 'a':
-      case 'A':
-        b = 2;
-        break;
-      case 'g':
-      case 'G':
-        b = 3;
-        break;
-      default:
-        return "";
-    }
-    index = index * 4 + b;
-  }
-  const char aa = kCode[index];
-  if (aa == '*') return "STOP";
-  return kNames[std::strchr(kOne, aa) - kOne];
-}
-
-bool hasregulatingcodon(std::string_view letters, const std::vector<std::string>& aa, int start) {
-  for (size_t p = static_cast<size_t>(start > 0 ? start - 1 : 0); p + 3 <= letters.size(); p += 3) {
-    const std::string name = translate(letters.substr(p, 3));
-    if (name == "STOP") return false;
-    for (const std::string& a : aa)
-      if (a == name) return true;
-  }
-  return false;
 }
 
 }  // namespace tolvane::sweep

@@ -67,12 +67,4 @@ std::string visible(std::string_view text);
 // three of the twenty names, no repeats. Throws SweepError(what it found).
 std::vector<std::string> parseaminoacids(std::string_view list);
 
-// The amino acid a codon (three letters, any case, t or u) codes for in
-// the standard genetic code: a three-letter name, or "STOP".
-std::string translate(std::string_view codon);
-// True when the leader peptide, read in frame from 1-based position
-// `start` up to and including its first stop codon, holds a codon of one
-// of the amino acids `aa` (full upper-case names).
-bool hasregulatingcodon(std::string_view letters, const std::vector<std::string>& aa, int start);
-
 }  // namespace tolvane::sweep

@@ -39,12 +39,17 @@ double textwidth(const std::string& s, double scale = 1) {
   return n * kCharW * scale;
 }
 
-// Words into lines no wider than `width` (a longer word keeps a line of its own).
+// Words into lines no wider than `width` (a longer word keeps a line of its
+// own); words in parentheses stay together, as "(c / c0)".
 std::vector<std::string> wrap(const std::string& s, double width, double scale = 1) {
   std::vector<std::string> out;
   std::string line, word;
-  auto flush = [&] {
+  auto flush = [&](bool end) {
     if (word.empty()) return;
+    if (!end && word.front() == '(' && word.find(')') == std::string::npos) {
+      word += ' ';  // the group goes on to its closing parenthesis
+      return;
+    }
     if (!line.empty() && textwidth(line + " " + word, scale) > width) {
       out.push_back(line);
       line.clear();
@@ -54,11 +59,12 @@ std::vector<std::string> wrap(const std::string& s, double width, double scale =
   };
   for (char c : s) {
     if (c == ' ')
-      flush();
+      flush(false);
     else
       word += c;
   }
-  flush();
+  while (!word.empty() && word.back() == ' ') word.pop_back();
+  flush(true);
   if (!line.empty() || out.empty()) out.push_back(line);
   return out;
 }

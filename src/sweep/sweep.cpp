@@ -228,7 +228,7 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
     for (size_t k = 0; k < l.aa.size() && k < 3; ++k) *fields[k] = aminoacid(l.aa[k]);
     if (const std::vector<ParamProblem> why = checkparams(l.params); !why.empty())
       throw SweepError(recordname(r) + ": " + why.front().message, Problem::usage);
-    if (!hasregulatingcodon(r.letters, l.aa, plan.base.ribstart)) {
+    if (!leaderpeptide(l.params, l.seq).regulating) {
       std::string names;
       for (const std::string& a : l.aa) names += (names.empty() ? "" : " or ") + a;
       plan.warnings.push_back("leader " + r.name + " (" + r.file +

@@ -21,7 +21,8 @@ namespace tolvane::test {
 
 // The helix layer's records of one simulation, at their defaults.
 struct HelixSim {
-  Params p;
+  Params params;
+  const Params& p = params;  // as the engine's record has it
   Sequence seq;
   UrunMask urun{};
   HelixTable helices;

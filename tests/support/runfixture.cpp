@@ -9,7 +9,7 @@
 namespace tolvane::test {
 
 void seedwith(Sim& s, int32_t seed) {
-  s.p.seed = seed;
+  s.params.seed = seed;
   seedstreams(s.rng, seed);
 }
 

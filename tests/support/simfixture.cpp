@@ -55,7 +55,7 @@ void setsequence(Sim& s, const std::string& letters) {
 
 int parse(Sim& s, const std::vector<std::string>& args) {
   Reporter* w = dynamic_cast<Reporter*>(s.observer);
-  const int r = parseoptions(s.p, args, w ? w->console : nullptr, w ? w->now : wallclock);
+  const int r = parseoptions(s.params, args, w ? w->console : nullptr, w ? w->now : wallclock);
   seedstreams(s.rng, s.p.seed);
   return r;
 }

@@ -11,6 +11,7 @@
 #include "common/params.h"
 #include "driver/commandline.h"
 #include "driver/program.h"
+#include "driver/simulation.h"
 #include "support/simfixture.h"
 
 namespace tolvane {
@@ -40,7 +41,8 @@ TEST(CheckParams, EachFieldOutsideItsRangeNamesItsOption) {
       {[](Params& p) { p.runs = -1; }, "Z", "number of runs, at least 0"},
       {[](Params& p) { p.out = 64; }, "O", "report output bits, 0..63"},
       {[](Params& p) { p.alpha = 1.0 / 0.0; }, "AL", "coefficient alpha"},
-      {[](Params& p) { p.aacid = -1; }, "D", nullptr},
+      {[](Params& p) { p.aacid = -2; }, "D", nullptr},
+      {[](Params& p) { p.aacid = -1; }, "", nullptr},  // none
       {[](Params& p) { p.aacid2 = 20; }, "D2", nullptr},
       {[](Params& p) { p.aacid3 = 25; }, "D3", nullptr},
       {[](Params& p) { p.qf = 0; }, "Q", "probability weight factor, above 0"},
@@ -211,6 +213,66 @@ TEST(Parser, HelpAndVersionAsTheFirstArgumentEndWithStatusZero) {
   const char* argv[] = {"tolvane", "x.seq", "--version"};
   EXPECT_EQ(runprogram(3, argv, io), 255);
   EXPECT_EQ(out.text(), "1 error(s) in command arguments\n");
+}
+
+// The leader peptide with the ribosome's codon check: in frame from -SR up
+// to the first stop codon.
+TEST(LeaderPeptide, RegulatingCodonsBeforeTheStopCodon) {
+  struct Case {
+    std::string letters;
+    std::vector<int> aa;  // -D, -D2, -D3
+    int ribstart;
+    bool regulating, stopped;
+  };
+  const std::vector<Case> cases = {
+      {test::trpl(), {16}, 1, true, true},    // TRP
+      {test::trpl(), {8}, 1, false, true},    // HIS
+      {test::trpl(), {8, 9}, 1, true, true},  // HIS or ILE: MKAIF...
+      {"atgtaatgg", {16}, 1, false, true},    // after the stop codon
+      {"aatggc", {16}, 1, false, false},      // out of frame, no stop
+      {"aatggc", {16}, 3, true, false},       // -SR3 reads tgg
+      {"auguggug", {16}, 1, true, false},     // u is t; the last codon is cut
+  };
+  for (const Case& c : cases) {
+    Params p;
+    int* const fields[] = {&p.aacid, &p.aacid2, &p.aacid3};
+    for (size_t k = 0; k < c.aa.size(); ++k) *fields[k] = c.aa[k];
+    p.ribstart = c.ribstart;
+    Sequence seq;
+    std::string why;
+    ASSERT_TRUE(encodesequence(c.letters, seq, why)) << why;
+    const LeaderPeptide l = leaderpeptide(p, seq);
+    EXPECT_EQ(l.regulating, c.regulating) << c.letters << " " << c.ribstart;
+    EXPECT_EQ(l.stopped, c.stopped) << c.letters << " " << c.ribstart;
+  }
+}
+
+// -DNONE empties the first slot (the header says so); -D2NONE and -D3NONE
+// are as if not given.
+TEST(AminoAcids, NoneEmptiesASlot) {
+  Params p;
+  std::vector<const char*> argv{"tolvane", "-DNONE", "-d2trp", "-D3none", "-D3NONE", "x.seq"};
+  ASSERT_EQ(
+      parseargs(p, static_cast<int>(argv.size()), argv.data(), nullptr, [] { return time_t{5}; }),
+      0);
+  EXPECT_EQ(p.aacid, -1);
+  EXPECT_EQ(p.aacid2, 16);
+  EXPECT_EQ(p.aacid3, -1);
+  for (const char* bad : {"-DNON", "-DNONE:2", "-DNONEX"}) {
+    Params q;
+    const char* args[] = {"tolvane", bad, "x.seq"};
+    EXPECT_EQ(parseargs(q, 3, args, nullptr, [] { return time_t{5}; }), -1) << bad;
+  }
+  const std::string dir = test::tempdir("aanone");
+  test::writefile(dir + "/x.seq", test::trpl() + "\n");
+  const std::string seq = dir + "/x.seq";
+  const char* run[] = {"tolvane", "-R1", "-DNONE", "-D2TRP", seq.c_str()};
+  test::Capture out, err;
+  ProgramIO io;
+  io.console = out.file();
+  io.errout = err.file();
+  EXPECT_EQ(runprogram(5, run, io), 0);
+  EXPECT_NE(test::readfile(dir + "/x.out").find("  aacid=none,TRP  F={"), std::string::npos);
 }
 
 TEST(AminoAcids, TheLookUpOfMinusD) {

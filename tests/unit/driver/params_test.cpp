@@ -41,9 +41,9 @@ TEST(Help, EveryHelpRequestPrintsTheHelpAndReturnsMinusOne) {
 
 TEST(Help, ShowsTheBuiltInDefaultsNotTheCurrentValues) {
   TestSim ts;
-  ts->p.minhelix = 9;
-  ts->p.slowclosure = 5;
-  ts->p.aacid = 0;
+  ts->params.minhelix = 9;
+  ts->params.slowclosure = 5;
+  ts->params.aacid = 0;
   printhelp(ts.console.file());
   std::string t = ts.console.text();
   EXPECT_NE(t.find(" -Hn      min length of helix (3 default)\n"), std::string::npos);
@@ -458,7 +458,7 @@ TEST(Seeding, GivenSeedSetsBothStreamsAndTheAnsiGenerator) {
 
 TEST(Defaults, ParsingStartsFromTheDefaultsAndASimulationFromAFreshRecord) {
   TestSim ts;
-  ts->p.minhelix = 9;
+  ts->params.minhelix = 9;
   EXPECT_EQ(parse(*ts, {"seq"}), 0);
   EXPECT_EQ(ts->p.minhelix, 3);
   EXPECT_EQ(ts->p.infile, "seq");

@@ -72,7 +72,7 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
   const std::string dir = test::tempdir("readsequence");
   for (const Input& c : cases) {
     TestSim ts;
-    ts->p.infile = dir + "/seq";
+    ts->params.infile = dir + "/seq";
     test::writefile(ts->p.infile, c.content);
     const Outcome status = readsequence(ts->p.infile, ts->seq, ts.console.file(), ts.errout.file());
     EXPECT_EQ(ts.console.text(), c.console) << c.what;
@@ -94,7 +94,7 @@ TEST(ReadSequence, LineEndsLimitsAndLetters) {
 
 TEST(ReadSequence, CodesFollowTheActgAlphabet) {
   TestSim ts;
-  ts->p.infile = test::tempdir("codes") + "/seq";
+  ts->params.infile = test::tempdir("codes") + "/seq";
   test::writefile(ts->p.infile, "aCgTu\n");
   ASSERT_TRUE(readsequence(ts->p.infile, ts->seq, ts.console.file()).ok());
   const int8_t want[] = {0, 1, 3, 2, 2};  // a c g t u(=t)
@@ -162,7 +162,7 @@ TEST(ReadSequence, UnopenableInputs) {
   std::filesystem::create_directory(dir + "/folder.seq");
   for (const std::string& name : {dir + "/missing.seq", dir + "/folder.seq", std::string()}) {
     TestSim ts;
-    ts->p.infile = name;
+    ts->params.infile = name;
     const Outcome o = readsequence(name, ts->seq, ts.console.file());
     EXPECT_EQ(o.status, Status::badinput) << name;
     EXPECT_EQ(o.message, "Cannot open input file '" + name + "'");

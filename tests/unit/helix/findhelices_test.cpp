@@ -87,12 +87,12 @@ TEST(HelixEnergy, HandWorkedHelices) {
 TEST(HelixEnergy, LoopAndLengthOptions) {
   test::HelixSim s;
   test::setsequence(s, "cgggaaaacccc");
-  s.p.alpha = 0.5;
-  s.p.maxlength = 8.0;
-  s.p.loopb = 2.0;
-  s.p.loopc = 1.5;
-  s.p.kelvin = 350.0;
-  s.p.RT = 350.0 * 0.001986;
+  s.params.alpha = 0.5;
+  s.params.maxlength = 8.0;
+  s.params.loopb = 2.0;
+  s.params.loopc = 1.5;
+  s.params.kelvin = 350.0;
+  s.params.RT = 350.0 * 0.001986;
   Helix h = helix(2, 4, 9, 11);
   helixenergy(s.p, s.seq, h);
   // -8.8 kcal/mol over RT = 0.6951, less 0.5 * 4 / 1.5.
@@ -132,7 +132,7 @@ TEST(FindHelices, SearchBounds) {
   for (const SearchCase& c : cases) {
     test::HelixSim s;
     test::setsequence(s, c.seq);
-    s.p.maxloop = c.maxloop;
+    s.params.maxloop = c.maxloop;
     EXPECT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok()) << c.name;
     EXPECT_EQ(show(table(s)), show(c.want)) << c.name;
   }
@@ -174,11 +174,11 @@ TEST(FindHelices, ExcludedSegments) {
   for (const Case& c : cases) {
     test::HelixSim s;
     test::setsequence(s, kThree);
-    s.p.maxloop = 22;
-    s.p.nex = static_cast<int>(c.segments.size());
+    s.params.maxloop = 22;
+    s.params.nex = static_cast<int>(c.segments.size());
     for (size_t k = 0; k < c.segments.size(); ++k) {
-      s.p.exstart[k] = c.segments[k].first;
-      s.p.exend[k] = c.segments[k].second;
+      s.params.exstart[k] = c.segments[k].first;
+      s.params.exend[k] = c.segments[k].second;
     }
     EXPECT_TRUE(findhelices(s.p, s.seq, s.helices, c.flag == 1 ? Excluded::honoured : Excluded::ignored).ok()) << c.name;
     EXPECT_EQ(show(table(s)), show(c.want)) << c.name;
@@ -194,8 +194,8 @@ TEST(FindHelices, MoreThan500HelicesIsAnInternalError) {
     seq += "acgt"[(x >> 16) % 4];
   }
   test::setsequence(s, seq);
-  s.p.minhelix = 1;
-  s.p.maxloop = 298;
+  s.params.minhelix = 1;
+  s.params.maxloop = 298;
   const Outcome o = findhelices(s.p, s.seq, s.helices, Excluded::ignored);
   EXPECT_EQ(o.status, Status::toomanyhelices);
   EXPECT_EQ(o.message, "Internal error - too many helices");
@@ -248,18 +248,18 @@ TEST(SortHelices, SortsSlotsOneToCount) {
   test::setsequence(s, "agggggaccccca");
   ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   const std::vector<Abcd> search = table(s);
-  s.p.sort = 0;
+  s.params.sort = 0;
   sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show(search));  // sort 0 is the search order
 
   // Five helices with two energies: the least stable first, ties by b, c.
   const double g[] = {0, -1.0, -2.0, -1.0, -2.0, -1.0};
   for (int k = 1; k <= 5; ++k) s.helices[k].g = g[k];
-  s.p.sort = 4;
+  s.params.sort = 4;
   sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show({search[0], search[2], search[4], search[1], search[3]}));
 
-  s.p.sort = 1;
+  s.params.sort = 1;
   sorthelices(s.helices, s.p.sort);
   EXPECT_EQ(show(table(s)), show(search));  // a, b, c, d ascending here
 }
@@ -306,10 +306,10 @@ TEST(HelixEnergy, TandemLettersWithoutFourPairsGiveNoBonus) {
 TEST(FindHelices, ExcludedPositionOnTheClosingStrandEndsTheHelix) {
   test::HelixSim s;
   test::setsequence(s, "catttatgcccacgcataaatccctactcaccagtagaatcgcccacaggcgaac");
-  s.p.maxloop = 22;
-  s.p.nex = 1;
-  s.p.exstart[0] = 18;
-  s.p.exend[0] = 18;
+  s.params.maxloop = 22;
+  s.params.nex = 1;
+  s.params.exstart[0] = 18;
+  s.params.exend[0] = 18;
   ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::honoured).ok());
   EXPECT_EQ(show(s), "(2,4,19,21)(6,9,14,17)(24,28,33,37)(40,44,49,53)");
 }

@@ -25,7 +25,7 @@ class KnotCount : public ::testing::Test {
  protected:
   test::HelixSim s;
   int count(const std::vector<int>& e, double knot, KnotMarks* marks) {
-    s.p.knot = knot;
+    s.params.knot = knot;
     Brackets b{};
     for (size_t i = 0; i < e.size(); ++i) b[i] = static_cast<int16_t>(e[i]);
     const Brackets before = b;
@@ -85,11 +85,11 @@ TEST_F(KnotCount, MarksAreLeftAloneWithoutPseudoknots) {
 }
 
 TEST_F(KnotCount, ListEndsAtTheFirstZero) {
-  s.p.knot = 1.0;
+  s.params.knot = 1.0;
   Brackets b = brackets({-1, 1});
   b[3] = -5;  // behind the terminating zero: not part of the list
   EXPECT_EQ(knotcount(s.p.knot, b, nullptr), 0);
-  s.p.knot = 0.0;
+  s.params.knot = 0.0;
   EXPECT_EQ(knotcount(s.p.knot, b, nullptr), 0);
 }
 
@@ -120,7 +120,7 @@ namespace tolvane {
 namespace {
 
 int count(test::HelixSim& s, const std::vector<int>& e, double knot, KnotMarks* marks) {
-  s.p.knot = knot;
+  s.params.knot = knot;
   Brackets b{};
   for (size_t i = 0; i < e.size(); ++i) b[i] = static_cast<int16_t>(e[i]);
   return knotcount(s.p.knot, b, marks);

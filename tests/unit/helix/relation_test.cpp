@@ -121,8 +121,8 @@ TEST(HelixRelation, TwoHelixMatrices) {
   };
   for (const Case& c : cases) {
     test::HelixSim s;
-    s.p.knot = c.knot;
-    s.p.minhypo = c.hh;
+    s.params.knot = c.knot;
+    s.params.minhypo = c.hh;
     sethelices(s, c.helices);
     helixrelation(s.p, s.helices, s.rel);
     ASSERT_EQ(s.rel.n, static_cast<int>(c.helices.size())) << c.name;
@@ -133,7 +133,7 @@ TEST(HelixRelation, TwoHelixMatrices) {
 
 TEST(HelixRelation, NegativeBoundStaysSigned) {
   test::HelixSim s;
-  s.p.minhypo = 20;
+  s.params.minhypo = 20;
   sethelices(s, {{1, 5, 10, 14}});
   helixrelation(s.p, s.helices, s.rel);
   const Quad& x = s.rel.at(1, 1).X;  // (a+h-1, b, c, d-h+1)
@@ -146,7 +146,7 @@ TEST(HelixRelation, KnotModeThreshold) {
   // of 6 pairs); from 1e-8 on with them (no split below 9 pairs).
   for (double knot : {0.0, 0.99e-8, 1e-8}) {
     test::HelixSim s;
-    s.p.knot = knot;
+    s.params.knot = knot;
     sethelices(s, {{1, 6, 20, 25}});
     helixrelation(s.p, s.helices, s.rel);
     EXPECT_EQ(s.rel.at(1, 1).L.present(), knot < 1e-8) << knot;
@@ -233,7 +233,7 @@ TEST(HelixRelation, RowsOfEveryStepOfTheTables) {
   };
   for (const Row& c : cases) {
     test::HelixSim s;
-    s.p.knot = c.knot;
+    s.params.knot = c.knot;
     sethelices(s, {c.k, c.l});
     helixrelation(s.p, s.helices, s.rel);
     EXPECT_EQ(cell(s, 1, 2), c.kl) << c.name;

@@ -55,10 +55,10 @@ TEST(Uruns, Rules) {
   for (const Case& c : cases) {
     test::HelixSim s;
     test::setsequence(s, c.seq);
-    s.p.ufrac = c.ufrac;
-    s.p.uralen = c.uralen;
-    s.p.ugap = c.ugap;
-    s.p.maxurun = c.maxurun;
+    s.params.ufrac = c.ufrac;
+    s.params.uralen = c.uralen;
+    s.params.ugap = c.ugap;
+    s.params.maxurun = c.maxurun;
     s.urun.fill(1);  // the whole mask is cleared first
     uruns(s.p, s.seq, s.urun);
     EXPECT_EQ(mask(s), c.want) << c.name;

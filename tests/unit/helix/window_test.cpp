@@ -31,7 +31,7 @@ TEST(SelectWindow, InnermostPairsMustLieInside) {
   };
   for (const Case& c : cases) {
     test::HelixSim s;
-    s.p.minhypo = c.hh;
+    s.params.minhypo = c.hh;
     Helix h1, h2;
     h1.a = 2, h1.b = 6, h1.c = 12, h1.d = 16;
     h2.a = 20, h2.b = 22, h2.c = 27, h2.d = 29;

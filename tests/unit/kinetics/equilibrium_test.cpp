@@ -63,8 +63,8 @@ TEST(EqRanking, ByEnergyThenByFrequencyWithStableTies) {
   for (const Case& c : cases) {
     TestSim ts;
     Sim& s = *ts;
-    s.p.eqbyfreq = c.jf;
-    s.p.eqlast = 100;
+    s.params.eqbyfreq = c.jf;
+    s.params.eqlast = 100;
     fill(s, {{1, -3.0, 5}, {2, -5.0, 5}, {3, -1.0, 2}, {4, -9.0, 0}, {5, -1.0, 2}, {6, -5.0, 9},
              {7, -5.0, 9}});
     EXPECT_EQ(ids(eqranking(s.p, s.store)), c.want) << "jf=" << c.jf;
@@ -76,8 +76,8 @@ TEST(EqRanking, KeysDisagree) {
   for (int jf : {0, 1}) {
     TestSim ts;
     Sim& s = *ts;
-    s.p.eqbyfreq = jf;
-    s.p.eqlast = 100;
+    s.params.eqbyfreq = jf;
+    s.params.eqlast = 100;
     fill(s, {{1, -8.0, 1}, {2, -2.0, 30}, {3, -4.0, 10}});
     const std::vector<int> want = jf == 0 ? std::vector<int>{1, 3, 2} : std::vector<int>{2, 3, 1};
     EXPECT_EQ(ids(eqranking(s.p, s.store)), want);
@@ -87,7 +87,7 @@ TEST(EqRanking, KeysDisagree) {
 TEST(EqRanking, TakesAtMostJiVisitedMacrostatesFromTheNewest) {
   TestSim ts;
   Sim& s = *ts;
-  s.p.eqlast = 2;
+  s.params.eqlast = 2;
   fill(s, {{1, -9.0, 1}, {2, -1.0, 1}, {3, -2.0, 0}, {4, -3.0, 1}});
   // Newest first: 4, 3 (skipped, unvisited), 2; then the room of 2 is full.
   EXPECT_EQ(ids(eqranking(s.p, s.store)), (std::vector<int>{4, 2}));
@@ -97,9 +97,9 @@ TEST(EqListing, ListsTheBestJInTheHtmlFile) {
   TestSim ts;
   Sim& s = *ts;
   test::setsequence(s, "gggaaaccc");
-  s.p.eqstates = 2;
-  s.p.eqlast = 10;
-  s.p.html = htmlbit::labels | htmlbit::diagram;
+  s.params.eqstates = 2;
+  s.params.eqlast = 10;
+  s.params.html = htmlbit::labels | htmlbit::diagram;
   s.helices.slot.resize(4);  // helices 1..3 (their colours are assigned)
   s.win.xwin = 1;
   s.win.ywin = 9;

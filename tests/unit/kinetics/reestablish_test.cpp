@@ -22,15 +22,15 @@ const char* const kThree = "catttatgcccacgcataaatccctactcaccagtagaatcgcccacaggcg
 
 void start(Sim& s, const std::vector<std::pair<int, int>>& segments) {
   test::setsequence(s, kThree);
-  s.p.maxloop = 22;
+  s.params.maxloop = 22;
   ASSERT_TRUE(findhelices(s.p, s.seq, s.helices, Excluded::ignored).ok());
   ASSERT_EQ(s.helices.count(), 3);
   involvement(s.seq, s.helices, s.inv);
   helixrelation(s.p, s.helices, s.rel);
-  s.p.nex = static_cast<int>(segments.size());
+  s.params.nex = static_cast<int>(segments.size());
   for (size_t k = 0; k < segments.size(); ++k) {
-    s.p.exstart[k] = segments[k].first;
-    s.p.exend[k] = segments[k].second;
+    s.params.exstart[k] = segments[k].first;
+    s.params.exend[k] = segments[k].second;
   }
 }
 

@@ -34,7 +34,7 @@ struct ResultsTest : ::testing::Test {
   Sim& s = *ts;
   void SetUp() override {
     test::setsequence(s, "atgaaacccgggtttaaacc");  // N = 20
-    s.p.polylen = 5;
+    s.params.polylen = 5;
     test::writer(s).now = at1007;
   }
 };
@@ -96,7 +96,7 @@ TEST_F(ResultsTest, OneRunWithoutZHasNoProbabilityLine) {
 }
 
 TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
-  s.p.runs = 10;
+  s.params.runs = 10;
   RunTotals t;
   test::writer(s).start = 990;
   // Runs 0..9: terminated at runs 1, 4, 5, 9; marks cycle r, s, x.
@@ -138,8 +138,8 @@ TEST_F(ResultsTest, TenRunsNumberedWithFractionsAndSummary) {
 }
 
 TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
-  s.p.runs = 3;
-  s.p.html = htmlbit::labels;
+  s.params.runs = 3;
+  s.params.html = htmlbit::labels;
   runheader(test::writer(s), 0);
   runheader(test::writer(s), 2);
   EXPECT_EQ(ts.html.text(),
@@ -164,8 +164,8 @@ TEST_F(ResultsTest, HtmlHeadersAnchorsResultAndProbabilityLines) {
 }
 
 TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
-  s.p.runs = 2;
-  s.p.html = htmlbit::finals;
+  s.params.runs = 2;
+  s.params.html = htmlbit::finals;
   runheader(test::writer(s), 0);
   RunTotals t;
   test::writer(s).start = 1000;
@@ -180,8 +180,8 @@ TEST_F(ResultsTest, HtmlFinBitDropsHeadersResultLineAndLinks) {
 }
 
 TEST_F(ResultsTest, FinalMacrostateLineSeesTheWindowOneShorter) {
-  s.p.runs = 0;
-  s.p.html = htmlbit::diagram | htmlbit::fresh;
+  s.params.runs = 0;
+  s.params.html = htmlbit::diagram | htmlbit::fresh;
   RunTotals t;
   s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 13, 16, 'x', 7, 0, 0, 2.0);
@@ -207,10 +207,10 @@ TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
     TestSim ts;
     Sim& s = *ts;
     test::setsequence(s, "atgaaacccgggtttaaacc");
-    s.p.polylen = 5;
+    s.params.polylen = 5;
     test::writer(s).now = at1007;
-    s.p.runs = 1;
-    s.p.html = htmlbit::diagram | htmlbit::fresh | htmlbit::finals;
+    s.params.runs = 1;
+    s.params.html = htmlbit::diagram | htmlbit::fresh | htmlbit::finals;
     RunTotals t;
     s.run.current = startmacro(s.store, s.win, nullptr);
     finish(s, 13, c.ywin, 'x', 7, 0, 0, 2.0);
@@ -223,9 +223,9 @@ TEST(Results, FinalDiagramEndsWithTheRunsOutcome) {
 }
 
 TEST_F(ResultsTest, EquilibriumModeWritesNoResultLineButTheStatistics) {
-  s.p.eqstates = 3;
-  s.p.html = htmlbit::labels | htmlbit::diagram;
-  s.p.eqlast = 10;
+  s.params.eqstates = 3;
+  s.params.html = htmlbit::labels | htmlbit::diagram;
+  s.params.eqlast = 10;
   RunTotals t;
   s.run.current = startmacro(s.store, s.win, nullptr);
   finish(s, 1, 20, 'x', 10, 1, 0, 4.5);
@@ -269,7 +269,7 @@ struct KnotRecord : ::testing::Test {
 };
 
 TEST_F(KnotRecord, SecondStemOfACrossingIsWrittenWithSquareBrackets) {
-  s.p.knot = 1;
+  s.params.knot = 1;
   brackets({-1, -2, 1, 2});
   micro(0.7, {{1, 2, 3}, {2, 7, 2}});
   micro(0.3, {{1, 3, 2}, {2, 7, 1}});  // newer but less probable

@@ -31,7 +31,7 @@ TEST(Checkcodon, EveryCodonOfTheStandardCode) {
     std::string codon{kBase1[k], kBase2[k], kBase3[k]};
     test::setsequence(s, "a" + codon + "a");
     for (int aa = 0; aa < 20; ++aa) {
-      s.p.aacid = aa;
+      s.params.aacid = aa;
       int got = checkcodon(s.p, s.seq, s.run, 2);
       if (kAas[k] == '*') {
         EXPECT_EQ(got, -1) << codon;
@@ -58,25 +58,25 @@ TEST(Checkcodon, RegulatingRateAndSecondThirdAminoAcids) {
   EXPECT_EQ(s.run.mark, 'r');
   EXPECT_DOUBLE_EQ(s.run.ribrate, 5.0);
   // LEU does not code tgg.
-  s.p.aacid = 10;
+  s.params.aacid = 10;
   EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 1), 0);
   EXPECT_EQ(s.run.mark, 'x');
   EXPECT_EQ(s.run.ribrate, 15.0);
   // -DLEU -D2ALA: gcc regulates; so does -D3ALA alone behind two others.
   EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 4), 0);
-  s.p.aacid2 = 0;
+  s.params.aacid2 = 0;
   EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 4), 1);
-  s.p.aacid2 = 11;  // LYS
-  s.p.aacid3 = 0;
+  s.params.aacid2 = 11;  // LYS
+  s.params.aacid3 = 0;
   EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 4), 1);
   EXPECT_EQ(checkcodon(s.p, s.seq, s.run, 7), 1);  // aaa: LYS as the second one
   // conc equal to conc0 halves lari; conc 0 stalls.
-  s.p.conc = 2.0;
-  s.p.conc0 = 2.0;
-  s.p.lari = 7.0;
+  s.params.conc = 2.0;
+  s.params.conc0 = 2.0;
+  s.params.lari = 7.0;
   checkcodon(s.p, s.seq, s.run, 4);
   EXPECT_EQ(s.run.ribrate, 3.5);
-  s.p.conc = 0;
+  s.params.conc = 0;
   checkcodon(s.p, s.seq, s.run, 4);
   EXPECT_EQ(s.run.ribrate, 0.0);
   EXPECT_EQ(s.run.mark, 'r');

@@ -205,7 +205,7 @@ TEST(Ansi, PortableGeneratorAndNoZero) {
 
 // Seeds a Sim's streams the way the command line does.
 void seed(Sim& s, int rng, int32_t sv) {
-  s.p.generator = rng;
+  s.params.generator = rng;
   test::seedwith(s, sv);
 }
 

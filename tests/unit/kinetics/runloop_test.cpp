@@ -35,7 +35,7 @@ time_t frozen() { return 5000; }
 struct Twin {
   Sim s;
   explicit Twin(int rng, int32_t seed) {
-    s.p.generator = rng;
+    s.params.generator = rng;
     seedwith(s, seed);
   }
   std::pair<double, double> next() {
@@ -124,9 +124,9 @@ constexpr const char* kStalled = "taacccgggaaacccgggaa";  // N = 20
 
 TEST_F(LoopTest, MaxiterZeroTraceOfAStalledRun) {
   test::setsequence(s, kStalled);
-  s.p.out = outbit::steps;
-  s.p.maxiter = 0;
-  s.p.html = htmlbit::labels;
+  s.params.out = outbit::steps;
+  s.params.maxiter = 0;
+  s.params.html = htmlbit::labels;
   Twin twin(s.p.generator, 4242);
   ASSERT_TRUE(simulate(s).ok());
 
@@ -203,7 +203,7 @@ TEST(Listening, TheRunLoopMakesNoCallItsObserverDoesNotListenTo) {
     Sim s;
     seedwith(s, 4242);
     test::setsequence(s, test::trpl());
-    s.p.runs = 2;
+    s.params.runs = 2;
     ASSERT_TRUE(buildmodel(s).ok());
     Counting c(l);
     s.observe(c);
@@ -226,8 +226,8 @@ TEST_F(LoopTest, FrontPastTheEndEndsAtTheFirstShift) {
   // The front (296 + 5) lies beyond the sequence and even beyond the U-run
   // mask: no U-run, and the first polymerase shift ends the run.
   test::setsequence(s, "taacccgggaaaccc");
-  s.p.out = 0;
-  s.p.polstart = 296;
+  s.params.out = 0;
+  s.params.polstart = 296;
   s.urun.fill(1);
   Twin twin(s.p.generator, 4242);
   ASSERT_TRUE(simulate(s).ok());
@@ -243,9 +243,9 @@ TEST_F(LoopTest, FrontPastTheEndEndsAtTheFirstShift) {
 
 TEST_F(LoopTest, TenRunsAreNumberedAndSummed) {
   test::setsequence(s, kStalled);
-  s.p.out = 0;
-  s.p.maxiter = 0;
-  s.p.runs = 10;
+  s.params.out = 0;
+  s.params.maxiter = 0;
+  s.params.runs = 10;
   ASSERT_TRUE(simulate(s).ok());
   std::string want;
   for (int r = 0; r < 10; ++r)
@@ -269,8 +269,8 @@ TEST_F(LoopTest, RibosomeShiftIsUndoneWhenItWouldOvertake) {
   // A free first codon and a polymerase that barely moves: the first event
   // is a ribosome shift, to x = 16 beyond y = 13.
   test::setsequence(s, "atgcccgggaaacccgggaaatgcccgggaaacccgggaa");
-  s.p.out = outbit::steps;
-  s.p.lapo = 1e-20;
+  s.params.out = outbit::steps;
+  s.params.lapo = 1e-20;
   runstart(s, 0);
   ASSERT_TRUE(windowstep(s).ok());
   RunTotals t;
@@ -303,8 +303,8 @@ TEST_F(LoopTest, RibosomeShiftIsUndoneWhenItWouldOvertake) {
 
 TEST_F(LoopTest, DisengagementOnAUrun) {
   test::setsequence(s, "gggaaaaccccaaaattttt");
-  s.p.out = outbit::steps;
-  s.p.laur = 1e15;  // disengagement outweighs everything else
+  s.params.out = outbit::steps;
+  s.params.laur = 1e15;  // disengagement outweighs everything else
   runstart(s, 0);
   s.win.xwin = 1;
   s.win.ywin = 14;
@@ -353,14 +353,14 @@ TEST_F(LoopTest, DisengagementOnAUrun) {
 
 TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
   test::setsequence(s, kStalled);
-  s.p.eqstates = 3;
-  s.p.ribolen = 0;
-  s.p.polylen = 0;
-  s.p.polstart = 20;
-  s.p.runs = 0;
-  s.p.html = htmlbit::labels | htmlbit::diagram;
-  s.p.out = 0;
-  s.p.maxiter = 1000;
+  s.params.eqstates = 3;
+  s.params.ribolen = 0;
+  s.params.polylen = 0;
+  s.params.polstart = 20;
+  s.params.runs = 0;
+  s.params.html = htmlbit::labels | htmlbit::diagram;
+  s.params.out = 0;
+  s.params.maxiter = 1000;
   ASSERT_TRUE(simulate(s).ok());
   // A macrostate without neighbours re-enters the window step; changes
   // runs on to maxiter.
@@ -379,12 +379,12 @@ TEST_F(LoopTest, EquilibriumWalkTakesExactlyMaxiterSteps) {
 
 TEST_F(LoopTest, EquilibriumTraceHasNoDrawPart) {
   test::setsequence(s, kStalled);
-  s.p.eqstates = 1;
-  s.p.ribolen = 0;
-  s.p.polylen = 0;
-  s.p.polstart = 20;
-  s.p.out = outbit::steps;
-  s.p.maxiter = 2;
+  s.params.eqstates = 1;
+  s.params.ribolen = 0;
+  s.params.polylen = 0;
+  s.params.polstart = 20;
+  s.params.out = outbit::steps;
+  s.params.maxiter = 2;
   ASSERT_TRUE(simulate(s).ok());
   const std::string diagram = std::string(kStalled) + "\n" + std::string(20, '.') + "\n";
   EXPECT_EQ(ts.report.text(),
@@ -403,12 +403,12 @@ TEST_F(LoopTest, EquilibriumWindowTestAtTheLargestIterationLimit) {
   // ji + changes passes the largest int at the first step: the step still
   // lies inside the analysis window.
   test::setsequence(s, kStalled);
-  s.p.eqstates = 1;
-  s.p.ribolen = 0;
-  s.p.polylen = 0;
-  s.p.polstart = 20;
-  s.p.out = 0;
-  s.p.maxiter = INT32_MAX;
+  s.params.eqstates = 1;
+  s.params.ribolen = 0;
+  s.params.polylen = 0;
+  s.params.polstart = 20;
+  s.params.out = 0;
+  s.params.maxiter = INT32_MAX;
   runstart(s, 0);
   ASSERT_EQ(eqwindow(s.p), INT32_MAX);
   ASSERT_TRUE(windowstep(s).ok());
@@ -458,9 +458,9 @@ TEST_F(LoopTest, ResolveErrorCarriesTheSeed) {
 
 TEST_F(LoopTest, ReestablishErrorEndsTheProgram) {
   test::setsequence(s, "aaaaaaaaaaaaaaaaaaaa");  // no helix at all
-  s.p.nex = 1;
-  s.p.exstart[0] = 13;
-  s.p.exend[0] = 13;
+  s.params.nex = 1;
+  s.params.exstart[0] = 13;
+  s.params.exend[0] = 13;
   EXPECT_EQ(simulate(s).error, EngineError::rebuildfailed);
   EXPECT_EQ(ts.console.text(), "No helices found\nInternal error REESTABLISH-1 [4242]\n");
   EXPECT_EQ(ts.report.text(), "");
@@ -468,8 +468,8 @@ TEST_F(LoopTest, ReestablishErrorEndsTheProgram) {
 
 TEST_F(LoopTest, UnknownGeneratorBeforeAnyDraw) {
   test::setsequence(s, kStalled);
-  s.p.out = 0;
-  s.p.generator = 4;
+  s.params.out = 0;
+  s.params.generator = 4;
   const RngState before = s.rng;
   EXPECT_EQ(simulate(s).error, EngineError::unknowngenerator);
   EXPECT_EQ(ts.report.text(), "Unknown random number generator #4");
@@ -579,7 +579,7 @@ TEST(WithEngine, UnresolvableWindowMacrostateFallsBackToEmpty) {
     ASSERT_EQ(run.status, 0);
     Sim& s = run.s;
     ASSERT_EQ(s.helices.count(), 2);
-    s.p.out = out;
+    s.params.out = out;
     test::writer(s).decide();
     s.win.xwin = 1;
     s.win.ywin = 19;
@@ -748,8 +748,8 @@ TEST(WindowStep, WhatEachOutValueWritesPerWindow) {
     test::writer(s).now = at777;
     seedwith(s, 31);
     test::setsequence(s, kStalled);
-    s.p.out = c.out;
-    s.p.maxiter = 0;
+    s.params.out = c.out;
+    s.params.maxiter = 0;
     ASSERT_TRUE(simulate(s).ok()) << c.out;
     std::string want;
     for (int w = 0; w < 3; ++w) want += c.window(w, empty8, empty16, resolution);
@@ -771,11 +771,11 @@ TEST(WindowStep, DigestComesBeforeTheShiftLineAndNoResolutionLine) {
   test::writer(s).now = at777;
   seedwith(s, 31);
   Sim twin;
-  twin.p.generator = s.p.generator;
+  twin.params.generator = s.p.generator;
   seedwith(twin, 31);
   test::setsequence(s, kStalled);
-  s.p.out = outbit::digest | outbit::steps;
-  s.p.maxiter = 0;
+  s.params.out = outbit::digest | outbit::steps;
+  s.params.maxiter = 0;
   ASSERT_TRUE(simulate(s).ok());
   const char* marks[3] = {"            .       ", "            ..      ", "            ...     "};
   std::string want, console;
@@ -811,9 +811,9 @@ TEST(WindowStep, StepHtmlOnlyWithoutTheFinBit) {
     test::writer(s).now = at777;
     seedwith(s, 31);
     test::setsequence(s, kStalled);
-    s.p.out = 0;
-    s.p.maxiter = 0;
-    s.p.html = html;
+    s.params.out = 0;
+    s.params.maxiter = 0;
+    s.params.html = html;
     ASSERT_TRUE(simulate(s).ok());
     if (html == 33)
       EXPECT_EQ(ts.html.text(), "");
@@ -841,10 +841,10 @@ TEST(Macrostep, NeighbourAndUrunLinesOnReportAndConsole) {
     test::writer(s).now = at777;
     seedwith(s, seed);
     Sim twin;
-    twin.p.generator = s.p.generator;
+    twin.params.generator = s.p.generator;
     seedwith(twin, seed);
     test::setsequence(s, kStalled);
-    s.p.out = outbit::steps;
+    s.params.out = outbit::steps;
     s.urun[18] = 1;  // the front, 13 + 5
     runstart(s, 0);
     ASSERT_TRUE(windowstep(s).ok());
@@ -908,13 +908,13 @@ TEST(EquilibriumRun, DigestLineBeforeTheStatisticsAndChangesRunOn) {
   test::writer(s).now = at777;
   seedwith(s, 9);
   test::setsequence(s, kStalled);
-  s.p.eqstates = 2;
-  s.p.ribolen = 0;
-  s.p.polylen = 0;
-  s.p.polstart = 20;
-  s.p.html = htmlbit::labels | htmlbit::diagram;
-  s.p.out = outbit::digest;
-  s.p.maxiter = 3;
+  s.params.eqstates = 2;
+  s.params.ribolen = 0;
+  s.params.polylen = 0;
+  s.params.polstart = 20;
+  s.params.html = htmlbit::labels | htmlbit::diagram;
+  s.params.out = outbit::digest;
+  s.params.maxiter = 3;
   ASSERT_TRUE(simulate(s).ok());
   // Steps 1 and 2 meet a dead end and re-enter the window step (a fresh
   // store each time); step 3 reaches maxiter: one digest line, Iter 3.
@@ -962,8 +962,8 @@ TEST(RunResult, FinalMacrostateLineNumberAndShortenedWindow) {
     Sim& s = *ts;
     test::writer(s).now = at777;
     test::setsequence(s, kStalled);
-    s.p.runs = 1;
-    s.p.html = c.html;
+    s.params.runs = 1;
+    s.params.html = c.html;
     s.urun[16] = 1;
     Helix h;
     h.a = 1;

@@ -66,9 +66,9 @@ TEST(Solution, CellsWorkedOutOnDemandMatchInAnyOrder) {
   std::vector<double> forward, backward;
   for (int n : ns)
     for (int l : ls) forward.push_back(solution(a->fmodel, n, l));
-  (*b).p.beta = 1.0;
+  (*b).params.beta = 1.0;
   solution(b->fmodel, 5, 5);
-  (*b).p.beta = 3.0;  // after the table exists
+  (*b).params.beta = 3.0;  // after the table exists
   for (int i = 5; i >= 0; --i)
     for (int j = 5; j >= 0; --j) backward.push_back(solution(b->fmodel, ns[i], ls[j]));
   std::reverse(backward.begin(), backward.end());
@@ -78,16 +78,16 @@ TEST(Solution, CellsWorkedOutOnDemandMatchInAnyOrder) {
 TEST(Solution, BetaScalesTheEquation) {
   // With beta 2 the cell (n, l) solves the beta-1 equation of (n, 2l).
   test::TestSim a, b;
-  (*a).p.beta = 2.0;
+  (*a).params.beta = 2.0;
   EXPECT_NEAR(solution(a->fmodel, 4, 10), solution(b->fmodel, 4, 20), 1e-8);
 }
 
 TEST(Solution, TinyBetaGivesTheQuarterWaveWithoutTable) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.beta = 5e-9;
+  s.params.beta = 5e-9;
   EXPECT_EQ(solution(s.fmodel, 5, 6), std::numbers::pi / 2 / 5);
-  s.p.beta = -5e-9;
+  s.params.beta = -5e-9;
   EXPECT_EQ(solution(s.fmodel, 7, 100), std::numbers::pi / 2 / 7);
   EXPECT_FALSE(s.froots.built);
   // Bounds are checked first even so.
@@ -98,7 +98,7 @@ TEST(Solution, TinyBetaGivesTheQuarterWaveWithoutTable) {
 TEST(Solution, BadCells) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.seed = 77;
+  s.params.seed = 77;
   struct Cell { int n, l; const char* msg; };
   for (Cell c : {Cell{65, 3, "(65,3)"}, Cell{2, 3, "(2,3)"}, Cell{3, 2, "(3,2)"},
                  Cell{3, 257, "(3,257)"}, Cell{-1, 0, "(-1,0)"}}) {
@@ -110,7 +110,7 @@ TEST(Solution, BadCells) {
   EXPECT_FALSE(s.froots.built);
   // The seed prints unsigned.
   ts.console.clear();
-  s.p.seed = -1;
+  s.params.seed = -1;
   solution(s.fmodel, 99, 3);
   EXPECT_EQ(ts.console.text(), "Internal error 4294967295: bad cell (99,3) of solution table\n");
 }
@@ -118,11 +118,11 @@ TEST(Solution, BadCells) {
 TEST(Solution, MinimumsAbove64Or256BuildNothing) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.minhypo = 65;
+  s.params.minhypo = 65;
   EXPECT_EQ(solution(s.fmodel, 65, 3), 0.0);
   EXPECT_EQ(solution(s.fmodel, 70, 10), 0.0);
-  s.p.minhypo = 3;
-  s.p.minloop = 257;
+  s.params.minhypo = 3;
+  s.params.minloop = 257;
   EXPECT_EQ(solution(s.fmodel, 3, 257), 0.0);
   EXPECT_FALSE(s.froots.built);
   EXPECT_EQ(ts.console.text(),
@@ -146,7 +146,7 @@ double term(double p, int r) {
 TEST(Fvalue, EmptyMacrostateIsZero) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.out = outbit::steps;
+  s.params.out = outbit::steps;
   test::writer(s).decide();
   Macrostate m;
   addmicro(m, {}, {.weight = 1.0});
@@ -170,14 +170,14 @@ struct FvalueHairpin : ::testing::Test {
 TEST_F(FvalueHairpin, SingleSegmentTermAndTrace) {
   addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
   m.hypohelices = 1;
-  s.p.out = outbit::digest | outbit::steps;
+  s.params.out = outbit::digest | outbit::steps;
   test::writer(s).decide();
   double F = fvalue(s.fmodel, m, s.observer->ftrace());
   // x(5, 6) = 0.2042227787; fk = 30 e^-2 / (1 + ((x - 0.1826) * 27.1)^2).
   EXPECT_NEAR(F, 3.0222949095, 1e-9);
   EXPECT_EQ(ts.report.text(), "F={(fk=3.022,p=0.204,pb=0.204,r=2 )=3.022*1.000 }=3.022 ");
   // Simplified and full formula agree exactly for one segment.
-  s.p.fsimple = 1;
+  s.params.fsimple = 1;
   EXPECT_EQ(fvalue(s.fmodel, m, s.observer->ftrace()), F);
   EXPECT_EQ(m.F, 0.0);  // fvalue leaves the macrostate alone
 }
@@ -186,7 +186,7 @@ TEST_F(FvalueHairpin, MicrostatesWeighInListOrder) {
   addmicro(m, {{1, 1, 5}}, {.weight = 0.75});
   addmicro(m, {}, {.weight = 0.25});  // newest first: the empty one comes first
   m.hypohelices = 1;
-  s.p.out = outbit::steps;
+  s.params.out = outbit::steps;
   test::writer(s).decide();
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.75 * 3.0222949095, 1e-9);
   EXPECT_EQ(ts.report.text(),
@@ -198,7 +198,7 @@ TEST_F(FvalueHairpin, NegativeDistanceIsReportedAndUsed) {
   m.hypohelices = 1;
   double F2 = fvalue(s.fmodel, m, s.observer->ftrace());
   s.win.ywin = 14;  // e = 16
-  s.p.seed = 9;
+  s.params.seed = 9;
   double Fm2 = fvalue(s.fmodel, m, s.observer->ftrace());
   EXPECT_NEAR(Fm2 / F2, std::exp(4.0), 1e-9);
   EXPECT_EQ(ts.report.text(), "Internal error 9: negative distance -2\n");
@@ -206,8 +206,8 @@ TEST_F(FvalueHairpin, NegativeDistanceIsReportedAndUsed) {
 }
 
 TEST_F(FvalueHairpin, StemOutsideTheTableGivesZeroRoot) {
-  s.p.minhypo = 6;  // the 5-pair stem is below the table
-  s.p.seed = 3;
+  s.params.minhypo = 6;  // the 5-pair stem is below the table
+  s.params.seed = 3;
   addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
   m.hypohelices = 1;
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), term(0.0, 2), 1e-12);
@@ -225,7 +225,7 @@ TEST_F(FvalueHairpin, StepKeepsFOnlyWhenNothingNeedsItAgain) {
   s.win.ywin = 19;  // (the store's macrostates belong to one window)
   EXPECT_EQ(stepF(s, m), F);
   // The trace sees the terms at every step.
-  s.p.out = outbit::steps;
+  s.params.out = outbit::steps;
   test::writer(s).decide();
   stepF(s, m);
   stepF(s, m);
@@ -237,14 +237,14 @@ TEST_F(FvalueHairpin, StepWarnsAgainAtEveryStep) {
   addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
   m.hypohelices = 1;
   s.win.ywin = 14;
-  s.p.seed = 9;
+  s.params.seed = 9;
   const double F = stepF(s, m);
   EXPECT_FALSE(m.fknown);
   EXPECT_EQ(stepF(s, m), F);
   EXPECT_EQ(ts.console.text(), "Internal error 9: negative distance -2\n"
                                "Internal error 9: negative distance -2\n");
   Macrostate bad;
-  s.p.minhypo = 6;
+  s.params.minhypo = 6;
   addmicro(bad, {{1, 1, 5}}, {.weight = 1.0});
   bad.hypohelices = 1;
   s.win.ywin = 18;
@@ -267,14 +267,14 @@ TEST(Fvalue, TwoHairpinsMaxAndSumModes) {
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 15, 4}}, {.weight = 1.0});
   m.hypohelices = 2;
-  s.p.out = outbit::steps;
+  s.params.out = outbit::steps;
   test::writer(s).decide();
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284162338, 1e-9);
   std::string t = ts.report.text();
   EXPECT_NE(t.find("fk=0.016,p=0.252,pb=0.252,r=6 fk=0.328,p=0.252,pb=0.252,r=3 )=0.328"),
             std::string::npos) << t;
   ts.report.clear();
-  s.p.fmode = 1;
+  s.params.fmode = 1;
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.3284165069, 1e-9);  // r = 17 and r = 3, added
   t = ts.report.text();
   EXPECT_NE(t.find("r=17 fk=0.328"), std::string::npos) << t;
@@ -292,7 +292,7 @@ struct FvalueBulged : ::testing::Test {
     s.win.ywin = 32;
     addmicro(m, {{1, 1, 4}, {2, 6, 4}}, {.weight = 1.0});
     m.hypohelices = 2;
-    s.p.out = outbit::steps;
+    s.params.out = outbit::steps;
     test::writer(s).decide();
   }
   int groups() {
@@ -309,7 +309,7 @@ TEST_F(FvalueBulged, BulgeEntersTheFullFormula) {
   // 1 * sin(4 pb)^2, p = pb (1 - S / (13 sin(8 pb)^2 + 16)) = 0.1147819451.
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.9274275514, 1e-9);
   EXPECT_EQ(groups(), 1);
-  s.p.fsimple = 1;
+  s.params.fsimple = 1;
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.9477650364, 1e-9);
   EXPECT_EQ(groups(), 1);
 }
@@ -321,9 +321,9 @@ TEST_F(FvalueBulged, BulgeLimitsEndTheStem) {
   for (Case c : {Case{2, 2, 0.9274275514}, Case{1, 1, 0.9274275514},
                  Case{0, 2, 1.8467294962}, Case{1, 0, 1.8467294962}}) {
     for (int fmode : {0, 1}) {
-      s.p.maxbulge = c.maxbulge;
-      s.p.maxinternal = c.maxinternal;
-      s.p.fmode = fmode;
+      s.params.maxbulge = c.maxbulge;
+      s.params.maxinternal = c.maxinternal;
+      s.params.fmode = fmode;
       EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), c.F, 1e-9) << c.maxbulge << " " << c.maxinternal;
       EXPECT_EQ(groups(), 1);
     }
@@ -340,8 +340,8 @@ TEST(Fvalue, PseudoknotStemTakesItsEndFromTheNextHypohelixBeyond) {
   addhelix(s, 8, 11, 25, 28);
   addhelix(s, 31, 34, 40, 43);
   s.win.ywin = 45;
-  s.p.knot = 1.0;
-  s.p.out = outbit::steps;
+  s.params.knot = 1.0;
+  s.params.out = outbit::steps;
   test::writer(s).decide();
   Macrostate m;
   Microstate& ms = addmicro(m, {{1, 1, 5}, {2, 8, 4}, {3, 31, 4}}, {.weight = 1.0});
@@ -384,18 +384,18 @@ namespace {
 TEST(Solution, BuiltOnceWithTheSettingsOfTheFirstLookUp) {
   test::TestSim a, b;
   Sim& s = *a;
-  s.p.minhypo = 4;
-  s.p.minloop = 5;
+  s.params.minhypo = 4;
+  s.params.minloop = 5;
   const double x = solution(s.fmodel, 6, 20);
   ASSERT_TRUE(s.froots.built);
   EXPECT_EQ(s.froots.rows.size(), 61u);      // n = 4..64
   EXPECT_EQ(s.froots.rows[0].size(), 252u);  // l = 5..256
   EXPECT_EQ(x, solution(b->fmodel, 6, 20));         // the same bisection as a default table
   // A later beta does not rebuild the table...
-  s.p.beta = 2.0;
+  s.params.beta = 2.0;
   EXPECT_EQ(solution(s.fmodel, 6, 20), x);
   // ...but a beta near 0 bypasses it.
-  s.p.beta = 0.0;
+  s.params.beta = 0.0;
   EXPECT_EQ(solution(s.fmodel, 6, 20), std::numbers::pi / 2 / 6);
   EXPECT_EQ(a.console.text(), "");
 }
@@ -418,11 +418,11 @@ TEST(Fvalue, ThreeSegmentsSumTheirGapsOverThePairsBefore) {
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 10, 5}}, {.weight = 1.0});
   m.hypohelices = 3;
-  s.p.out = outbit::steps;
+  s.params.out = outbit::steps;
   test::writer(s).decide();
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5192712084, 1e-9);
   EXPECT_EQ(ts.report.text(), "F={(fk=0.519,p=0.086,pb=0.088,r=2 )=0.519*1.000 }=0.519 ");
-  s.p.fsimple = 1;
+  s.params.fsimple = 1;
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.5333961984, 1e-9);
 }
 
@@ -438,9 +438,9 @@ TEST(Fvalue, GroupEndsBeyondTheInnermostSegmentNotTheOutermost) {
   addhelix(s, 6, 8, 38, 40);
   addhelix(s, 42, 44, 52, 54);
   s.win.ywin = 62;
-  s.p.maxbulge = 20;
-  s.p.maxinternal = 20;
-  s.p.out = outbit::steps;
+  s.params.maxbulge = 20;
+  s.params.maxinternal = 20;
+  s.params.out = outbit::steps;
   test::writer(s).decide();
   Macrostate m;
   addmicro(m, {{1, 1, 4}, {2, 6, 3}, {3, 42, 3}}, {.weight = 1.0});
@@ -448,7 +448,7 @@ TEST(Fvalue, GroupEndsBeyondTheInnermostSegmentNotTheOutermost) {
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.4959036934, 1e-9);
   EXPECT_EQ(ts.report.text(),
             "F={(fk=0.496,p=0.084,pb=0.092,r=2 fk=0.002,p=0.271,pb=0.271,r=8 )=0.496*1.000 }=0.496 ");
-  s.p.fmode = 1;
+  s.params.fmode = 1;
   EXPECT_NEAR(fvalue(s.fmodel, m, s.observer->ftrace()), 0.4974040699, 1e-9);
 }
 
@@ -465,8 +465,8 @@ TEST(Fvalue, MaxModeCorrectionReachesOverAWholePseudoknot) {
   addhelix(s, 21, 24, 33, 36);
   addhelix(s, 40, 43, 49, 52);
   s.win.ywin = 55;
-  s.p.knot = 1.0;
-  s.p.out = outbit::steps;
+  s.params.knot = 1.0;
+  s.params.out = outbit::steps;
   test::writer(s).decide();
   Macrostate m;
   Microstate& ms = addmicro(m, {{1, 1, 4}, {2, 15, 4}, {3, 21, 4}, {4, 40, 4}}, {.weight = 1.0});
@@ -487,8 +487,8 @@ TEST(Fvalue, NegativeDistanceMessageComesBeforeItsGroupInTheTrace) {
   Sim& s = *ts;
   addhelix(s, 1, 5, 12, 16);
   s.win.ywin = 15;
-  s.p.seed = 4;
-  s.p.out = outbit::steps;
+  s.params.seed = 4;
+  s.params.out = outbit::steps;
   test::writer(s).decide();
   Macrostate m;
   addmicro(m, {{1, 1, 5}}, {.weight = 1.0});

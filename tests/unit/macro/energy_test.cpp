@@ -76,7 +76,7 @@ TEST(HypohelixEnergy, SumsTheStacksOfItsPairs) {
 TEST(HypohelixEnergy, AlphaTermGrowsWithTheEnclosedBases) {
   test::TestSim ts;
   test::setsequence(*ts, "cggacgaaagtcca");
-  ts->p.alpha = 0.5;
+  ts->params.alpha = 0.5;
   // L = 13 - 2 + 1 - 8 = 4 enclosed bases: 0.5 * 4 / (4 / 10 + 1)
   EXPECT_NEAR(hypohelixenergy(ts->energy(), 2, 13, 4), (-3.30 - 2.40 - 2.20) / kRT - 2.0 / 1.4, 1e-12);
 }
@@ -108,9 +108,9 @@ TEST(MicrostateEnergy, HairpinGetsExteriorMismatchOnlyInsideTheSequence) {
   for (const HairpinCase& c : cases) {
     test::TestSim ts;
     test::setsequence(*ts, c.seq);
-    ts->p.manhelix = c.manhelix;
-    ts->p.manhh = c.manhh;
-    ts->p.manenergy = 2.0;
+    ts->params.manhelix = c.manhelix;
+    ts->params.manhh = c.manhh;
+    ts->params.manenergy = 2.0;
     test::addhelix(*ts, c.a, c.b, c.c, c.d);
     Microstate q;
     build(*ts, q, {{1, c.a, 4}});
@@ -126,7 +126,7 @@ TEST(MicrostateEnergy, HairpinGetsExteriorMismatchOnlyInsideTheSequence) {
 TEST(MicrostateEnergy, InteriorLoopOfOneBaseEachSide) {
   test::TestSim ts;
   test::setsequence(*ts, "cgcaaugcgaaagcacugca");
-  ts->p.internalb = 0.3;
+  ts->params.internalb = 0.3;
   test::addhelix(*ts, 2, 4, 17, 19);  // GC CG AT
   test::addhelix(*ts, 6, 8, 13, 15);  // TA GC CG
   Microstate q;
@@ -143,7 +143,7 @@ TEST(MicrostateEnergy, InteriorLoopOfOneBaseEachSide) {
 TEST(MicrostateEnergy, BulgeOfOneBase) {
   test::TestSim ts;
   test::setsequence(*ts, "cgcaaugcgaaagcaugca");
-  ts->p.internalb = 0.3;
+  ts->params.internalb = 0.3;
   test::addhelix(*ts, 2, 4, 16, 18);
   test::addhelix(*ts, 6, 8, 13, 15);
   Microstate q;
@@ -180,7 +180,7 @@ TEST(MicrostateEnergy, MultiloopTakesBiOnlyWithUnpairedBasesOnBothSides) {
   for (const MultiCase& c : cases) {
     test::TestSim ts;
     test::setsequence(*ts, c.seq);
-    ts->p.internalb = 0.3;
+    ts->params.internalb = 0.3;
     test::addhelix(*ts, 2, 4, c.c1, c.d1);  // GC CG AT
     test::addhelix(*ts, 6, 8, 13, 15);      // TA AT CG
     test::addhelix(*ts, 18, 20, 25, 27);    // CG TA GC
@@ -202,9 +202,9 @@ TEST(MicrostateEnergy, ManenergyOnlyForTheControlledHelixInTheExteriorLoop) {
   for (const auto& c : cases) {
     test::TestSim ts;
     test::setsequence(*ts, "cgcaauacgaaaguaaacuggaaacaggagugca");
-    ts->p.manhelix = c.manhelix;
-    ts->p.manhh = 3;
-    ts->p.manenergy = 2.0;
+    ts->params.manhelix = c.manhelix;
+    ts->params.manhh = 3;
+    ts->params.manenergy = 2.0;
     test::addhelix(*ts, 2, 4, 31, 33);
     test::addhelix(*ts, 6, 8, 13, 15);
     test::addhelix(*ts, 18, 20, 25, 27);
@@ -230,7 +230,7 @@ TEST(MicrostateEnergy, StackedHypohelicesOfOneHelixMakeALoopOfTwo) {
 
 TEST(KnotEntropy, FollowsTheStemDistanceFormula) {
   test::TestSim ts;
-  ts->p.knot = 1.5;
+  ts->params.knot = 1.5;
   Hypohelix a, b;
   a.len = 5;
   b.len = 4;
@@ -247,7 +247,7 @@ TEST(KnotEntropy, FollowsTheStemDistanceFormula) {
 TEST(MicrostateEnergy, PseudoknotStemsAndAHairpinInLoopTwo) {
   test::TestSim ts;
   test::setsequence(*ts, "cgcaaacugagacgaaagucaugcacaga");
-  ts->p.knot = 1.0;
+  ts->params.knot = 1.0;
   test::addhelix(*ts, 2, 4, 22, 24);    // first stem: GC CG AT
   test::addhelix(*ts, 7, 9, 26, 28);    // second stem: CG TA GC
   test::addhelix(*ts, 11, 13, 18, 20);  // hairpin in loop 2: GC AT CG
@@ -283,8 +283,8 @@ TEST(MicrostateEnergy, PseudoknotInsideAHelixCountsAsOneBranch) {
                     "cgac"
                     "cgcaaacugagacgaaagucaugcacaga"
                     "guca");
-  ts->p.knot = 1.0;
-  ts->p.internalb = 0.3;
+  ts->params.knot = 1.0;
+  ts->params.internalb = 0.3;
   test::addhelix(*ts, 2, 4, 34, 36);    // GC AT CG
   test::addhelix(*ts, 6, 8, 26, 28);    // first stem
   test::addhelix(*ts, 11, 13, 30, 32);  // second stem

@@ -37,7 +37,7 @@ class KnotResolve : public ::testing::Test {
   void build(const std::string& seq, const std::vector<Stem>& helices) {
     Sim& s = *ts;
     test::setsequence(s, seq);
-    s.p.knot = 1.0;
+    s.params.knot = 1.0;
     s.helices.clear();
     for (const Stem& h : helices) {
       Helix x;
@@ -181,7 +181,7 @@ TEST_F(KnotResolve, CrossingWithNothingInLoopTwoOrThreeInAChain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ts->p.knot = c.knot;
+    ts->params.knot = c.knot;
     ts->counters = Counters{};
     m = Macrostate{};
     EXPECT_EQ(resolveof(c.entries), c.result);
@@ -355,7 +355,7 @@ TEST(KnotBranches, TwoBranchesInLoopTwoResolve) {
   test::setsequence(s, std::string("aa" "cgag" "aa" "gucc" "a" "gcg" "aaaa" "cgc" "aa" "gag" "aaaa" "cuc"
                                    "aaa" "cucg" "a" "ggac" "a"));
   ASSERT_EQ(s.seq.N, 48);
-  s.p.knot = 1.0;
+  s.params.knot = 1.0;
   s.helices.clear();
   const int def[4][4] = {{3, 6, 39, 42}, {9, 12, 44, 47}, {14, 16, 21, 23}, {26, 28, 33, 35}};
   for (const auto& d : def) {

@@ -67,7 +67,7 @@ TEST(Neighborhood, EmptyMacrostateTriesEveryWindowHelixInListOrder) {
   for (double knot : {0.0, 1e-8}) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.knot = knot;
+    s.params.knot = knot;
     test::setrelations(s, 9);
     s.win.tlist = {5, 2, 9};
     Macrostate* m = startmacro(s.store, s.win, nullptr);
@@ -283,7 +283,7 @@ TEST(Neighborhood, PseudoknotGeneratorCases) {
   for (const Row& r : rows) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.knot = 1e-8;
+    s.params.knot = 1e-8;
     test::setrelations(s, 3);
     test::allpresent(s, true);
     s.win.tlist = r.tlist;
@@ -381,7 +381,7 @@ TEST(Neighborhood, RealWindowNeighboursAreConsistent) {
   for (double knot : {0.0, 1.0}) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.knot = knot;
+    s.params.knot = knot;
     ASSERT_TRUE(test::buildmodel(ts, test::trpl()).ok());
     s.win.xwin = 1;
     s.win.ywin = s.seq.N;
@@ -492,7 +492,7 @@ void checkcases(double knot, const std::vector<CaseRow>& rows) {
     for (int drop = -1; drop < static_cast<int>(r.need.size()); ++drop) {
       test::TestSim ts;
       Sim& s = *ts;
-      s.p.knot = knot;
+      s.params.knot = knot;
       test::setrelations(s, 4);
       s.win.tlist = {2};
       for (int i = 0; i < static_cast<int>(r.need.size()); ++i) {
@@ -626,7 +626,7 @@ TEST(NeighborhoodCases, PseudoknotExclusionsOfHelicesInTheList) {
   for (const Row& r : rows) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.knot = 1e-8;
+    s.params.knot = 1e-8;
     test::setrelations(s, 3);
     test::allpresent(s, true);
     s.win.tlist = r.tlist;
@@ -788,9 +788,9 @@ TEST(Rates, TermsAreSummedNeighbourOuterCurrentInner) {
   for (int ef = 0; ef <= 3; ++ef) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.rateformula = ef;
-    s.p.slowclosure = 1000.0;
-    s.p.qf = 100.0;
+    s.params.rateformula = ef;
+    s.params.slowclosure = 1000.0;
+    s.params.qf = 100.0;
     test::setrelations(s, 2);
     Macrostate* m = storemacro(s, {-1, 1}, cur);
     Macrostate* n = storemacro(s, {-1, -2, 2, 1}, nb);

@@ -63,7 +63,7 @@ TEST(Tryplus, PseudoknotsAreKeptOnlyWhenAllowed) {
   for (const Row& r : rows) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.knot = r.knot;
+    s.params.knot = r.knot;
     test::setrelations(s, 3);
     Macrostate* n = storemacro(s, r.key);
     Macrostate* m = storemacro(s, {-1, 1});
@@ -136,7 +136,7 @@ TEST(Tryminus, The16thMinusNeighbourIsRefused) {
 TEST(Rates, EmptyMacrostateToAHairpinIsKTimesExpMinusGloop) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.rateformula = 0;
+  s.params.rateformula = 0;
   test::setrelations(s, 1);
   Macrostate* m = startmacro(s.store, s.win, nullptr);
   storemacro(s, {-1, 1}, {Micro{-4.0, 2.5, 1.0}});
@@ -165,7 +165,7 @@ TEST(Rates, EveryFormulaSumsOverBothMacrostatesMicrostates) {
   for (const Row& r : rows) {
     test::TestSim ts;
     Sim& s = *ts;
-    s.p.rateformula = r.ef;
+    s.params.rateformula = r.ef;
     test::setrelations(s, 2);
     Macrostate* ma = storemacro(s, {-1, 1}, a);
     Macrostate* mb = storemacro(s, {-1, -2, 2, 1}, b);
@@ -185,7 +185,7 @@ TEST(Rates, EveryFormulaSumsOverBothMacrostatesMicrostates) {
 TEST(Rates, QFactorDampsByVisitsOfTheNeighbour) {
   test::TestSim ts;
   Sim& s = *ts;
-  s.p.rateformula = 2;
+  s.params.rateformula = 2;
   test::setrelations(s, 1);
   Macrostate* m = startmacro(s.store, s.win, nullptr);
   Macrostate* n = storemacro(s, {-1, 1}, {Micro{-4.0, 2.5, 1.0}});

@@ -308,7 +308,7 @@ TEST(Resolve, FailuresReturnTheirNumbers) {
     test::TestSim ts;
     sidebyside(*ts, true);
     ts->rel.at(1, 2).L = quad(4, 7, 15, 18);  // present, so the crossing reaches -2, +1
-    ts->p.knot = c.knot;
+    ts->params.knot = c.knot;
     auto m = macro(c.brackets);
     if (c.hypohelices) m->hypohelices = c.hypohelices;
     EXPECT_EQ(resolve(ts->macro, *m), c.want);
@@ -383,7 +383,7 @@ TEST(AddMicro, StemsMustBeTheOnesTheirSlotNames) {
     test::TestSim ts;
     Macrostate m;
     twostems(*ts, m);
-    ts->p.knot = 1.0;
+    ts->params.knot = 1.0;
     ASSERT_EQ(addmicro(ts->macro, m), 0);
     gathermicro(ts->macro, m);
     const Microstate& q = m.microstates.front();
@@ -572,14 +572,14 @@ namespace {
 // multiloop.
 void multiloop(Sim& s) {
   test::setsequence(s, "cgcaauacgaaaguaaacuggaaacaggagugca");
-  s.p.kelvin = 301.0;
-  s.p.RT = 301.0 * 0.001986;
-  s.p.alpha = 0.5;
-  s.p.internalb = 0.3;
-  s.p.loopb = 4.1;
-  s.p.manhelix = 1;
-  s.p.manhh = 3;
-  s.p.manenergy = 1.3;
+  s.params.kelvin = 301.0;
+  s.params.RT = 301.0 * 0.001986;
+  s.params.alpha = 0.5;
+  s.params.internalb = 0.3;
+  s.params.loopb = 4.1;
+  s.params.manhelix = 1;
+  s.params.manhh = 3;
+  s.params.manenergy = 1.3;
   test::addhelix(s, 2, 4, 31, 33);    // GC CG AT
   test::addhelix(s, 6, 8, 13, 15);    // TA AT CG
   test::addhelix(s, 18, 20, 25, 27);  // CG TA GC
@@ -697,7 +697,7 @@ TEST(Resolve, EachResolutionHasItsOwnDuplicateTest) {
 // helix relations with pseudoknots allowed.
 void knotandshorthelix(Sim& s) {
   test::setsequence(s, "agcgaacugcagacgaaacgucaucgcagcagagcaaaaagca");
-  s.p.knot = 1.0;
+  s.params.knot = 1.0;
   test::addhelix(s, 2, 5, 24, 27);
   test::addhelix(s, 7, 10, 29, 32);
   test::addhelix(s, 12, 15, 19, 22);
@@ -751,7 +751,7 @@ namespace {
 // the values of the finite range smoothly.
 TEST(KnotEntropy, StaysFiniteWhereTheProductOverflows) {
   Sim s;
-  s.p.knot = 1.0;
+  s.params.knot = 1.0;
   Hypohelix a, b;
   a.len = 4;
   b.len = 4;

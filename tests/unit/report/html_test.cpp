@@ -43,8 +43,8 @@ void fixture(Sim& s) {
   for (int h = 3; h <= 17; ++h) addhelix(s, 9, 10, 12, 13);
   s.win.xwin = 6;
   s.win.ywin = 22;
-  s.p.polylen = 5;
-  s.p.html = htmlbit::labels | htmlbit::diagram;
+  s.params.polylen = 5;
+  s.params.html = htmlbit::labels | htmlbit::diagram;
 }
 
 TEST(Htmlescape, MarkupCharactersBecomeEntitiesOtherBytesStay) {
@@ -93,7 +93,7 @@ TEST(Htmlmacro, SixteenthHelixTakesTheSlotDrawnLongestAgo) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = htmlbit::labels;
+  s.params.html = htmlbit::labels;
   for (int h = 1; h <= 15; ++h) htmlmacro(test::writer(s), h, addmacro(s, {-h, h}));
   htmlmacro(test::writer(s), 16, addmacro(s, {-1, 1}));  // helix 1 drawn again: helix 2 is now the oldest
   ts.html.clear();
@@ -115,7 +115,7 @@ TEST(Htmlmacro, NewRunTakesTheOldSlotsBackInOrder) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = htmlbit::labels;
+  s.params.html = htmlbit::labels;
   for (int h = 1; h <= 15; ++h) htmlmacro(test::writer(s), h, addmacro(s, {-h, h}));
   for (int h = 1; h <= s.helices.count(); ++h) test::writer(s).colourof(h) = test::writer(s).shownof(h) = 0;
   htmlmacro(test::writer(s), 1, addmacro(s, {-17, -5, 5, 17}));
@@ -129,7 +129,7 @@ TEST(Htmlmacro, NewBitSkipsStepsWithoutAFreshHelix) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = htmlbit::labels | htmlbit::fresh;
+  s.params.html = htmlbit::labels | htmlbit::fresh;
   Macrostate& m = addmacro(s, {-1, 1});
   htmlmacro(test::writer(s), 3, m);
   htmlmacro(test::writer(s), 4, m);  // helix 1 drawn before: nothing, shown unchanged
@@ -147,7 +147,7 @@ TEST(Htmlmacro, WithoutTheMacroBitNothingIsWrittenButColoursAreGiven) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = htmlbit::fresh;
+  s.params.html = htmlbit::fresh;
   htmlmacro(test::writer(s), 4, addmacro(s, {-2, 2}));
   EXPECT_EQ(ts.html.text(), "");
   EXPECT_EQ(test::writer(s).colourof(2), 1);
@@ -158,8 +158,8 @@ TEST(Htmlmacro, EquilibriumLineHasFrequencyAndPlainEntries) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.eqstates = 5;
-  s.p.eqlast = 100;
+  s.params.eqstates = 5;
+  s.params.eqlast = 100;
   Macrostate& m = addmacro(s, {-1, -2, 2, 1});
   m.visits = 25;
   m.G = -5.0;
@@ -219,9 +219,9 @@ TEST(Htmldiagram, EndingsUnderTheFinOneMicroAndEquilibriumSettings) {
     TestSim ts;
     Sim& s = *ts;
     fixture(s);
-    s.p.html = c.html;
-    s.p.eqstates = c.j;
-    s.p.polylen = c.polylen;
+    s.params.html = c.html;
+    s.params.eqstates = c.j;
+    s.params.polylen = c.polylen;
     s.run.simtime = 1.5;
     htmldiagram(test::writer(s), coloured(s), 0);
     EXPECT_EQ(ts.html.text(), c.want) << c.html << " " << c.j << " " << c.polylen;
@@ -246,7 +246,7 @@ TEST(Htmldiagram, NewBitDrawsOnlyStepsWithAHelixOfThisOrNoStep) {
   TestSim ts;
   Sim& s = *ts;
   fixture(s);
-  s.p.html = htmlbit::diagram | htmlbit::fresh;
+  s.params.html = htmlbit::diagram | htmlbit::fresh;
   Macrostate& m = coloured(s);
   test::writer(s).shownof(1) = test::writer(s).shownof(2) = 3;
   htmldiagram(test::writer(s), m, 4);
@@ -292,7 +292,7 @@ TEST(Htmldiagram, DiagramWithTheRibosomeBeyondThePolymerase) {
     TestSim ts;
     Sim& s = *ts;
     setsequence(s, "acgtacgtac");
-    s.p.html = htmlbit::diagram;
+    s.params.html = htmlbit::diagram;
     s.win.xwin = c.xwin;
     s.win.ywin = c.ywin;
     s.run.simtime = 0.25;

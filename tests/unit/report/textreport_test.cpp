@@ -35,8 +35,8 @@ const char* const kLine3 =
 TEST(Header, DefaultsWithColumnHeaderAndNoHtml) {
   TestSim ts;
   Sim& s = *ts;
-  s.p.infile = "trp.seq";
-  s.p.seed = 12345;
+  s.params.infile = "trp.seq";
+  s.params.seed = 12345;
   setsequence(s, "acgt");
   writereport(test::writer(s), kReportHeader);  // odd, but never a statistics line
   EXPECT_EQ(ts.report.text(),
@@ -55,26 +55,26 @@ TEST(Header, DefaultsWithColumnHeaderAndNoHtml) {
 TEST(Header, EveryOptionalItem) {
   TestSim ts;
   Sim& s = *ts;
-  s.p.infile = "trp.seq";
-  s.p.conc = 2;
-  s.p.conc0 = 0.25;
-  s.p.aacid = 10;
-  s.p.aacid2 = 1;
-  s.p.aacid3 = 19;
-  s.p.fmode = 1;
-  s.p.fsimple = 1;
-  s.p.slowclosure = 1e-3;
-  s.p.nex = 2;
-  s.p.exstart[0] = 10, s.p.exend[0] = 14;
-  s.p.exstart[1] = 20, s.p.exend[1] = 25;
-  s.p.eqstates = 5;
-  s.p.manhelix = 7, s.p.manenergy = 2.5, s.p.manhh = 4;
-  s.p.ufrac = 1.5, s.p.ugap = 3, s.p.maxurun = 2;
-  s.p.rateformula = 3, s.p.qf = 50;
-  s.p.ribstart = 4, s.p.ribolen = 10, s.p.polstart = 30;
-  s.p.runs = 10;  // EQ mode makes one run: z=0
-  s.p.seed = -1;
-  s.p.out = 0;
+  s.params.infile = "trp.seq";
+  s.params.conc = 2;
+  s.params.conc0 = 0.25;
+  s.params.aacid = 10;
+  s.params.aacid2 = 1;
+  s.params.aacid3 = 19;
+  s.params.fmode = 1;
+  s.params.fsimple = 1;
+  s.params.slowclosure = 1e-3;
+  s.params.nex = 2;
+  s.params.exstart[0] = 10, s.params.exend[0] = 14;
+  s.params.exstart[1] = 20, s.params.exend[1] = 25;
+  s.params.eqstates = 5;
+  s.params.manhelix = 7, s.params.manenergy = 2.5, s.params.manhh = 4;
+  s.params.ufrac = 1.5, s.params.ugap = 3, s.params.maxurun = 2;
+  s.params.rateformula = 3, s.params.qf = 50;
+  s.params.ribstart = 4, s.params.ribolen = 10, s.params.polstart = 30;
+  s.params.runs = 10;  // EQ mode makes one run: z=0
+  s.params.seed = -1;
+  s.params.out = 0;
   writereport(test::writer(s), kReportHeader);
   EXPECT_EQ(ts.report.text(),
             "\ntrp.seq  c=2  c0=0.25  aacid=LEU,ARG,VAL  F={ L1=27.10 p0=0.1826 r0=1.000 "
@@ -103,9 +103,9 @@ TEST(Header, UrunFormAndQfactorItemFollowTheirSwitches) {
   for (const Case& c : cases) {
     TestSim ts;
     Sim& s = *ts;
-    s.p.ufrac = c.ufrac;
-    s.p.rateformula = c.ef;
-    s.p.out = 0;
+    s.params.ufrac = c.ufrac;
+    s.params.rateformula = c.ef;
+    s.params.out = 0;
     writereport(test::writer(s), kReportHeader);
     const auto l = lines(ts.report.text());
     ASSERT_EQ(l.size(), 6u);
@@ -118,9 +118,9 @@ TEST(Header, UrunFormAndQfactorItemFollowTheirSwitches) {
 TEST(Header, HtmlVariantRepeatsTheNameAndEndsWithTheUrunLine) {
   TestSim ts;
   Sim& s = *ts;
-  s.p.infile = "trp.seq";
-  s.p.seed = 12345;
-  s.p.html = htmlbit::labels;
+  s.params.infile = "trp.seq";
+  s.params.seed = 12345;
+  s.params.html = htmlbit::labels;
   setsequence(s, "acgtt");
   s.urun[4] = s.urun[5] = 1;
   writereport(test::writer(s), kReportHeader);
@@ -170,7 +170,7 @@ TEST(HelixList, InvertedIndexListsBothStrands) {
   TestSim ts;
   Sim& s = *ts;
   twohelices(s);
-  s.p.outindex = 1;
+  s.params.outindex = 1;
   s.inv.pos.resize(16);
   s.inv.pos[1].list5 = {1};
   s.inv.pos[2].list5 = {1, 2};
@@ -245,7 +245,7 @@ TEST(Relations, SparseListsPresentQuadruplesAndTheFirstLargestCell) {
     Sim& s = *ts;
     twohelices(s);
     if (c.n > 2) addhelix(s, 11, 12, 14, 15);
-    s.p.outrel = 1;
+    s.params.outrel = 1;
     relations(s, c.n);
     for (const SetQuad& q : c.quads) {
       RelationCell& cell = s.rel.at(q.i, q.j);
@@ -264,7 +264,7 @@ TEST(Relations, FullGridHasFiveMoreBlanksAndTheRowNumberBeforeEveryFifthColumn) 
   TestSim ts;
   Sim& s = *ts;
   twohelices(s);
-  s.p.outrel = 2;
+  s.params.outrel = 2;
   relations(s, 5);
   setquad(s.rel.at(1, 1).X, 3, 3, 8, 8);
   setquad(s.rel.at(1, 2).L, 1, 2, 3, 300);  // whole value: three hex digits
@@ -292,7 +292,7 @@ TEST(Relations, FullGridRepeatsTheColumnHeaderEveryTwentyRows) {
   TestSim ts;
   Sim& s = *ts;
   setsequence(s, "acgu");
-  s.p.outrel = 2;
+  s.params.outrel = 2;
   relations(s, 21);
   writereport(test::writer(s), outbit::helices);
   const std::string text = ts.report.text();
@@ -340,7 +340,7 @@ TEST(WindowLines, SeveralRunsKeepTheConsoleQuietAndBitOneWinsOverTheOthers) {
   TestSim ts;
   Sim& s = *ts;
   window(s);
-  s.p.runs = 2;
+  s.params.runs = 2;
   writereport(test::writer(s), outbit::digest | outbit::helices | outbit::windowlist);
   EXPECT_EQ(ts.report.text(),
             " 13   40  28    3     4    17    2    1   250     9      3.3     0.123\n");
@@ -351,8 +351,8 @@ TEST(WindowLines, EquilibriumModeAddsTheHtmlLineOverVisitedMacrostates) {
   TestSim ts;
   Sim& s = *ts;
   window(s);
-  s.p.eqstates = 5;
-  s.p.eqlast = 100;
+  s.params.eqstates = 5;
+  s.params.eqlast = 100;
   writereport(test::writer(s), outbit::digest);
   EXPECT_EQ(ts.html.text(),
             "<span class=A>x=13 y=40 l=28 #h=3 M=4 m=17 d=2 i=250 peak=9 t=3.3    Last 100 "
@@ -363,8 +363,8 @@ TEST(WindowLines, HelixListOfTheWindow) {
   TestSim ts;
   Sim& s = *ts;
   window(s);
-  s.p.outindex = 1;  // the index belongs to the helix section only
-  s.p.outrel = 1;
+  s.params.outindex = 1;  // the index belongs to the helix section only
+  s.params.outrel = 1;
   writereport(test::writer(s), outbit::windowlist);
   EXPECT_EQ(ts.report.text(), "  13   40 ( 28)    3: 1 2 3 \n");
   ts.report.clear();

@@ -135,21 +135,5 @@ TEST(SweepRecords, FilesNamesAndDuplicates) {
   EXPECT_EQ(fails({"-", "-"}), "-: standard input can be read only once");
 }
 
-TEST(SweepRecords, CodonsAndTheLeaderPeptide) {
-  EXPECT_EQ(translate("tgg"), "TRP");
-  EXPECT_EQ(translate("TGA"), "STOP");
-  EXPECT_EQ(translate("uuu"), "PHE");
-  EXPECT_EQ(translate("agg"), "ARG");
-  EXPECT_EQ(translate("ata"), "ILE");
-  EXPECT_EQ(translate("acn"), "");
-  const std::string trp = test::trpl();
-  EXPECT_TRUE(hasregulatingcodon(trp, {"TRP"}, 1));
-  EXPECT_FALSE(hasregulatingcodon(trp, {"HIS"}, 1));
-  EXPECT_TRUE(hasregulatingcodon(trp, {"HIS", "ILE"}, 1));    // MKAIF...
-  EXPECT_FALSE(hasregulatingcodon("atgtaatgg", {"TRP"}, 1));  // after the stop codon
-  EXPECT_FALSE(hasregulatingcodon("aatggc", {"TRP"}, 1));     // out of frame
-  EXPECT_TRUE(hasregulatingcodon("aatggc", {"TRP"}, 3));      // -SR3 reads tgg
-}
-
 }  // namespace
 }  // namespace tolvane::sweep
