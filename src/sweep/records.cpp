@@ -332,6 +332,12 @@ std::vector<std::string> parseaminoacids(std::string_view list) {
     size_t comma = list.find(',', at);
     std::string name = upper(trim(
         list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
+    // NONE: no amino acid regulates the leader (tolvane's -DNONE); it stands alone
+    if (name == "NONE") {
+      if (!out.empty() || comma != std::string_view::npos)
+        throw SweepError("none means no regulating amino acid: it stands alone");
+      return {name};
+    }
     // A whole three-letter name of tolvane's list.
     const int index = name.size() == 3 ? aminoacid(name) : -1;
     if (index < 0 || aminoacidname(index) != name)

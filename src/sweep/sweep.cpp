@@ -225,10 +225,16 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
     // The model options with the leader's amino acids, set on the record.
     l.params = plan.base;
     int* const fields[] = {&l.params.aacid, &l.params.aacid2, &l.params.aacid3};
-    for (size_t k = 0; k < l.aa.size() && k < 3; ++k) *fields[k] = aminoacid(l.aa[k]);
+    const bool none = l.aa == std::vector<std::string>{"NONE"};  // aa=none: -DNONE
+    for (size_t k = 0; k < l.aa.size() && k < 3; ++k)
+      *fields[k] = none ? -1 : aminoacid(l.aa[k]);
     if (const std::vector<ParamProblem> why = checkparams(l.params); !why.empty())
       throw SweepError(recordname(r) + ": " + why.front().message, Problem::usage);
-    if (!leaderpeptide(l.params, l.seq).regulating) {
+    if (none) {
+      plan.warnings.push_back("leader " + r.name + " (" + r.file +
+                              "): aa=none: no codon regulates it, so the concentration changes "
+                              "nothing (every point samples the same probability)");
+    } else if (!leaderpeptide(l.params, l.seq).regulating) {
       std::string names;
       for (const std::string& a : l.aa) names += (names.empty() ? "" : " or ") + a;
       plan.warnings.push_back("leader " + r.name + " (" + r.file +

@@ -28,9 +28,10 @@ TEST(SweepRecords, FastaInAllItsUsualForms) {
   EXPECT_EQ(utf[0].name, "caf\xc3\xa9");
   const std::string text =
       "\xEF\xBB\xBF\n\n>trpL aa=trp the trp leader\r\nACGU\r\nacgt  \r\n\r\n"
-      ">thrL  aa=THR,ile\nAAA\n\nccc\n>plain\nu\n";
+      ">thrL  aa=THR,ile\nAAA\n\nccc\n>plain\nu\n>free aa=none\na\n";
   const std::vector<Record> r = readrecords(text, "x.fa");
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[3].aa, (std::vector<std::string>{"NONE"}));  // no regulating amino acid
   EXPECT_EQ(r[0].name, "trpL");
   EXPECT_EQ(r[0].letters, "ACGUacgt");
   EXPECT_EQ(r[0].aa, (std::vector<std::string>{"TRP"}));
@@ -76,6 +77,10 @@ TEST(SweepRecords, EachBadInputHasItsMessage) {
       {">a aa=\nacg\n", "x.fa", "x.fa: record 1 \"a\": aa= tag: unknown amino acid \"\" " + names},
       {">a aa=HIS aa=TRP\nacg\n", "x.fa", "x.fa: record 1 \"a\": more than one aa= tag"},
       {">a aa=HIS,his\nacg\n", "x.fa", "x.fa: record 1 \"a\": aa= tag: HIS is given twice"},
+      {">a aa=none,TRP\nacg\n", "x.fa",
+       "x.fa: record 1 \"a\": aa= tag: none means no regulating amino acid: it stands alone"},
+      {">a aa=TRP,none\nacg\n", "x.fa",
+       "x.fa: record 1 \"a\": aa= tag: none means no regulating amino acid: it stands alone"},
       {">a aa=ALA,ARG,ASN,ASP\nacg\n", "x.fa",
        "x.fa: record 1 \"a\": aa= tag: more than three amino acids"},
       {"acgt\nacgt\n", "p.seq",

@@ -185,6 +185,38 @@ std::map<std::string, long long> classic(const std::string& dir,
   return c;
 }
 
+// aa=none: no codon regulates the leader; each run is its tolvane -DNONE command,
+// the sweep says so, and the summary finds no response.
+TEST(SweepTool, ALeaderWithoutAnAminoAcid) {
+  const std::string dir = tempdir("sweep-none");
+  writefile(dir + "/trpL.seq", trpl() + "\n");
+  writefile(dir + "/none.fa", ">free aa=none\n" + trpl() + "\n");
+  const ToolRun r = runsweep(dir, {"none.fa", "--runs", "4", "--conc", "0,1", "--runs-tsv",
+                                   "r.tsv", "--summary", "s.tsv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "tolvane-sweep: warning: leader free (none.fa): aa=none: no codon regulates it, so the "
+            "concentration changes nothing (every point samples the same probability)\n");
+  const std::vector<std::string> table = lines(r.out);
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(byname(table[0], table[1]).at("aa"), "NONE");
+  EXPECT_EQ(byname(table[0], table[1]).at("stall_regulating"), "0");
+  const std::vector<std::string> runs = lines(readfile(dir + "/r.tsv"));
+  ASSERT_EQ(runs.size(), 9u);
+  for (size_t k = 1; k < runs.size(); k += 3) {
+    const auto run = byname(runs[0], runs[k]);
+    const auto c = classic(dir, {"-Z1", "-SV" + run.at("seed"), "-C" + run.at("conc"), "-DNONE",
+                                 "trpL.seq", "trpL.out"});
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.at("Y"), run.at("outcome") == "T" ? 1 : 0) << runs[k];
+    EXPECT_EQ(c.at("R"), 0) << runs[k];
+  }
+  const std::vector<std::string> s = lines(readfile(dir + "/s.tsv"));
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(byname(s[0], s[1]).at("responds"), "no");
+}
+
+
 // Runs picked at random from a sweep are each the tolvane command its row
 // names (the result line of the program; the final structure of the same
 // words through the program's library entry point), and each row is the sum
