@@ -61,6 +61,7 @@ Refused there, because tolvane-sweep sets them or writes no such output:
 Input: FASTA (several records, wrapped lines, either case, T or U) or tolvane's
 single-line file. A header may name the regulating amino acids:
   >hisL aa=HIS        >thrL aa=THR,ILE   (as -D, -D2, -D3)
+  >pyrL aa=none       (no regulating amino acid, as -DNONE)
 
 Seeds: run r (from 0) of a leader at concentration index c (from 0) has the seed
   h = splitmix64(--seed); h = splitmix64(h ^ fnv1a64(leader name));
