@@ -249,6 +249,22 @@ TEST(LeaderPeptide, RegulatingCodonsBeforeTheStopCodon) {
   }
 }
 
+// The report of tolvane -R1 <options> on trpL (the header and no run),
+// written in a folder of its own; empty when the program fails.
+std::string listing(const std::string& folder, std::vector<const char*> options) {
+  const std::string dir = test::tempdir(folder);
+  const std::string seq = dir + "/x.seq";
+  test::writefile(seq, test::trpl() + "\n");
+  options.insert(options.begin(), {"tolvane", "-R1"});
+  options.push_back(seq.c_str());
+  test::Capture out, err;
+  ProgramIO io;
+  io.console = out.file();
+  io.errout = err.file();
+  if (runprogram(static_cast<int>(options.size()), options.data(), io) != 0) return "";
+  return test::readfile(dir + "/x.out");
+}
+
 // -DNONE empties the first slot (the header says so); -D2NONE and -D3NONE
 // are as if not given.
 TEST(AminoAcids, NoneEmptiesASlot) {
@@ -265,16 +281,8 @@ TEST(AminoAcids, NoneEmptiesASlot) {
     const char* args[] = {"tolvane", bad, "x.seq"};
     EXPECT_EQ(parseargs(q, 3, args, nullptr, [] { return time_t{5}; }), -1) << bad;
   }
-  const std::string dir = test::tempdir("aanone");
-  test::writefile(dir + "/x.seq", test::trpl() + "\n");
-  const std::string seq = dir + "/x.seq";
-  const char* run[] = {"tolvane", "-R1", "-DNONE", "-D2TRP", seq.c_str()};
-  test::Capture out, err;
-  ProgramIO io;
-  io.console = out.file();
-  io.errout = err.file();
-  EXPECT_EQ(runprogram(5, run, io), 0);
-  EXPECT_NE(test::readfile(dir + "/x.out").find("  aacid=none,TRP  F={"), std::string::npos);
+  EXPECT_NE(listing("aanone", {"-DNONE", "-D2TRP"}).find("  aacid=none,TRP  F={"),
+            std::string::npos);
 }
 
 // -D<name>:<conc>: the slot's own concentration, in the rate of the codons
@@ -323,16 +331,8 @@ TEST(AminoAcids, EachSlotMayHaveItsOwnConcentration) {
   EXPECT_EQ(checkcodon(r, seq, run, 4), 1);
   EXPECT_EQ(run.ribrate, 15.0 * 0.5 / 1.5);
 
-  const std::string dir = test::tempdir("aaconc");
-  test::writefile(dir + "/x.seq", test::trpl() + "\n");
-  const std::string name = dir + "/x.seq";
-  const char* argv[] = {"tolvane", "-R1", "-DTHR:0.1", "-D2ILE:2", name.c_str()};
-  test::Capture out, err;
-  ProgramIO io;
-  io.console = out.file();
-  io.errout = err.file();
-  EXPECT_EQ(runprogram(5, argv, io), 0);
-  EXPECT_NE(test::readfile(dir + "/x.out").find("  aacid=THR:0.1,ILE:2  F={"), std::string::npos);
+  EXPECT_NE(listing("aaconc", {"-DTHR:0.1", "-D2ILE:2"}).find("  aacid=THR:0.1,ILE:2  F={"),
+            std::string::npos);
 }
 
 TEST(AminoAcids, TheLookUpOfMinusD) {
