@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <iterator>
@@ -17,6 +19,8 @@
 #include "common/params.h"
 #include "driver/options.h"
 #include "driver/simulation.h"
+
+#include "sweep/grid.h"
 
 namespace tolvane::sweep {
 namespace {
@@ -330,8 +334,11 @@ std::vector<std::string> parseaminoacids(std::string_view list) {
   size_t at = 0;
   while (true) {
     size_t comma = list.find(',', at);
-    std::string name = upper(trim(
+    std::string item = upper(trim(
         list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
+    // NAME or NAME:CONC, the amino acid's own concentration (tolvane's -D<name>:<conc>)
+    const size_t colon = item.find(':');
+    const std::string name = item.substr(0, colon);
     // NONE: no amino acid regulates the leader (tolvane's -DNONE); it stands alone
     if (name == "NONE") {
       if (!out.empty() || comma != std::string_view::npos)
@@ -343,9 +350,21 @@ std::vector<std::string> parseaminoacids(std::string_view list) {
     if (index < 0 || aminoacidname(index) != name)
       throw SweepError("unknown amino acid \"" + visible(name) +
                        "\" (three-letter names: " + kAminoAcids + ")");
+    std::string entry = name;
+    if (colon != std::string::npos) {
+      const std::string text = item.substr(colon + 1);
+      const bool plain =
+          !text.empty() && text.find_first_not_of("0123456789.E+-") == std::string::npos;
+      char* end = nullptr;
+      const double c = plain ? std::strtod(text.c_str(), &end) : -1;
+      if (!plain || end != text.c_str() + text.size() || !std::isfinite(c) || c < 0)
+        throw SweepError(name + ":" + visible(text) +
+                         ": the concentration after the colon must be a number, 0 or more");
+      entry += ":" + decimal(c);
+    }
     for (const std::string& o : out)
-      if (o == name) throw SweepError(name + " is given twice");
-    out.push_back(name);
+      if (o.substr(0, o.find(':')) == name) throw SweepError(name + " is given twice");
+    out.push_back(entry);
     if (out.size() > 3) throw SweepError("more than three amino acids");
     if (comma == std::string_view::npos) break;
     at = comma + 1;

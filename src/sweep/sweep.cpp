@@ -226,8 +226,11 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
     l.params = plan.base;
     int* const fields[] = {&l.params.aacid, &l.params.aacid2, &l.params.aacid3};
     const bool none = l.aa == std::vector<std::string>{"NONE"};  // aa=none: -DNONE
-    for (size_t k = 0; k < l.aa.size() && k < 3; ++k)
-      *fields[k] = none ? -1 : aminoacid(l.aa[k]);
+    for (size_t k = 0; k < l.aa.size() && k < 3; ++k) {
+      const size_t colon = l.aa[k].find(':');  // "ILE:2": ILE at its own concentration
+      *fields[k] = none ? -1 : aminoacid(l.aa[k].substr(0, colon));
+      if (colon != std::string::npos) l.params.aaconc[k] = std::stod(l.aa[k].substr(colon + 1));
+    }
     if (const std::vector<ParamProblem> why = checkparams(l.params); !why.empty())
       throw SweepError(recordname(r) + ": " + why.front().message, Problem::usage);
     if (none) {
@@ -236,7 +239,8 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
                               "nothing (every point samples the same probability)");
     } else if (!leaderpeptide(l.params, l.seq).regulating) {
       std::string names;
-      for (const std::string& a : l.aa) names += (names.empty() ? "" : " or ") + a;
+      for (const std::string& a : l.aa)
+        names += (names.empty() ? "" : " or ") + a.substr(0, a.find(':'));
       plan.warnings.push_back("leader " + r.name + " (" + r.file +
                               "): its peptide has no codon of " + names +
                               " before its stop codon: the ribosome cannot stall there");

@@ -28,7 +28,7 @@ TEST(SweepRecords, FastaInAllItsUsualForms) {
   EXPECT_EQ(utf[0].name, "caf\xc3\xa9");
   const std::string text =
       "\xEF\xBB\xBF\n\n>trpL aa=trp the trp leader\r\nACGU\r\nacgt  \r\n\r\n"
-      ">thrL  aa=THR,ile\nAAA\n\nccc\n>plain\nu\n>free aa=none\na\n";
+      ">thrL  aa=THR,ile:2.50\nAAA\n\nccc\n>plain\nu\n>free aa=none\na\n";
   const std::vector<Record> r = readrecords(text, "x.fa");
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[3].aa, (std::vector<std::string>{"NONE"}));  // no regulating amino acid
@@ -37,7 +37,7 @@ TEST(SweepRecords, FastaInAllItsUsualForms) {
   EXPECT_EQ(r[0].aa, (std::vector<std::string>{"TRP"}));
   EXPECT_EQ(r[1].name, "thrL");
   EXPECT_EQ(r[1].letters, "AAAccc");
-  EXPECT_EQ(r[1].aa, (std::vector<std::string>{"THR", "ILE"}));
+  EXPECT_EQ(r[1].aa, (std::vector<std::string>{"THR", "ILE:2.5"}));  // ILE's own concentration
   EXPECT_EQ(r[2].name, "plain");
   EXPECT_EQ(r[2].letters, "u");
   EXPECT_TRUE(r[2].aa.empty());
@@ -77,6 +77,19 @@ TEST(SweepRecords, EachBadInputHasItsMessage) {
       {">a aa=\nacg\n", "x.fa", "x.fa: record 1 \"a\": aa= tag: unknown amino acid \"\" " + names},
       {">a aa=HIS aa=TRP\nacg\n", "x.fa", "x.fa: record 1 \"a\": more than one aa= tag"},
       {">a aa=HIS,his\nacg\n", "x.fa", "x.fa: record 1 \"a\": aa= tag: HIS is given twice"},
+      {">a aa=HIS,his:2\nacg\n", "x.fa", "x.fa: record 1 \"a\": aa= tag: HIS is given twice"},
+      {">a aa=THR,ILE:x\nacg\n", "x.fa",
+       "x.fa: record 1 \"a\": aa= tag: ILE:X: the concentration after the colon must be a "
+       "number, 0 or more"},
+      {">a aa=ILE:-1\nacg\n", "x.fa",
+       "x.fa: record 1 \"a\": aa= tag: ILE:-1: the concentration after the colon must be a "
+       "number, 0 or more"},
+      {">a aa=ILE:1e999\nacg\n", "x.fa",
+       "x.fa: record 1 \"a\": aa= tag: ILE:1E999: the concentration after the colon must be a "
+       "number, 0 or more"},
+      {">a aa=ILE:2x\nacg\n", "x.fa",
+       "x.fa: record 1 \"a\": aa= tag: ILE:2X: the concentration after the colon must be a "
+       "number, 0 or more"},
       {">a aa=none,TRP\nacg\n", "x.fa",
        "x.fa: record 1 \"a\": aa= tag: none means no regulating amino acid: it stands alone"},
       {">a aa=TRP,none\nacg\n", "x.fa",

@@ -185,6 +185,35 @@ std::map<std::string, long long> classic(const std::string& dir,
   return c;
 }
 
+// An amino acid with its own concentration in the tag: its codons run at that
+// concentration while the grid drives the others; each run is its tolvane -Z1
+// command with -D2ILE:2.
+TEST(SweepTool, AnOwnConcentrationInTheTagIsTolvanesColonForm) {
+  const std::string dir = tempdir("sweep-own");
+  const std::vector<sweep::Record> recs = sweep::readfasta(leaders());
+  const auto thr = std::find_if(recs.begin(), recs.end(),
+                                [](const sweep::Record& x) { return x.name == "thrL"; });
+  ASSERT_NE(thr, recs.end());
+  writefile(dir + "/thrL.seq", thr->letters + "\n");
+  writefile(dir + "/own.fa", ">thrL aa=THR,ile:2.0\n" + thr->letters + "\n");
+  const ToolRun r = runsweep(dir, {"own.fa", "--runs", "6", "--conc", "0.1", "--runs-tsv", "r.tsv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto row = byname(lines(r.out)[0], lines(r.out)[1]);
+  EXPECT_EQ(row.at("aa"), "THR,ILE:2");
+  const std::vector<std::string> runs = lines(readfile(dir + "/r.tsv"));
+  ASSERT_EQ(runs.size(), 7u);
+  long long terminated = 0;
+  for (size_t k = 1; k < runs.size(); ++k) {
+    const auto run = byname(runs[0], runs[k]);
+    const auto c = classic(dir, {"-Z1", "-SV" + run.at("seed"), "-C0.1", "-DTHR", "-D2ILE:2",
+                                 "thrL.seq", "thrL.out"});
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.at("Y"), run.at("outcome") == "T" ? 1 : 0) << runs[k];
+    terminated += c.at("Y");
+  }
+  EXPECT_EQ(row.at("terminated"), std::to_string(terminated));
+}
+
 // aa=none: no codon regulates the leader; each run is its tolvane -DNONE command,
 // the sweep says so, and the summary finds no response.
 TEST(SweepTool, ALeaderWithoutAnAminoAcid) {
