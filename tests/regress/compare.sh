@@ -166,7 +166,7 @@ runcase() {
   local b=$REG_TMP/out/$cid/base t=$REG_TMP/out/$cid/tree out=$REG_TMP/diffs/$cid
   local differ=0 name
   note() {
-    [ "$differ" = 1 ] || printf '=== %s: tolvane %s\n' "$cid" "$args" >"$out"
+    [ "$differ" = 1 ] || printf '=== %s: %s %s\n' "$cid" "$prog" "$args" >"$out"
     differ=1
     printf -- '--- %s\n' "$1" >>"$out"
     if [ $# -ge 3 ]; then
