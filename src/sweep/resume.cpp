@@ -1,6 +1,7 @@
 // Resuming an interrupted sweep (see resume.h).
 #include "sweep/resume.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "sweep/tables.h"
@@ -93,8 +94,15 @@ Resumed resumefrom(const Plan& plan, const std::string& table, const std::string
     r.length = static_cast<int>(length);
     r.generator = static_cast<int>(generator);
     r.seed = plan.seed;
-    r.iterations = static_cast<int64_t>(std::strtod(f[13].c_str(), nullptr) *
-                                        static_cast<double>(r.runs) + 0.5);
+    // The mean back to the sum it was printed from; a mean that is no
+    // number, or whose sum would not fit 64 bits, is not a row we wrote.
+    char* end = nullptr;
+    const double mean = std::strtod(f[13].c_str(), &end);
+    const double sum = mean * static_cast<double>(r.runs) + 0.5;
+    if (f[13].empty() || end != f[13].c_str() + f[13].size() || !std::isfinite(mean) ||
+        !(mean >= 0) || !(sum < 9.0e18))
+      throw mismatch("its counts");
+    r.iterations = static_cast<int64_t>(sum);
     out.rows.push_back(std::move(r));
     at = nl + 1;
     out.tablebytes = at;
