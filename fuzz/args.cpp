@@ -11,12 +11,9 @@
 #include "driver/commandline.h"
 
 using namespace tolvane;
+using tolvane::fuzz::require;
 
 namespace {
-
-void require(bool ok) {
-  if (!ok) std::abort();
-}
 
 void checkgood(const Params& p) {
   require(p.polstart >= 1 && p.polstart <= 10000);

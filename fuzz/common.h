@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,14 @@ time_t frozen();
 std::vector<std::string> splitlines(const uint8_t* data, size_t size);
 // Writes text to path (whole, truncating); aborts when it cannot.
 void put(const std::string& path, const std::string& text);
+
+// Aborts (the fuzzer's finding) when ok is false.
+inline void require(bool ok) {
+  if (!ok) std::abort();
+}
+// A refusal's message: one line, not empty.
+inline void requireoneline(const std::string& message) {
+  require(!message.empty() && message.find('\n') == std::string::npos);
+}
 
 }  // namespace tolvane::fuzz

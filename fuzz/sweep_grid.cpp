@@ -6,18 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "common.h"
 #include "sweep/grid.h"
 #include "sweep/records.h"
 
 using namespace tolvane::sweep;
-
-namespace {
-
-void require(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using tolvane::fuzz::require;
+using tolvane::fuzz::requireoneline;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -25,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     grid = parsegrid(text);
   } catch (const SweepError& e) {
-    const std::string m = e.what();
-    require(!m.empty() && m.find('\n') == std::string::npos);
+    requireoneline(e.what());
     return 0;
   }
   require(!grid.empty() && grid.size() <= 1000);

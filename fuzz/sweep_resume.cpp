@@ -6,16 +6,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "common.h"
 #include "sweep/resume.h"
 #include "sweep/tables.h"
 
 using namespace tolvane::sweep;
+using tolvane::fuzz::require;
+using tolvane::fuzz::requireoneline;
 
 namespace {
-
-void require(bool ok) {
-  if (!ok) std::abort();
-}
 
 // One leader at two concentrations, 3 runs each; built once.
 const Plan& plan() {
@@ -46,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       got = resumefrom(plan(), table, r, "t.tsv");
     } catch (const SweepError& e) {
-      const std::string m = e.what();
-      require(!m.empty() && m.find('\n') == std::string::npos);
+      requireoneline(e.what());
       continue;
     }
     require(got.rows.size() <= plan().points());
