@@ -21,6 +21,7 @@
 #include "sweep/records.h"
 #include "sweep/stats.h"
 #include "sweep/svg.h"
+#include "sweep/tables.h"
 #include "sweep/sweep.h"
 
 namespace py = pybind11;
@@ -82,18 +83,32 @@ std::optional<std::string> optionuse(const std::string& word) {
   return std::nullopt;
 }
 
+// The result of simulate: the engine's record and what it was run with
+// (the regulating amino acids as tolvane's report header names them, the
+// concentration, the model options as the sweep's tables record them).
+struct Simulated : SimResult {
+  std::vector<std::string> aa;                      // "THR", "ILE"; empty: -DNONE
+  double conc = 0;                                  // -C
+  std::vector<std::pair<std::string, double>> own;  // the amino acids' own concentrations
+  std::string model;
+};
+
 // One simulation with no output: tolvane's model option words (already
 // checked by the Python side to be model options), then the record's
-// amino acids, concentration, runs and seed set directly and the whole
-// record checked. A refused option, amino acid or concentration raises
-// ValueError with tolvane's count of errors and the refused items as
-// tolvane would be given them ("1 error(s) in command arguments (-DXYZ)");
-// a bad sequence raises it with tolvane's message; an internal error of
-// the engine raises RuntimeError with its console line. maxplus lowers the
-// engine's plus-neighbour capacity (for tests that force that error).
-SimResult simulate(const std::string& letters, const std::vector<std::string>& options,
-                   const std::vector<std::string>& aa, double conc, int runs,
-                   std::optional<int32_t> seed, int maxplus) {
+// amino acids (with their own concentrations, own[k] when given, as tolvane's
+// -D<name>:<conc>; "NONE" leaves a slot empty, as -DNONE), concentration
+// (none: the record's), runs and seed set directly and the whole record checked. A refused
+// option, amino acid or concentration raises ValueError with tolvane's
+// count of errors and the refused items as tolvane would be given them
+// ("1 error(s) in command arguments (-DXYZ)"); a bad sequence raises it with
+// tolvane's message; an internal error of the engine raises RuntimeError
+// with its console line. maxplus lowers the engine's plus-neighbour
+// capacity (for tests that force that error).
+Simulated simulate(const std::string& letters, const std::vector<std::string>& options,
+                   const std::vector<std::string>& aa,
+                   const std::vector<std::optional<double>>& own,
+                   std::optional<double> conc, int runs, std::optional<int32_t> seed,
+                   int maxplus) {
   Params p;
   int errors = 0;
   std::vector<std::string> refused;
@@ -107,26 +122,44 @@ SimResult simulate(const std::string& letters, const std::vector<std::string>& o
       }
   }
   if (aa.empty() || aa.size() > 3) throw py::value_error("aa: one to three amino acids");
+  if (!own.empty() && own.size() != aa.size())
+    throw py::value_error("aa: one own concentration per amino acid");
+  Simulated result;
   int* const fields[] = {&p.aacid, &p.aacid2, &p.aacid3};
   for (size_t k = 0; k < aa.size(); ++k) {
-    const int index = aminoacid(aa[k]);
-    if (index >= 0) {
-      *fields[k] = index;
-    } else {
+    const std::string option = (k == 0 ? "-D" : k == 1 ? "-D2" : "-D3") + aa[k];
+    const int index = aa[k] == "NONE" ? -1 : aminoacid(aa[k]);
+    if (index < 0 && aa[k] != "NONE") {
       ++errors;
-      refused.push_back((k == 0 ? "-D" : k == 1 ? "-D2" : "-D3") + aa[k]);
+      refused.push_back(option);
+      continue;
+    }
+    *fields[k] = index;
+    if (index >= 0) result.aa.push_back(aminoacidname(index));
+    if (own.empty() || !own[k]) continue;
+    // The slot's own concentration, refused as the parser refuses -D<name>:<conc>.
+    const double c = *own[k];
+    Params withown = p;
+    withown.aaconc[k] = c;
+    if (index < 0 || !(c >= 0) || checkparams(withown).size() > checkparams(p).size()) {
+      ++errors;
+      refused.push_back(option + ":" + py::cast<std::string>(py::repr(py::float_(c))));
+    } else {
+      p.aaconc[k] = c;
+      result.own.emplace_back(aminoacidname(index), c);
     }
   }
-  // A refused concentration leaves the record's, as the parser's -C would.
+  // A refused concentration leaves the record's, as the parser's -C would
+  // (none given: the record's, as without -C).
   Params withconc = p;
-  withconc.conc = conc;
+  withconc.conc = conc.value_or(p.conc);
   bool concgood = true;
   for (const ParamProblem& q : checkparams(withconc)) concgood = concgood && q.key != "C";
   if (concgood) {
-    p.conc = conc;
+    p.conc = withconc.conc;
   } else {
     ++errors;
-    refused.push_back("-C" + py::cast<std::string>(py::repr(py::float_(conc))));
+    refused.push_back("-C" + py::cast<std::string>(py::repr(py::float_(withconc.conc))));
   }
   p.runs = runs;
   p.seed = seed ? *seed : kNoSeed;
@@ -162,7 +195,10 @@ SimResult simulate(const std::string& letters, const std::vector<std::string>& o
   if (r.status == Status::nomemory) throw std::bad_alloc();
   if (r.status == Status::internal) throw std::runtime_error(r.message);
   if (r.status != Status::ok) throw py::value_error(r.message);
-  return r;
+  static_cast<SimResult&>(result) = std::move(r);
+  result.conc = p.conc;
+  result.model = sweep::modeltext(options);
+  return result;
 }
 
 // ----------------------------------------------------------------- records
@@ -339,7 +375,7 @@ PYBIND11_MODULE(_tolvane, m) {
         return std::string(buf);
       });
 
-  py::class_<SimResult>(m, "Simulation", "The result of tolvane.simulate.")
+  py::class_<Simulated>(m, "Simulation", "The result of tolvane.simulate.")
       .def_readonly("terminated", &SimResult::Y, "terminated runs (Y)")
       .def_readonly("antiterminated", &SimResult::N, "anti-terminated runs (N)")
       .def_readonly("overruns", &SimResult::O, "overruns of the iteration limit (O)")
@@ -350,15 +386,33 @@ PYBIND11_MODULE(_tolvane, m) {
       .def_readonly("time", &SimResult::simtime, "model time of all runs")
       .def_readonly("seed", &SimResult::seed, "the seed used (-SV)")
       .def_readonly("runs", &SimResult::runs, "the per-run records")
-      .def_property_readonly("p_term", &pterm, "probability of termination")
+      .def_readonly("aa", &Simulated::aa,
+                    "the regulating amino acids, in tolvane's slot order (-D, -D2, -D3); "
+                    "empty for aa=\"NONE\"")
       .def_property_readonly(
-          "ci_low", [](const SimResult& r) { return interval(r).low; }, "95 % Wilson interval")
+          "conc",
+          [](const Simulated& r) -> py::object {
+            if (r.own.empty()) return py::float_(r.conc);
+            py::dict d;
+            for (const auto& [name, c] : r.own) d[py::str(name)] = c;
+            return d;
+          },
+          "the concentration (-C), or each amino acid's own as a dict (-D<name>:<conc>)")
+      .def_readonly("model", &Simulated::model,
+                    "the model options, as tolvane-sweep's tables record them (empty: the defaults)")
       .def_property_readonly(
-          "ci_high", [](const SimResult& r) { return interval(r).high; }, "95 % Wilson interval")
-      .def("__len__", &count)
-      .def("__str__", &summaryline)
+          "version", [](const Simulated&) { return std::string(kVersion); },
+          "the version of tolvane that simulated")
+      .def_property_readonly(
+          "p_term", [](const Simulated& r) { return pterm(r); }, "probability of termination")
+      .def_property_readonly(
+          "ci_low", [](const Simulated& r) { return interval(r).low; }, "95 % Wilson interval")
+      .def_property_readonly(
+          "ci_high", [](const Simulated& r) { return interval(r).high; }, "95 % Wilson interval")
+      .def("__len__", [](const Simulated& r) { return count(r); })
+      .def("__str__", [](const Simulated& r) { return summaryline(r); })
       .def("__repr__",
-           [](const SimResult& r) { return "<tolvane.Simulation " + summaryline(r) + ">"; });
+           [](const Simulated& r) { return "<tolvane.Simulation " + summaryline(r) + ">"; });
 
   py::class_<sweep::Record>(m, "Record", "A leader record: name, sequence, amino acids.")
       .def_readonly("name", &sweep::Record::name)
@@ -374,7 +428,8 @@ PYBIND11_MODULE(_tolvane, m) {
       });
 
   m.def("simulate", &simulate, py::arg("letters"), py::arg("options"), py::arg("aa"),
-        py::arg("conc"), py::arg("runs"), py::arg("seed"), py::arg("maxplus") = kMaxPlus);
+        py::arg("own"), py::arg("conc"), py::arg("runs"), py::arg("seed"),
+        py::arg("maxplus") = kMaxPlus);
   m.def("option_use", &optionuse, py::arg("word"));
   m.def(
       "read_inputs",

@@ -8,6 +8,7 @@ import time
 import pytest
 
 import tolvane
+from conftest import leader_letters
 
 
 def tolvane_run(binary, tmp_path, letters, args):
@@ -23,16 +24,28 @@ def tolvane_run(binary, tmp_path, letters, args):
     return summary.groups(), runs
 
 
-@pytest.mark.parametrize("kwargs, args", [
-    (dict(runs=100, seed=2024), ["-Z100", "-SV2024"]),
-    (dict(runs=30, seed=7, conc=0.1, options="-LAPO30 -lari12"),
+@pytest.mark.parametrize("leader, kwargs, args", [
+    ("trpL", dict(runs=100, seed=2024), ["-Z100", "-SV2024"]),
+    ("trpL", dict(runs=30, seed=7, conc=0.1, options="-LAPO30 -lari12"),
      ["-LAPO30", "-lari12", "-C0.1", "-Z30", "-SV7"]),
-    (dict(runs=20, seed=11, conc=0, options=["-N3", "-E0"]), ["-N3", "-E0", "-C0", "-Z20", "-SV11"]),
-    (dict(runs=10, seed=5, aa="trp,thr", conc=2), ["-DTRP", "-D2THR", "-C2", "-Z10", "-SV5"]),
+    ("trpL", dict(runs=20, seed=11, conc=0, options=["-N3", "-E0"]),
+     ["-N3", "-E0", "-C0", "-Z20", "-SV11"]),
+    ("trpL", dict(runs=10, seed=5, aa="trp,thr", conc=2), ["-DTRP", "-D2THR", "-C2", "-Z10", "-SV5"]),
+    # each amino acid its own concentration, in the dict's order or in aa's
+    ("thrL", dict(runs=40, seed=3, conc={"THR": 0.1, "ILE": 2}),
+     ["-DTHR:0.1", "-D2ILE:2", "-Z40", "-SV3"]),
+    ("thrL", dict(runs=40, seed=3, aa="ile,thr", conc={"thr": 0.1, "ILE": 2}, options="-KN1"),
+     ["-KN1", "-DILE:2", "-D2THR:0.1", "-Z40", "-SV3"]),
+    # leaders without an amino acid, as tolvane's -DNONE
+    ("thrL", dict(runs=20, seed=9, aa="NONE"), ["-DNONE", "-Z20", "-SV9"]),
+    ("trpL", dict(runs=20, seed=9, aa="none,TRP", conc=0.05), ["-DNONE", "-D2TRP", "-C0.05", "-Z20", "-SV9"]),
+    ("trpL", dict(runs=20, seed=9, aa=["TRP", "NONE"], conc={"TRP": 0.05}),
+     ["-DTRP:0.05", "-D2NONE", "-Z20", "-SV9"]),
 ])
-def test_simulate_equals_tolvane(tolvane_bin, tmp_path, trpl, kwargs, args):
-    r = tolvane.simulate(trpl, **kwargs)
-    (p, Y, N, O, I, R, S, X), runs = tolvane_run(tolvane_bin, tmp_path, trpl, args)
+def test_simulate_equals_tolvane(tolvane_bin, tmp_path, leader, kwargs, args):
+    letters = leader_letters(leader)
+    r = tolvane.simulate(letters, **kwargs)
+    (p, Y, N, O, I, R, S, X), runs = tolvane_run(tolvane_bin, tmp_path, letters, args)
     assert (r.terminated, r.antiterminated, r.overruns, r.iterations) == \
         (int(Y), int(N), int(O), int(I))
     assert (r.stall_regulating, r.stall_stop, r.stall_other) == (int(R), int(S), int(X))
@@ -43,9 +56,30 @@ def test_simulate_equals_tolvane(tolvane_bin, tmp_path, trpl, kwargs, args):
              str(k.iterations), str(k.overruns), str(k.knots)) for k in r.runs]
     assert mine == runs
     for k in r.runs:
-        assert len(k.structure) == len(trpl) and set(k.structure) <= set(".()[]")
+        assert len(k.structure) == len(letters) and set(k.structure) <= set(".()[]")
         assert k.outcome == ("T" if k.terminated else "A")
     assert r.ci_low <= r.p_term <= r.ci_high and r.ci_low < r.ci_high
+
+
+@pytest.mark.parametrize("kwargs, aa, conc, model", [
+    (dict(), ["TRP"], 0.5, ""),
+    (dict(aa="thr,ile", conc=0.1, options="/lapo30 -kn1"), ["THR", "ILE"], 0.1, "-LAPO30 -KN1"),
+    (dict(conc={"ile": 2, "THR": 0.1}), ["ILE", "THR"], {"ILE": 2.0, "THR": 0.1}, ""),
+    (dict(aa="NONE,THR,NONE", conc={"THR": 0}), ["THR"], {"THR": 0.0}, ""),
+    (dict(aa="none"), [], 0.5, ""),
+])
+def test_simulation_records_what_it_ran(kwargs, aa, conc, model):
+    r = tolvane.simulate(leader_letters("thrL"), runs=2, seed=1, **kwargs)
+    assert (r.aa, r.conc, r.model, r.version) == (aa, conc, model, tolvane.__version__)
+
+
+def test_own_concentrations_equal_the_plain_one_where_they_agree():
+    # -DTHR:0.1 -D2ILE:0.1 moves every codon as -DTHR -D2ILE -C0.1
+    letters = leader_letters("thrL")
+    own = tolvane.simulate(letters, conc={"THR": 0.1, "ILE": 0.1}, runs=30, seed=4)
+    plain = tolvane.simulate(letters, aa="THR,ILE", conc=0.1, runs=30, seed=4)
+    assert str(own) == str(plain)
+    assert [k.structure for k in own.runs] == [k.structure for k in plain.runs]
 
 
 def test_wilson_interval_of_a_known_count(trpl):
@@ -71,6 +105,16 @@ def test_wilson_interval_of_a_known_count(trpl):
     (dict(options="x.seq"), "only tolvane's model options go there"),
     (dict(aa="XYZ"), "1 error(s) in command arguments (-DXYZ)"),
     (dict(runs=0), "runs must be at least 1"),
+    (dict(conc={"THR": -1, "ILE": 2}), "1 error(s) in command arguments (-DTHR:-1.0)"),
+    (dict(conc={"TRP": 0}, options="-CZ0"), "1 error(s) in command arguments (-DTRP:0.0)"),
+    (dict(conc={"XYZ": 1}), "1 error(s) in command arguments (-DXYZ)"),
+    (dict(conc={"NONE": 1}), "conc: NONE takes no concentration"),
+    (dict(conc={}), "conc: the dict names no amino acid"),
+    (dict(conc={"thr": 1, "THR": 2}), "conc: THR is given twice"),
+    (dict(conc={"THR": float("inf")}), "not a finite number: inf"),
+    (dict(aa="THR", conc={"THR": 1, "ILE": 2}), "conc: ILE is not one of aa's amino acids (THR)"),
+    (dict(aa="THR,ILE", conc={"THR": 1}), "conc: no concentration for ILE"),
+    (dict(aa="TRP,HIS,PHE,THR"), "at most three amino acids"),
 ])
 def test_simulate_bad_input_raises_the_programs_message(trpl, kwargs, message):
     kwargs.setdefault("sequence", trpl)
@@ -84,9 +128,9 @@ def test_an_internal_error_of_the_engine_raises(trpl):
     # console line, as a RuntimeError rather than a result.
     from tolvane import _tolvane
     with pytest.raises(RuntimeError) as e:
-        _tolvane.simulate(trpl, [], ["TRP"], 0.5, 3, 7, maxplus=3)
+        _tolvane.simulate(trpl, [], ["TRP"], [], 0.5, 3, 7, maxplus=3)
     assert str(e.value) == "Error -2 in NEIGHBORHOOD [7]"
-    assert _tolvane.simulate(trpl, [], ["TRP"], 0.5, 3, 7).terminated >= 0
+    assert _tolvane.simulate(trpl, [], ["TRP"], [], 0.5, 3, 7).terminated >= 0
 
 
 def test_simulations_release_the_interpreter_lock(trpl):

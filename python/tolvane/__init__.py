@@ -7,6 +7,7 @@ The same simulator as the command-line programs ``tolvane`` and
     r = tolvane.simulate(open("trpL.seq").read().strip(), runs=100, seed=2024)
     print(r)                 # P(termination)=0.610 (Y=61 N=39 ...), as tolvane -Z100 -SV2024
     r.p_term, r.ci_low, r.ci_high, r.runs[0].structure
+    r = tolvane.simulate(thrl, conc={"THR": 0.1, "ILE": 2})   # tolvane -DTHR:0.1 -D2ILE:2
 
     leaders = tolvane.read_fasta("leaders.fa")
     table = tolvane.sweep(leaders, conc=[0, 0.1, 1], runs=200)   # tolvane-sweep's rows
@@ -71,7 +72,7 @@ def _aminoacids(aa):
         aa = aa.split(",")
     names = [a.strip().upper() for a in aa if a.strip()]
     for k, a in enumerate(names):
-        if a in names[:k]:
+        if a in names[:k] and a != "NONE":
             raise ValueError(f"aa: {a} is given twice")
     return names
 
@@ -115,12 +116,18 @@ def _number(x):
     return repr(_finite(x))
 
 
-def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
+def simulate(sequence, aa=None, conc=0.5, runs=1000, seed=None, options=""):
     """Simulate `runs` transcriptions of one leader, as ``tolvane -Z<runs>``.
 
     sequence  the letters (a c g t u, either case, at most 299)
-    aa        regulating amino acid(s): "TRP", "THR,ILE" or ["THR", "ILE"] (-D, -D2, -D3)
-    conc      its concentration relative to -CZ (-C)
+    aa        regulating amino acid(s): "TRP", "THR,ILE" or ["THR", "ILE"] (-D, -D2, -D3);
+              "NONE" in a place leaves it empty, as tolvane's -DNONE ("NONE": no codon
+              regulates, the concentration changes nothing; "NONE,TRP": TRP alone).
+              None: TRP, or the amino acids of a conc dict
+    conc      the concentration relative to -CZ (-C), or a dict giving each amino acid
+              its own: {"THR": 0.1, "ILE": 2} is tolvane's -DTHR:0.1 -D2ILE:2 (the
+              dict's order is the slots' order unless aa names them; with aa, the dict
+              must give every amino acid of aa, except NONE, a concentration)
     runs      number of runs (-Z), at least 1
     seed      the seed (-SV); None draws a fresh one for each call (from the
               system's randomness, not the clock); the seed used is in the
@@ -131,7 +138,11 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
     ``ci_low``/``ci_high`` (95 % Wilson), ``stall_regulating``, ``stall_stop``,
     ``stall_other``, ``iterations``, ``overruns``, ``seed`` and ``runs``, one
     Run per run (``outcome``, ``mark``, ``x``, ``y``, ``iterations``,
-    ``time``, ``structure`` in dot-bracket notation).
+    ``time``, ``structure`` in dot-bracket notation); and what it was run
+    with: ``aa`` (the regulating amino acids, [] for "NONE"), ``conc`` (the
+    number, or the dict of own concentrations), ``model`` (the model options
+    as tolvane-sweep's tables record them, "" for the defaults) and
+    ``version``.
     """
     if not isinstance(sequence, str):
         raise TypeError("sequence must be a string of letters")
@@ -141,7 +152,7 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
         why = _refusal(w)
         if why:
             raise ValueError(why)
-    acids = _aminoacids(aa)
+    acids, own, plain = _concentrations(aa, conc)
     if not acids:
         raise ValueError("aa names no amino acid")
     if len(acids) > 3:
@@ -153,7 +164,37 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
             raise TypeError("seed must be an integer or None")
         if not -2**31 <= seed < 2**31:
             raise ValueError("seed must fit 32 bits (-SV)")
-    return _tolvane.simulate(sequence, words, acids, _finite(conc), runs, seed)
+    return _tolvane.simulate(sequence, words, acids, own, plain, runs, seed)
+
+
+def _concentrations(aa, conc):
+    """The amino acids of simulate, their own concentrations (None for NONE; [] when
+    conc is a number) and the plain concentration (None: tolvane's default)."""
+    if not hasattr(conc, "items"):
+        return _aminoacids("TRP" if aa is None else aa), [], _finite(conc)
+    given = {}
+    for name, value in conc.items():
+        if not isinstance(name, str):
+            raise TypeError("conc: a dict's keys are amino-acid names")
+        key = name.strip().upper()
+        if key in given:
+            raise ValueError(f"conc: {key} is given twice")
+        if key == "NONE":
+            raise ValueError("conc: NONE takes no concentration")
+        if isinstance(value, (bool, str, bytes)):
+            raise TypeError(f"conc: the concentration of {key} must be a number")
+        given[key] = _finite(value)
+    if not given:
+        raise ValueError("conc: the dict names no amino acid")
+    acids = list(given) if aa is None else _aminoacids(aa)
+    for key in given:
+        if key not in acids:
+            raise ValueError(f"conc: {key} is not one of aa's amino acids ({','.join(acids)})")
+    for a in acids:
+        if a != "NONE" and a not in given:
+            raise ValueError(f"conc: no concentration for {a} (the dict gives each amino "
+                             "acid of aa its own)")
+    return acids, [given.get(a) for a in acids], None
 
 
 def grid(text=None):
