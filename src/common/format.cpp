@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <sys/types.h>
@@ -180,6 +181,66 @@ void text(Out& out, const Conversion& sp, const char* p, size_t n) {
 
 // ---- doubles ---------------------------------------------------------------
 
+// The digits of the non-negative finite x in the fixed form with `prec`
+// decimals (as "%.*f" writes them), worked out exactly on the integers: x
+// = m * 2^-shift, so x * 10^prec = m * 10^prec * 2^-shift, which the shift
+// rounds to the nearest integer, ties to even (as printf and std::to_chars
+// do).
+// Returns the number of characters written to `out` (room for 48), or 0
+// when x is 2^53 or more or the precision beyond 9: to_chars writes those.
+size_t fixeddigits(double x, int prec, char* out) {
+  if (!(x < 0x1p53) || prec < 0 || prec > 9) return 0;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);  // x >= 0: no sign bit
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  // x = m * 2^-shift with shift >= 0, since x < 2^53.
+  const uint64_t m = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const int shift = biased == 0 ? 1074 : 1075 - biased;
+  unsigned __int128 scaled = m;
+  for (int k = 0; k < prec; ++k) scaled *= 10u;
+  unsigned __int128 q = 0;
+  if (shift == 0) {
+    q = scaled;
+  } else if (shift < 128) {
+    q = scaled >> shift;
+    const unsigned __int128 rest = scaled - (q << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) q += 1;
+  }
+  // q < 2^53 * 10^9 < 2^83: printed in two 64-bit parts past 10^18.
+  char digits[48];
+  int nd = 0;
+  constexpr uint64_t kTen18 = 1000000000000000000ULL;
+  uint64_t low = 0, high = 0;
+  if ((q >> 64) == 0 && static_cast<uint64_t>(q) < kTen18) {
+    low = static_cast<uint64_t>(q);
+  } else {
+    low = static_cast<uint64_t>(q % kTen18);
+    high = static_cast<uint64_t>(q / kTen18);
+  }
+  do {
+    digits[nd++] = static_cast<char>('0' + low % 10);
+    low /= 10;
+  } while (low != 0);
+  if (high != 0) {
+    while (nd < 18) digits[nd++] = '0';
+    do {
+      digits[nd++] = static_cast<char>('0' + high % 10);
+      high /= 10;
+    } while (high != 0);
+  }
+  // At least one digit before the point.
+  while (nd < prec + 1) digits[nd++] = '0';
+  size_t n = 0;
+  for (int k = nd - 1; k >= prec; --k) out[n++] = digits[k];
+  if (prec > 0) {
+    out[n++] = '.';
+    for (int k = prec - 1; k >= 0; --k) out[n++] = digits[k];
+  }
+  return n;
+}
+
 // The digits of |v| in the fixed, scientific or general form with the
 // precision of the conversion, after its sign; false when they do not fit.
 bool number(const Conversion& sp, double v, std::chars_format form, int prec, char* body, size_t cap,
@@ -192,6 +253,12 @@ bool number(const Conversion& sp, double v, std::chars_format form, int prec, ch
   else if (sp.space)
     body[n++] = ' ';
   signlen = n;
+  if (form == std::chars_format::fixed && cap - n >= 48) {
+    if (const size_t k = fixeddigits(std::fabs(v), prec, body + n); k != 0) {
+      n += k;
+      return true;
+    }
+  }
   const auto r = std::to_chars(body + n, body + cap, std::fabs(v), form, prec);
   if (r.ec != std::errc()) return false;
   n = static_cast<size_t>(r.ptr - body);
@@ -464,7 +531,7 @@ std::string strf(const char* fmt, ...) {
   return out;
 }
 
-void putint(std::string& out, long long v, int width) {
+char* putint(char* at, long long v, int width) {
   char digits[24];
   int n = 0;
   // Negated in unsigned arithmetic, so the most negative value is exact.
@@ -475,8 +542,29 @@ void putint(std::string& out, long long v, int width) {
     u /= 10;
   } while (u != 0);
   if (v < 0) digits[n++] = '-';
-  if (width > n) out.append(static_cast<size_t>(width - n), ' ');
-  while (n > 0) out += digits[--n];
+  for (int k = n; k < width; ++k) *at++ = ' ';
+  while (n > 0) *at++ = digits[--n];
+  return at;
+}
+
+void putint(std::string& out, long long v, int width) {
+  char buf[kPutIntRoom];
+  const size_t n = static_cast<size_t>(putint(buf, v, 0) - buf);
+  if (width > 0 && static_cast<size_t>(width) > n) out.append(static_cast<size_t>(width) - n, ' ');
+  out.append(buf, n);
+}
+
+char* putfixed(char* at, double v, int width, int prec) {
+  if (!std::isfinite(v)) return nullptr;
+  char body[64];
+  size_t n = 0;
+  if (std::signbit(v)) body[n++] = '-';
+  const size_t k = fixeddigits(std::fabs(v), prec, body + n);
+  if (k == 0) return nullptr;
+  n += k;
+  for (size_t w = n; w < static_cast<size_t>(width > 0 ? width : 0); ++w) *at++ = ' ';
+  std::memcpy(at, body, n);
+  return at + n;
 }
 
 void voutf(FILE* f, const char* fmt, va_list ap) {
