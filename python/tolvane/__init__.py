@@ -269,7 +269,9 @@ def read_table(path, frame=None):
 
 def plot_svg(rows, path=None, title=None, size=None, alpha=_tolvane.DEFAULT_ALPHA):
     """The plot of tolvane-sweep --svg for table rows (from sweep() or read_table(), a
-    list of dicts or a DataFrame): one panel per leader. Returns the SVG text and
+    list of dicts or a DataFrame): one panel per leader; rows of a grid= sweep over
+    several amino acids (conc_THR, conc_ILE columns) draw a family of curves in each
+    panel, one per value of the amino acids past the first. Returns the SVG text and
     writes it to ``path`` when given.
 
     title   the plot's title (--title); None: the default one
@@ -304,8 +306,9 @@ def _alpha(alpha):
 
 def summary(rows, path=None, alpha=_tolvane.DEFAULT_ALPHA):
     """The summary of tolvane-sweep --summary for table rows (from sweep() or
-    read_table(), a list of dicts or a DataFrame): one line per leader with its
-    response test (Holm-adjusted over the leaders of `rows` at level `alpha`) and,
+    read_table(), a list of dicts or a DataFrame): one line per leader (per curve
+    along the first amino acid of a grid= sweep, at each value of the others) with its
+    response test (Holm-adjusted over the lines at level `alpha`) and,
     for responding leaders, the switch concentration with its bootstrap interval.
     Returns the TSV text and writes it to ``path`` when given; read_table reads it
     back."""
