@@ -51,6 +51,10 @@ double rate(MacroContext& c, const Macrostate& N, const Macrostate& m, bool plus
 
 void enter(Compact<Macrostate*>& list, Compact<double>& rates, Macrostate* N,
            double value, const char* label) {
+  if (list.size() < list.capacity() && rates.pushinroom(value)) {
+    list.pushinroom(N);
+    return;
+  }
   guarded(label, [&] {
     list.push_back(N);
     rates.push_back(value);
@@ -68,6 +72,14 @@ void hold(const MacrostateStore& st, const Resolution& r, Macrostate* N) {
   r.heldin = &st;
   r.heldepoch = st.epoch;
   r.heldby = N;
+  N->heldres = &r;
+}
+
+// The record of an earlier window that still holds r's results, kept for
+// later windows, or null.
+Macrostate* reserved(const MacrostateStore& st, const Resolution& r) {
+  Macrostate* m = r.heldin == &st ? r.heldby : nullptr;
+  return m && m->heldres == &r && inreserve(st, *m) ? m : nullptr;
 }
 
 // A freshly resolved macrostate into the store: until it becomes current a
@@ -122,13 +134,22 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
 
 // The fresh macrostate for a candidate met again, given the resolution r
 // its list was given: as create() would make it, without looking r up.
+// A record that an earlier window made from r is taken again (its bracket
+// list and r's key being the same, so are its microstates and energies).
 Macrostate* createheld(MacroContext& s, const NeighbourOp& op, const Resolution& r) {
-  Macrostate* fresh = blank(s, r.key.brackets, r.key.nbrackets, r.key.hypohelices, op.pseudoknots,
-                            op.plus ? "TRYPLUS#1" : "TRYMINUS#1");
   s.cache.touch(r);
-  if (replayresolution(s, *fresh, r) == 0) return nullptr;
-  // The pseudoknot count of the list, as resolution counted it.
-  fresh->knots = static_cast<int16_t>(r.pseudoknots);
+  Macrostate* fresh = nullptr;
+  if (r.result > 0) fresh = reserved(s.store, r);
+  if (fresh) {
+    reclaim(s.store, *fresh);
+    replayresolution(s, *fresh, r);
+  } else {
+    fresh = blank(s, r.key.brackets, r.key.nbrackets, r.key.hypohelices, op.pseudoknots,
+                  op.plus ? "TRYPLUS#1" : "TRYMINUS#1");
+    if (replayresolution(s, *fresh, r) == 0) return nullptr;
+    // The pseudoknot count of the list, as resolution counted it.
+    fresh->knots = static_cast<int16_t>(r.pseudoknots);
+  }
   Macrostate* N = takein(s, fresh, op.hash);
   hold(s.store, r, N);
   return N;

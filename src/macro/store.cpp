@@ -68,9 +68,10 @@ namespace {
 // ---------------------------------------------------------------------------
 // Records
 
-// m back in its initial state, its neighbour arrays keeping their room
-// unless they grew large.
-void recycle(Macrostate& m) {
+// What a window leaves in m back to its initial value: the neighbour
+// arrays (keeping their room unless they grew large), the visits, F, the
+// list link and the marks.
+void afresh(Macrostate& m) {
   auto keep = [](auto& v, size_t most) {
     v.clear();
     if (v.capacity() > most) v.release();
@@ -81,24 +82,30 @@ void recycle(Macrostate& m) {
   keep(m.plusrate, 64);
   m.minusknown.release();
   m.plusknown.release();
-  m.microstates.clear();
-  m.energies = EnergyList{};
   m.next = nullptr;
-  m.G = 0;
   m.F = 0;
-  m.nmicro = 0;
-  m.status = kNew;
   m.visits = 0;
   m.eqvisits = 0;
+  m.fknown = false;
+  m.known = -1;
+  m.mark = 0;
+}
+
+// m back in its initial state.
+void recycle(Macrostate& m) {
+  afresh(m);
+  m.microstates.clear();
+  m.energies = EnergyList{};
+  m.heldres = nullptr;
+  m.G = 0;
+  m.nmicro = 0;
+  m.status = kNew;
   m.hypohelices = 0;
   m.nbrackets = 0;
   m.pseudoknots = 0;
   m.knots = kKnotsUnknown;
-  m.fknown = false;
   m.brackets.fill(0);
-  m.known = -1;
   m.poolpos = -1;
-  m.mark = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -206,10 +213,11 @@ void releaserecord(MacrostateStore& st, Macrostate* m) {
 // directory.
 void restart(MacrostateStore& st, Macrostate* m) {
   // m is a record of the pool beyond the ones in use: move it to the front.
-  size_t at = st.used;
+  size_t at = st.used;  // the spare, as a rule
   while (at < st.pool.size() && st.pool[at].get() != m) ++at;
   freemacros(st);
   std::swap(st.pool[0], st.pool[at]);
+  if (at != 0) st.pool[at]->poolpos = static_cast<int32_t>(at);
   st.used = 1;
   m->poolpos = 0;
   m->next = nullptr;
@@ -224,6 +232,24 @@ bool inwindow(const Window& win, int h) {
 }
 
 }  // namespace
+
+Macrostate* reclaim(MacrostateStore& st, Macrostate& m) {
+  const auto at = static_cast<size_t>(m.poolpos);
+  TOLVANE_CHECK(m.poolpos >= 0 && at >= st.used && at < st.pool.size() && st.pool[at].get() == &m);
+  if (at != st.used) {
+    std::swap(st.pool[at], st.pool[st.used]);
+    st.pool[at]->poolpos = static_cast<int32_t>(at);
+  }
+  afresh(m);
+  m.status = kNew;
+  m.poolpos = -1;
+  return &m;
+}
+
+bool inreserve(const MacrostateStore& st, const Macrostate& m) {
+  const auto at = static_cast<size_t>(m.poolpos);
+  return m.poolpos >= 0 && at >= st.used && at < st.pool.size() && st.pool[at].get() == &m;
+}
 
 Macrostate* spare(MacrostateStore& st, const char* label) {
   if (st.used == st.pool.size())
@@ -383,7 +409,7 @@ void freemacros(MacrostateStore& store) {
   store.head = nullptr;
   store.used = 0;
   emptydirectory(store);
-  store.known.clear();
+  if (!store.known.empty()) store.known.clear();
   store.transients.clear();
   store.active = nullptr;
 }
@@ -411,6 +437,7 @@ Macrostate* pushmacro(MacrostateStore& st, Macrostate* m, uint32_t hash) {
 Macrostate* pushmacro(MacrostateStore& st, std::unique_ptr<Macrostate> m) {
   guarded("INTODLIST#2", [&] { st.pool.push_back(std::move(m)); });
   std::swap(st.pool[st.used], st.pool.back());
+  st.pool.back()->poolpos = static_cast<int32_t>(st.pool.size() - 1);
   return pushmacro(st, st.pool[st.used].get());
 }
 

@@ -122,6 +122,14 @@ void freemacros(MacrostateStore& store);
 // A macrostate in its initial state that is not in the store: taken in by
 // pushmacro, or simply left (the next spare is the same record again).
 Macrostate* spare(MacrostateStore& store, const char* label);
+// Whether m is one of the records kept for later windows (not one of the
+// store's macrostates).
+bool inreserve(const MacrostateStore& store, const Macrostate& m);
+// Makes such a record the spare, as an earlier window left it but with
+// that window's fields (neighbours, visits, F, list link) and its status
+// back to their initial values: resolution's results and the bracket list
+// stay, for the caller to take in with pushmacro.
+Macrostate* reclaim(MacrostateStore& store, Macrostate& m);
 // Takes a freshly resolved macrostate into the store: macrocount + 1, new
 // head, intodlist. m is the store's spare, or one made elsewhere (taken
 // over). Returns the stored pointer.
