@@ -399,6 +399,8 @@ struct Macrostate {
   // The kept resolution whose results the record holds, as the resolution
   // notes it (see Resolution::heldby in macro/cache.h); only compared.
   const void* heldres = nullptr;
+  uint64_t heldepoch = 0;  // the store's epoch it was last held in
+  uint32_t hash = 0;       // brackethash(brackets), while in the store
   Brackets brackets{};
   // The equilibrium mode's store (see macro/store.h): the macrostate's
   // number among those met, its place among the store's records, the mark

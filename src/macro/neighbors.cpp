@@ -61,27 +61,6 @@ void enter(Compact<Macrostate*>& list, Compact<double>& rates, Macrostate* N,
   });
 }
 
-// The record of the store's current window that holds r (see
-// Resolution::heldby), or null.
-Macrostate* holder(const MacrostateStore& st, const Resolution& r) {
-  return r.heldin == &st && r.heldepoch == st.epoch ? r.heldby : nullptr;
-}
-
-// Notes N as the record of this window that holds r.
-void hold(const MacrostateStore& st, const Resolution& r, Macrostate* N) {
-  r.heldin = &st;
-  r.heldepoch = st.epoch;
-  r.heldby = N;
-  N->heldres = &r;
-}
-
-// The record of an earlier window that still holds r's results, kept for
-// later windows, or null.
-Macrostate* reserved(const MacrostateStore& st, const Resolution& r) {
-  Macrostate* m = r.heldin == &st ? r.heldby : nullptr;
-  return m && m->heldres == &r && inreserve(st, *m) ? m : nullptr;
-}
-
 // A freshly resolved macrostate into the store: until it becomes current a
 // neighbour needs only its energies, so in a store of many it lets its
 // microstates go, and they come back when it becomes current (see
@@ -128,7 +107,7 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
     s.store.emptyepoch = s.store.epoch;
   }
   Macrostate* N = takein(s, fresh, hash);
-  if (used && !s.store.lean) hold(s.store, *used, N);
+  if (used) hold(s.store, *used, *N);
   return N;
 }
 
@@ -138,20 +117,22 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
 // list and r's key being the same, so are its microstates and energies).
 Macrostate* createheld(MacroContext& s, const NeighbourOp& op, const Resolution& r) {
   s.cache.touch(r);
-  Macrostate* fresh = nullptr;
-  if (r.result > 0) fresh = reserved(s.store, r);
-  if (fresh) {
-    reclaim(s.store, *fresh);
-    replayresolution(s, *fresh, r);
-  } else {
-    fresh = blank(s, r.key.brackets, r.key.nbrackets, r.key.hypohelices, op.pseudoknots,
-                  op.plus ? "TRYPLUS#1" : "TRYMINUS#1");
-    if (replayresolution(s, *fresh, r) == 0) return nullptr;
-    // The pseudoknot count of the list, as resolution counted it.
-    fresh->knots = static_cast<int16_t>(r.pseudoknots);
+  if (r.result > 0) {
+    if (Macrostate* N = takeagain(s.store, r, op.hash)) {
+      // The observer sees its microstates, as it sees a fresh one's.
+      if (N->microstates.empty()) N->microstates = r.microstates;
+      countresolution(s, *N, r);
+      if (s.store.used > kKeepMicrostates) N->microstates.clear();
+      return N;
+    }
   }
+  Macrostate* fresh = blank(s, r.key.brackets, r.key.nbrackets, r.key.hypohelices, op.pseudoknots,
+                            op.plus ? "TRYPLUS#1" : "TRYMINUS#1");
+  if (replayresolution(s, *fresh, r) == 0) return nullptr;
+  // The pseudoknot count of the list, as resolution counted it.
+  fresh->knots = static_cast<int16_t>(r.pseudoknots);
   Macrostate* N = takein(s, fresh, op.hash);
-  hold(s.store, r, N);
+  hold(s.store, r, *N);
   return N;
 }
 
@@ -301,9 +282,11 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
     if (const Resolution* held = fast ? op.resolution() : nullptr) {
       N = holder(s.store, *held);
       if (!N) {
-        N = findmacro(s.store, held->key.brackets, op.hash);
+        // With every macrostate of the window held by its resolution, one
+        // that is not held by this one is not in the store.
+        if (!allheld(s.store)) N = findmacro(s.store, held->key.brackets, op.hash);
         if (N) {
-          hold(s.store, *held, N);
+          hold(s.store, *held, *N);
         } else {
           N = createheld(s, op, *held);
           if (!N) continue;

@@ -10,6 +10,7 @@
 
 #include "common/check.h"
 #include "common/guard.h"
+#include "macro/cache.h"
 
 namespace tolvane {
 
@@ -97,6 +98,7 @@ void recycle(Macrostate& m) {
   m.microstates.clear();
   m.energies = EnergyList{};
   m.heldres = nullptr;
+  m.heldepoch = 0;
   m.G = 0;
   m.nmicro = 0;
   m.status = kNew;
@@ -224,6 +226,7 @@ void restart(MacrostateStore& st, Macrostate* m) {
   st.head = st.lean ? nullptr : m;
   st.hasdirectory = false;
   intodlist(st, m);
+  st.indexed = 1;
   if (st.lean) guarded("INTODLIST#2", [&] { st.transients.push_back(m); });
 }
 
@@ -232,6 +235,53 @@ bool inwindow(const Window& win, int h) {
 }
 
 }  // namespace
+
+void hold(MacrostateStore& st, const Resolution& r, Macrostate& m) {
+  if (st.lean) return;
+  r.heldin = &st;
+  r.heldepoch = st.epoch;
+  r.heldby = &m;
+  m.heldres = &r;
+  if (m.heldepoch != st.epoch) {
+    m.heldepoch = st.epoch;
+    st.holds += 1;
+  }
+}
+
+void holdifstored(MacrostateStore& st, const Resolution& r, Macrostate& m) {
+  const auto at = static_cast<size_t>(m.poolpos);
+  if (m.poolpos >= 0 && at < st.used && st.pool[at].get() == &m) hold(st, r, m);
+}
+
+Macrostate* reserved(const MacrostateStore& st, const Resolution& r) {
+  Macrostate* m = r.heldin == &st ? r.heldby : nullptr;
+  return m && m->heldres == &r && inreserve(st, *m) ? m : nullptr;
+}
+
+namespace {
+void catchup(MacrostateStore& st);
+}  // namespace
+
+Macrostate* takeagain(MacrostateStore& st, const Resolution& r, uint32_t hash) {
+  Macrostate* m = reserved(st, r);
+  if (!m) return nullptr;
+  const auto at = static_cast<size_t>(m->poolpos);
+  if (at != st.used) {
+    std::swap(st.pool[at], st.pool[st.used]);
+    st.pool[at]->poolpos = static_cast<int32_t>(at);
+  }
+  afresh(*m);
+  m->status = r.status;
+  m->poolpos = static_cast<int32_t>(st.used);
+  st.used += 1;
+  st.macrocount += 1;
+  m->next = st.head;
+  st.head = m;
+  m->hash = hash;
+  if (!st.hasdirectory) catchup(st);
+  hold(st, r, *m);
+  return m;
+}
 
 Macrostate* reclaim(MacrostateStore& st, Macrostate& m) {
   const auto at = static_cast<size_t>(m.poolpos);
@@ -328,6 +378,10 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
   restart(store, m);
   store.macrocount = 1;
   store.microcount = 0;
+  if (n == 0) {
+    store.empty = m;
+    store.emptyepoch = store.epoch;
+  }
   return m;
 }
 
@@ -340,7 +394,10 @@ void enter(MacrostateStore& st, Macrostate* m, uint32_t hash);
 
 }  // namespace
 
-void intodlist(MacrostateStore& st, Macrostate* m) { enter(st, m, brackethash(m->brackets)); }
+void intodlist(MacrostateStore& st, Macrostate* m) {
+  m->hash = brackethash(m->brackets);
+  enter(st, m, m->hash);
+}
 
 namespace {
 
@@ -382,6 +439,15 @@ void enter(MacrostateStore& st, Macrostate* m, uint32_t hash) {
   st.slots[i] = {st.stamp, hash, m};
 }
 
+// The full store enters its records into the directory when it is read:
+// those taken in since.
+void catchup(MacrostateStore& st) {
+  while (st.indexed < st.used) {
+    Macrostate* m = st.pool[st.indexed++].get();
+    enter(st, m, m->hash);
+  }
+}
+
 }  // namespace
 
 Macrostate* findmacro(MacrostateStore& st, const Brackets& key) {
@@ -389,6 +455,7 @@ Macrostate* findmacro(MacrostateStore& st, const Brackets& key) {
 }
 
 Macrostate* findmacro(MacrostateStore& st, const Brackets& key, uint32_t hash) {
+  if (!st.lean) catchup(st);
   if (!st.hasdirectory || st.macrocount == 0 || st.entries == 0) return nullptr;
   if (st.lean) {
     PackedBrackets packed;
@@ -406,6 +473,8 @@ Macrostate* findmacro(MacrostateStore& st, const Brackets& key, uint32_t hash) {
 
 void freemacros(MacrostateStore& store) {
   store.epoch += 1;
+  store.holds = 0;
+  store.indexed = 0;
   store.head = nullptr;
   store.used = 0;
   emptydirectory(store);
@@ -430,7 +499,10 @@ Macrostate* pushmacro(MacrostateStore& st, Macrostate* m, uint32_t hash) {
   }
   m->next = st.head;
   st.head = m;
-  enter(st, m, hash);
+  m->hash = hash;
+  // The directory learns of m when it is next read (the first one makes
+  // it at once).
+  if (!st.hasdirectory) catchup(st);
   return m;
 }
 
