@@ -24,6 +24,10 @@ struct RunState {
   bool codonknown = false;
   char codonmark = 'x';
   double codonrate = 0;
+  bool frontonurun = false;  // the polymerase front lies on a U-run (kinetic mode)
+  // The window step's number in the simulation (never 0 once a window is
+  // placed): a macrostate's kept rate sum belongs to one window.
+  uint64_t windowserial = 0;
 };
 
 struct RunTotals {
