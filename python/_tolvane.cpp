@@ -214,53 +214,71 @@ auto guarded(F&& f) {
 
 // ------------------------------------------------------------------- sweep
 
-py::dict rowdict(const sweep::Row& r) {
-  py::dict d;
+// A point row as a dict of the table's columns, in the table's order, with
+// the exact values the table prints rounded. varied: the plan's varied
+// amino acids (conc_<AA> for conc when there are several).
+py::dict rowdict(const sweep::Row& r, const std::vector<std::string>& varied) {
+  py::dict all;
   const sweep::Interval ci = r.ci();
-  d["leader"] = r.leader;
-  d["length"] = r.length;
-  d["aa"] = r.aa;
-  d["conc"] = r.conc.value;
-  d["conc0"] = r.conc0;
-  d["runs"] = r.runs;
-  d["terminated"] = r.terminated;
-  d["p_term"] = r.p();
-  d["ci_low"] = ci.low;
-  d["ci_high"] = ci.high;
-  d["stall_regulating"] = r.R;
-  d["stall_stop"] = r.S;
-  d["stall_other"] = r.X;
-  d["mean_iterations"] =
+  all["leader"] = r.leader;
+  all["length"] = r.length;
+  all["aa"] = r.aa;
+  all["conc"] = r.conc.value;
+  for (size_t k = 0; k < r.concs.size() && k < varied.size(); ++k)
+    all[py::str("conc_" + varied[k])] = r.concs[k].value;
+  all["conc0"] = r.conc0;
+  all["runs"] = r.runs;
+  all["terminated"] = r.terminated;
+  all["p_term"] = r.p();
+  all["ci_low"] = ci.low;
+  all["ci_high"] = ci.high;
+  all["stall_regulating"] = r.R;
+  all["stall_stop"] = r.S;
+  all["stall_other"] = r.X;
+  all["mean_iterations"] =
       r.runs ? static_cast<double>(r.iterations) / static_cast<double>(r.runs) : 0.0;
-  d["generator"] = r.generator;
-  d["seed"] = r.seed;
-  d["model"] = r.model;
-  d["version"] = kVersion;
+  all["generator"] = r.generator;
+  all["seed"] = r.seed;
+  all["model"] = r.model;
+  all["version"] = kVersion;
+  py::dict d;
+  for (const std::string& c : sweep::pointcolumns(varied)) d[py::str(c)] = all[py::str(c)];
   return d;
 }
 
+// What the module's sweep arguments make of a sweep: tolvane-sweep's
+// configuration. grids: (amino acid, list text) pairs, --grid AA=LIST each,
+// in place of grid (the --conc text).
+struct SweepArguments {
+  std::string grid;
+  std::vector<std::pair<std::string, std::string>> grids;
+  int64_t runs = 0, block = 0;
+  uint64_t seed = 0;
+  bool commonseed = false;
+  std::string aa;
+  std::vector<std::string> model;
+};
+
 // tolvane-sweep's checks of a whole sweep, nothing simulated: raises
 // ValueError with its message.
-sweep::Plan makeplan(const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs,
-                     int64_t block, uint64_t seed, bool commonseed, const std::string& aa,
-                     const std::vector<std::string>& model) {
+sweep::Plan makeplan(const std::vector<sweep::Record>& records, const SweepArguments& a) {
   return guarded([&] {
     sweep::SweepConfig config;
-    config.grid = sweep::parsegrid(grid.empty() ? sweep::kDefaultGrid : grid);
-    if (!aa.empty()) config.aa = sweep::parseaminoacids(aa);
-    config.runs = runs;
-    config.block = block;
-    config.seed = seed;
-    config.commonseed = commonseed;
-    config.model = model;
+    if (a.grids.empty()) config.grid = sweep::parsegrid(a.grid.empty() ? sweep::kDefaultGrid : a.grid);
+    for (const auto& [name, list] : a.grids) config.grids.push_back(sweep::parseaxis(name + "=" + list));
+    if (!a.aa.empty()) config.aa = sweep::parseaminoacids(a.aa);
+    config.runs = a.runs;
+    config.block = a.block;
+    config.seed = a.seed;
+    config.commonseed = a.commonseed;
+    config.model = a.model;
     return sweep::makeplan(records, config);
   });
 }
 
-py::list runsweep(const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs,
-                  int64_t block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
-                  const std::vector<std::string>& model) {
-  const sweep::Plan plan = makeplan(records, grid, runs, block, seed, commonseed, aa, model);
+// The sweep's columns and rows (dicts, as rowdict).
+py::tuple runsweep(const std::vector<sweep::Record>& records, const SweepArguments& a, int threads) {
+  const sweep::Plan plan = makeplan(records, a);
   for (const std::string& w : plan.warnings)
     if (PyErr_WarnEx(PyExc_UserWarning, w.c_str(), 1) != 0) throw py::error_already_set();
 
@@ -275,24 +293,41 @@ py::list runsweep(const std::vector<sweep::Record>& records, const std::string& 
     py::gil_scoped_release unlocked;
     result = guarded([&] { return sweep::run(plan, threads, hooks); });
   }
+  const std::vector<std::string> varied = plan.varied();
   py::list rows;
-  for (const sweep::Row& r : result.rows) rows.append(rowdict(r));
+  for (const sweep::Row& r : result.rows) rows.append(rowdict(r, varied));
+  const py::list columns = py::cast(sweep::pointcolumns(varied));
   if (result.interrupted) {
-    // KeyboardInterrupt with the complete rows attached (its `rows`).
+    // KeyboardInterrupt with the complete rows attached (its `rows`, and
+    // their `columns`).
     PyErr_Clear();
     py::object error = py::module_::import("builtins").attr("KeyboardInterrupt")(
         "interrupted: " + std::to_string(result.rowsdone) + " of " +
         std::to_string(plan.points()) + " rows complete (in the exception's rows)");
     error.attr("rows") = rows;
+    error.attr("columns") = columns;
     PyErr_SetObject(PyExc_KeyboardInterrupt, error.ptr());
     throw py::error_already_set();
   }
-  return rows;
+  return py::make_tuple(columns, rows);
+}
+
+// The varied amino acids of table rows: the names of their conc_<AA>
+// columns (empty: one, in conc).
+std::vector<std::string> variedof(const py::list& rows) {
+  std::vector<std::string> out;
+  if (rows.empty()) return out;
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(rows[0])) {
+    const std::string k = py::cast<std::string>(key);
+    if (k.rfind("conc_", 0) == 0 && k != "conc_min" && k != "conc_max") out.push_back(k.substr(5));
+  }
+  return out;
 }
 
 // Table rows (dicts with the table's columns) by leader, as the program
 // keeps them for its summary and plot.
-std::vector<std::vector<sweep::Row>> byleader(const py::list& rows) {
+std::vector<std::vector<sweep::Row>> byleader(const py::list& rows,
+                                              const std::vector<std::string>& varied) {
   std::vector<std::vector<sweep::Row>> out;
   for (const py::handle& h : rows) {
     const py::dict d = py::reinterpret_borrow<py::dict>(h);
@@ -300,7 +335,11 @@ std::vector<std::vector<sweep::Row>> byleader(const py::list& rows) {
     r.leader = py::cast<std::string>(d["leader"]);
     r.length = py::cast<int>(d["length"]);
     r.aa = py::cast<std::string>(d["aa"]);
-    r.conc.value = py::cast<double>(d["conc"]);
+    for (const std::string& a : varied) {
+      const double v = py::cast<double>(d[py::str("conc_" + a)]);
+      r.concs.push_back({v, sweep::decimal(v)});
+    }
+    r.conc = r.concs.empty() ? sweep::Concentration{py::cast<double>(d["conc"]), ""} : r.concs[0];
     r.conc.text = sweep::decimal(r.conc.value);
     r.conc0 = py::cast<double>(d["conc0"]);
     r.runs = py::cast<int64_t>(d["runs"]);
@@ -316,24 +355,22 @@ std::vector<std::vector<sweep::Row>> byleader(const py::list& rows) {
 // program draws for the same rows.
 std::string plot(const py::list& rows, const std::string& title, double width, double height,
                  double alpha) {
-  const std::vector<std::vector<sweep::Row>> leaders = byleader(rows);
-  for (const auto& l : leaders)
-    if (l.size() != leaders.front().size())
-      throw py::value_error("every leader needs the same concentrations to be plotted");
+  const std::vector<std::vector<sweep::Row>> curves = sweep::splitcurves(byleader(rows, variedof(rows)));
   sweep::PlotOptions options;
   options.title = title;
   options.width = width;
   options.height = height;
   options.alpha = alpha;
-  return guarded([&] { return sweep::plotsvg(leaders, options); });
+  return guarded([&] { return sweep::plotsvg(curves, options); });
 }
 
 // The summary of tolvane-sweep --summary from table rows.
 std::string summary(const py::list& rows, double alpha) {
-  const std::vector<std::vector<sweep::Row>> leaders = byleader(rows);
-  const std::vector<sweep::Analysis> analyses = sweep::analyse(leaders, alpha);
-  std::string out = sweep::summaryheader();
-  for (size_t k = 0; k < leaders.size(); ++k) out += sweep::summaryrow(leaders[k], analyses[k]);
+  const std::vector<std::string> varied = variedof(rows);
+  const std::vector<std::vector<sweep::Row>> curves = sweep::splitcurves(byleader(rows, varied));
+  const std::vector<sweep::Analysis> analyses = sweep::analyse(curves, alpha);
+  std::string out = sweep::summaryheader(varied);
+  for (size_t k = 0; k < curves.size(); ++k) out += sweep::summaryrow(curves[k], analyses[k]);
   return out;
 }
 
@@ -449,13 +486,14 @@ PYBIND11_MODULE(_tolvane, m) {
   m.attr("DEFAULT_ALPHA") = sweep::kDefaultAlpha;
   m.def(
       "check",
-      [](const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs, int64_t block,
-         uint64_t seed, bool commonseed, const std::string& aa,
+      [](const std::vector<sweep::Record>& records, const std::string& grid,
+         const std::vector<std::pair<std::string, std::string>>& grids, int64_t runs,
+         int64_t block, uint64_t seed, bool commonseed, const std::string& aa,
          const std::vector<std::string>& model) {
-        return makeplan(records, grid, runs, block, seed, commonseed, aa, model).warnings;
+        return makeplan(records, {grid, grids, runs, block, seed, commonseed, aa, model}).warnings;
       },
-      py::arg("records"), py::arg("grid"), py::arg("runs"), py::arg("block"), py::arg("seed"),
-      py::arg("common_seed"), py::arg("aa"), py::arg("model"));
+      py::arg("records"), py::arg("grid"), py::arg("grids"), py::arg("runs"), py::arg("block"),
+      py::arg("seed"), py::arg("common_seed"), py::arg("aa"), py::arg("model"));
   m.def("decimal", &sweep::decimal, py::arg("value"));
   m.def(
       "grid",
@@ -490,8 +528,16 @@ PYBIND11_MODULE(_tolvane, m) {
         return guarded([&] { return sweep::readrecords(text, file); });
       },
       py::arg("text"), py::arg("file"));
-  m.def("sweep", &runsweep, py::arg("records"), py::arg("grid"), py::arg("runs"),
-        py::arg("block"), py::arg("seed"), py::arg("common_seed"), py::arg("threads"),
-        py::arg("aa"), py::arg("model"));
+  m.def(
+      "sweep",
+      [](const std::vector<sweep::Record>& records, const std::string& grid,
+         const std::vector<std::pair<std::string, std::string>>& grids, int64_t runs,
+         int64_t block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
+         const std::vector<std::string>& model) {
+        return runsweep(records, {grid, grids, runs, block, seed, commonseed, aa, model}, threads);
+      },
+      py::arg("records"), py::arg("grid"), py::arg("grids"), py::arg("runs"), py::arg("block"),
+      py::arg("seed"), py::arg("common_seed"), py::arg("threads"), py::arg("aa"),
+      py::arg("model"));
   bindview(m);
 }

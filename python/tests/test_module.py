@@ -182,7 +182,7 @@ def formatted(row):
             cells.append(f"{v:.4f}")
         elif k == "mean_iterations":
             cells.append(f"{v:.2f}")
-        elif k in ("conc", "conc0"):
+        elif k in ("conc", "conc0") or k.startswith("conc_"):
             cells.append(tolvane._tolvane.decimal(v))
         elif isinstance(v, list):
             cells.append(",".join(map(str, v)))
@@ -207,6 +207,87 @@ def test_sweep_rows_equal_tolvane_sweep(sweep_bin, tmp_path, leaders, kwargs, ar
     assert [formatted(r) for r in rows] == lines[1:]
     assert tolvane.plot_svg(rows) == svg
     assert tolvane.plot_svg(tolvane.read_table(tsv, frame=False)) == svg
+
+
+@pytest.fixture
+def thr_leaders(tmp_path):
+    """thrL tagged THR,ILE and ILE,THR with VAL held at 1, a leader without an amino
+    acid, and untagged trpL: leaders a Thr x Ile grid can run."""
+    thrl, trpl = leader_letters("thrL"), leader_letters("trpL")
+    path = tmp_path / "thr.fa"
+    path.write_text(f">thrL aa=THR,ILE\n{thrl}\n>thrLv aa=ILE,THR,VAL:1\n{thrl}\n"
+                    f">pyr aa=none\n{thrl}\n>trpL\n{trpl}\n")
+    return path
+
+
+@pytest.mark.parametrize("kwargs, args", [
+    (dict(grid={"THR": [0.1, 1], "ILE": "0.5,2"}, runs=5),
+     ["--grid", "THR=0.1,1", "--grid", "ILE=0.5,2", "--runs", "5"]),
+    (dict(grid=[("ile", [0, 0.3]), ("thr", "log:0.1:1:2")], runs=4, threads=2, seed=7,
+          options="-KN1"),
+     ["--grid", "ile=0,0.3", "--grid", "thr=log:0.1:1:2", "--runs", "4", "--seed", "7", "--",
+      "-KN1"]),
+    (dict(grid={"THR": [0.1, 1]}, runs=3), ["--grid", "THR=0.1,1", "--runs", "3"]),
+])
+@pytest.mark.filterwarnings("ignore:leader pyr")
+def test_grid_sweep_equals_tolvane_sweep(sweep_bin, tmp_path, thr_leaders, kwargs, args):
+    # the rows, the summary (one row per curve) and the family plot of --grid
+    rows = tolvane.sweep(str(thr_leaders), frame=False, **kwargs)
+    tsv, svg = sweep_cli(sweep_bin, tmp_path, thr_leaders,
+                         ["--summary", str(tmp_path / "s.tsv"), *args])
+    lines = tsv.read_text().splitlines()
+    assert lines[0].split("\t") == list(rows[0].keys())
+    assert [formatted(r) for r in rows] == lines[1:]
+    assert tolvane.summary(rows) == (tmp_path / "s.tsv").read_text()
+    assert tolvane.plot_svg(rows) == svg
+    again = tolvane.read_table(tsv, frame=False)
+    assert tolvane.plot_svg(again) == svg and tolvane.summary(again) == (tmp_path / "s.tsv").read_text()
+
+
+@pytest.mark.filterwarnings("ignore:leader pyr")
+def test_grid_frame_has_a_column_per_amino_acid(thr_leaders):
+    pytest.importorskip("pandas")
+    table = tolvane.sweep(thr_leaders, grid={"THR": [0.1, 1], "ILE": [0.5, 2]}, runs=2)
+    assert list(table.columns[3:5]) == ["conc_THR", "conc_ILE"] and "conc" not in table
+    assert table[table.leader == "thrL"][["conc_THR", "conc_ILE"]].values.tolist() == \
+        [[0.1, 0.5], [1, 0.5], [0.1, 2], [1, 2]]
+    assert len(table[table.leader == "pyr"]) == 1
+
+
+def test_a_grid_row_is_the_sum_of_its_runs(sweep_bin, tmp_path):
+    # run r of a grid point, with the seed tolvane-sweep's run table gives it, is
+    # simulate() with each amino acid at its own concentration
+    thrl = leader_letters("thrL")
+    fasta = tmp_path / "thrL.fa"
+    fasta.write_text(f">thrL aa=THR,ILE\n{thrl}\n")
+    grid = {"THR": [0.3], "ILE": [0.1, 1]}
+    rows = tolvane.sweep(fasta, grid=grid, runs=6, frame=False)
+    subprocess.run([sweep_bin, "--quiet", "--grid", "THR=0.3", "--grid", "ILE=0.1,1", "--runs",
+                    "6", "--runs-tsv", str(tmp_path / "r.tsv"), str(fasta)], check=True,
+                   stdout=subprocess.DEVNULL)
+    runs = tolvane.read_table(tmp_path / "r.tsv", frame=False)
+    assert len(runs) == 12
+    for row in rows:
+        seeds = [r["seed"] for r in runs if r["conc_ILE"] == row["conc_ILE"]]
+        alone = [tolvane.simulate(thrl, conc={"THR": 0.3, "ILE": row["conc_ILE"]}, runs=1, seed=s)
+                 for s in seeds]
+        assert sum(a.terminated for a in alone) == row["terminated"]
+        assert sum(a.iterations for a in alone) == round(row["mean_iterations"] * 6)
+        assert [a.runs[0].structure for a in alone] == \
+            [r["structure"] for r in runs if r["conc_ILE"] == row["conc_ILE"]]
+
+
+def test_grid_is_checked(thr_leaders, leaders):
+    with pytest.raises(ValueError, match="conc and grid: give one of them"):
+        tolvane.sweep(thr_leaders, conc=[1], grid={"THR": [1]})
+    with pytest.raises(ValueError, match="grid ILE: no concentration"):
+        tolvane.sweep(thr_leaders, grid={"THR": [1], "ILE": []})
+    with pytest.raises(ValueError, match="grid: no amino acid"):
+        tolvane.sweep(thr_leaders, grid={})
+    with pytest.raises(ValueError, match="--grid XYZ=1"):
+        tolvane.check(thr_leaders, grid={"XYZ": [1]})
+    with pytest.raises(ValueError, match="hisL"):
+        tolvane.check(leaders, grid={"THR": [1], "ILE": [1]})
 
 
 def test_sweep_takes_records_pairs_and_dicts(leaders):

@@ -243,7 +243,7 @@ _FLOAT_COLUMNS = {"conc", "conc0", "p_term", "ci_low", "ci_high", "mean_iteratio
 def _cell(column, text):
     if column in _INT_COLUMNS:
         return int(text) if text else None
-    if column in _FLOAT_COLUMNS:
+    if column in _FLOAT_COLUMNS or column.startswith("conc_"):
         return float(text) if text else None
     if column == "seed":
         return int(text) if "," not in text else [int(t) for t in text.split(",")]
@@ -269,7 +269,9 @@ def read_table(path, frame=None):
 
 def plot_svg(rows, path=None, title=None, size=None, alpha=_tolvane.DEFAULT_ALPHA):
     """The plot of tolvane-sweep --svg for table rows (from sweep() or read_table(), a
-    list of dicts or a DataFrame): one panel per leader. Returns the SVG text and
+    list of dicts or a DataFrame): one panel per leader; rows of a grid= sweep over
+    several amino acids (conc_THR, conc_ILE columns) draw a family of curves in each
+    panel, one per value of the amino acids past the first. Returns the SVG text and
     writes it to ``path`` when given.
 
     title   the plot's title (--title); None: the default one
@@ -304,8 +306,9 @@ def _alpha(alpha):
 
 def summary(rows, path=None, alpha=_tolvane.DEFAULT_ALPHA):
     """The summary of tolvane-sweep --summary for table rows (from sweep() or
-    read_table(), a list of dicts or a DataFrame): one line per leader with its
-    response test (Holm-adjusted over the leaders of `rows` at level `alpha`) and,
+    read_table(), a list of dicts or a DataFrame): one line per leader (per curve
+    along the first amino acid of a grid= sweep, at each value of the others) with its
+    response test (Holm-adjusted over the lines at level `alpha`) and,
     for responding leaders, the switch concentration with its bootstrap interval.
     Returns the TSV text and writes it to ``path`` when given; read_table reads it
     back."""
@@ -355,19 +358,42 @@ def _records(records):
     return out
 
 
-def _grid_text(conc):
+def _grid_text(conc, what="conc"):
     if conc is None:
         return ""
     if isinstance(conc, str):
         if not conc.strip():
-            raise ValueError("conc: no concentration (None gives the default grid)")
+            raise ValueError(f"{what}: no concentration (None gives the default grid)")
         return conc
     if isinstance(conc, (int, float)):
         conc = [conc]
     conc = list(conc)
     if not conc:
-        raise ValueError("conc: no concentration (None gives the default grid)")
+        raise ValueError(f"{what}: no concentration (None gives the default grid)")
     return ",".join(_number(c) for c in conc)
+
+
+def _grids(grid, conc):
+    """(amino acid, list text) pairs of a grid= dict or list of pairs: tolvane-sweep's
+    --grid AA=LIST options, in order."""
+    if grid is None:
+        return []
+    if conc is not None:
+        raise ValueError("conc and grid: give one of them (grid gives each varied amino acid "
+                         "its list)")
+    items = list(grid.items()) if hasattr(grid, "items") else list(grid)
+    out = []
+    for item in items:
+        if not (isinstance(item, (tuple, list)) and len(item) == 2 and isinstance(item[0], str)):
+            raise TypeError("grid: a dict of amino acid -> concentrations, or (amino acid, "
+                            "concentrations) pairs")
+        name, values = item
+        if values is None:
+            raise ValueError(f"grid: no concentration for {name}")
+        out.append((name.strip(), _grid_text(values, f"grid {name.strip()}")))
+    if not out:
+        raise ValueError("grid: no amino acid")
+    return out
 
 
 def _sweep_arguments(runs, block, seed, threads):
@@ -377,25 +403,31 @@ def _sweep_arguments(runs, block, seed, threads):
 
 
 def check(records, conc=None, runs=1000, seed=2024, aa=None, options="", block=0,
-          common_seed=False):
+          common_seed=False, grid=None):
     """Checks a sweep as tolvane-sweep checks it before simulating anything (the
     records, the grid, the amino acids, the model options), with the arguments of
     sweep(). Raises ValueError with tolvane-sweep's message; returns its warnings
     (leaders whose peptide has no codon of their regulating amino acid)."""
     acids = _aminoacids(aa)
     runs, block, seed, _ = _sweep_arguments(runs, block, seed, 0)
-    return _tolvane.check(_records(records), _grid_text(conc), runs, block, seed,
+    grids = _grids(grid, conc)
+    return _tolvane.check(_records(records), _grid_text(conc), grids, runs, block, seed,
                           bool(common_seed), ",".join(acids), _words(options))
 
 
 def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options="",
-          block=0, common_seed=False, frame=None):
+          block=0, common_seed=False, frame=None, grid=None):
     """Attenuation curves of many leaders, as ``tolvane-sweep``.
 
     records      a FASTA path, a list of Record (from read_fasta), a list of
                  (name, sequence) pairs or a dict name -> sequence
     conc         list of concentrations, or a grid text ("0,0.1,1", "log:0.01:10:7");
                  None: tolvane-sweep's default grid
+    grid         instead of conc, several amino acids at once (--grid AA=LIST each):
+                 {"THR": [0, 0.1, 1], "ILE": "0.5,2"} runs every combination, the
+                 first amino acid varying fastest; the first is tolvane's -C, the
+                 others their own concentrations (-D2ILE:<c>). Each leader must name
+                 them in its aa= tag (records without one take them, or aa)
     runs         runs per point (--runs); block: runs per chunk of work (--block,
                  0 = chosen; no result depends on it)
     threads      worker threads (--threads; 0 = all cores, at most 1024)
@@ -408,10 +440,11 @@ def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options=
 
     The rows carry the columns of tolvane-sweep's table (leader, length, aa,
     conc, conc0, runs, terminated, p_term, ci_low, ci_high, stall_regulating,
-    stall_stop, stall_other, mean_iterations, generator, seed, model, version);
-    the numbers are the exact values that the table prints rounded. ``model``
-    holds the model options as the table records them (empty for the
-    defaults); a DataFrame also carries them, with the version, in its
+    stall_stop, stall_other, mean_iterations, generator, seed, model, version;
+    with several amino acids in grid, conc_THR, conc_ILE, ... in place of
+    conc); the numbers are the exact values that the table prints rounded.
+    ``model`` holds the model options as the table records them (empty for
+    the defaults); a DataFrame also carries them, with the version, in its
     ``attrs`` ({"model": ..., "version": ...}).
 
     Ctrl-C stops the sweep between runs and raises KeyboardInterrupt whose
@@ -420,23 +453,20 @@ def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options=
     recs = _records(records)
     acids = _aminoacids(aa)
     runs, block, seed, threads = _sweep_arguments(runs, block, seed, threads)
+    grids = _grids(grid, conc)
     try:
-        rows = _tolvane.sweep(recs, _grid_text(conc), runs, block, seed, bool(common_seed),
-                              threads, ",".join(acids), _words(options))
+        columns, rows = _tolvane.sweep(recs, _grid_text(conc), grids, runs, block, seed,
+                                       bool(common_seed), threads, ",".join(acids),
+                                       _words(options))
     except KeyboardInterrupt as e:
         if hasattr(e, "rows"):
-            e.rows = _frame(list(e.rows), _COLUMNS, frame)
+            e.rows = _frame(list(e.rows), e.columns, frame)
         raise
-    out = _frame(rows, _COLUMNS, frame)
+    out = _frame(rows, columns, frame)
     if hasattr(out, "attrs"):
         out.attrs["model"] = rows[0]["model"] if rows else " ".join(_words(options))
         out.attrs["version"] = __version__
     return out
-
-
-_COLUMNS = ["leader", "length", "aa", "conc", "conc0", "runs", "terminated", "p_term", "ci_low",
-            "ci_high", "stall_regulating", "stall_stop", "stall_other", "mean_iterations",
-            "generator", "seed", "model", "version"]
 
 
 # ---------------------------------------------------------------- one run as data

@@ -105,6 +105,12 @@ Prepared prepare(const Request& r) {
   Prepared p;
   p.plan = sweep::makeplan(pick(r), config);
   p.name = p.plan.leaders[0].record.name;
+  // A leader without an amino acid has one point in a sweep, the grid's first.
+  if (p.plan.leaders[0].single && at != 0) {
+    p.plan.warnings.push_back("leader " + p.name + ": aa=none: the sweep runs it at one point, conc " +
+                              config.grid[0].text + ", whose runs these are");
+    at = 0;
+  }
   p.concentration = config.grid[at].text;
   p.warnings = p.plan.warnings;
   p.conc = at;

@@ -179,6 +179,8 @@ TEST(PointView, IsTheSweepsPoint) {
        "0.3"},
       {{"--conc", "2", "--runs", "20", "--grid", "0,2,5", "--", "-KN1"},
        {"--conc", "0,2,5", "--runs", "20", "--", "-KN1"}, "2"},
+      // without an amino acid the sweep runs one point, the grid's first
+      {{"--conc", "0.5", "--runs", "12", "--aa", "none"}, {"--runs", "12", "--aa", "none"}, "0"},
   };
   int k = 0;
   for (const Point& pt : points) {
