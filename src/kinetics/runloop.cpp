@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -147,6 +148,7 @@ void runstart(Sim& s, int r) {
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
   run.knots = 0;
+  run.frontfor = INT_MIN;
   run.overruns = 0;
   run.changes = 0;
   run.events = 0;
@@ -161,7 +163,6 @@ Outcome windowstep(Sim& s) {
   if (s.listen.windows) s.observer->windowstarting();
   w.wlen = w.ywin - w.xwin + 1;
   run.codonknown = false;
-  run.frontonurun = !p.eqmode() && onurun(s.urun, s.seq.N, w.ywin + p.polylen);
   run.windowserial += 1;
 
   if (p.nex > 0 && allexcludedinside(s)) {
@@ -294,7 +295,11 @@ class Noting final : public MacroObserver {
   StepRates r;
   r.neighbours = run.changes < p.maxiter;
   if (!eq) {
-    r.urun = run.frontonurun;
+    if (s.win.ywin != run.frontfor) [[unlikely]] {
+      run.fronturun = onurun(s.urun, s.seq.N, s.win.ywin + p.polylen);
+      run.frontfor = s.win.ywin;
+    }
+    r.urun = run.fronturun;
     // The codon under the ribosome stays the same within a window.
     if (run.mark != 's') {
       if (!run.codonknown) [[unlikely]] {
