@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The thrL surface of docs/science.md: p_term of the E. coli thr leader over
-a grid of Thr and Ile concentrations, each amino acid at its own, with the
-95 % Wilson intervals and where the ribosome ends. Runs tolvane-sweep once and
-prints the page's tables (Markdown); run from the repository's top folder
-after building:
+a grid of Thr and Ile concentrations (tolvane-sweep --grid THR=... --grid
+ILE=...: every combination, each amino acid at its own concentration), with
+the 95 % Wilson intervals, the response to Thr at each Ile concentration and
+where the ribosome ends. Runs tolvane-sweep once and prints the page's tables
+(Markdown); run from the repository's top folder after building:
 
   python3 docs/science-surface.py [TOLVANE-SWEEP [OUTDIR]]
 
@@ -18,10 +19,11 @@ import sys
 
 GRID = ["0", "0.01", "0.03", "0.1", "0.3", "1", "3", "10"]  # both amino acids, c / c0
 RUNS = 2000
+TITLE = "thrL: termination against Thr, one curve per Ile concentration"
 
 
 def thrl():
-    """The thrL record of examples/leaders.fa (header and letters)."""
+    """The letters of the thrL record of examples/leaders.fa."""
     records, name = {}, None
     for line in open("examples/leaders.fa"):
         line = line.strip()
@@ -42,21 +44,14 @@ def table(path):
 def sweep(program, out):
     """Runs the sweep; returns the paths of its point table, summary and run table."""
     fasta = os.path.join(out, "thrL-surface.fa")
-    # One record per Ile concentration, each holding Ile at its own (aa=THR,ILE:c)
-    # while --conc varies Thr.
     with open(fasta, "w") as f:
-        for ile in GRID:
-            f.write(f">thrL_ILE{ile} aa=THR,ILE:{ile}\n{thrl()}\n")
+        f.write(f">thrL aa=THR,ILE\n{thrl()}\n")
     stem = os.path.join(out, "thrL-surface")
-    subprocess.run([program, "--quiet", fasta, "--conc", ",".join(GRID), "--runs", str(RUNS),
+    subprocess.run([program, "--quiet", fasta, "--grid", "THR=" + ",".join(GRID),
+                    "--grid", "ILE=" + ",".join(GRID), "--runs", str(RUNS), "--title", TITLE, "--size", "720x560",
                     "--tsv", stem + ".tsv", "--summary", stem + ".summary.tsv",
                     "--runs-tsv", stem + ".runs.tsv", "--svg", stem + ".svg"], check=True)
     return stem + ".tsv", stem + ".summary.tsv", stem + ".runs.tsv"
-
-
-def concentrations(row):
-    """(Thr, Ile) of a row of the point table."""
-    return row["conc"], row["aa"].split(":")[1]
 
 
 def main():
@@ -64,7 +59,7 @@ def main():
     out = sys.argv[2] if len(sys.argv) > 2 else "build"
     os.makedirs(out, exist_ok=True)
     points, summary, runs = sweep(program, out)
-    rows = {concentrations(r): r for r in table(points)}
+    rows = {(r["conc_THR"], r["conc_ILE"]): r for r in table(points)}
 
     def grid(title, cell):
         print(f"| {title} | " + " | ".join(f"Thr {t}" for t in GRID) + " |")
@@ -81,21 +76,20 @@ def main():
     print()
 
     # The response to Thr along each Ile line (the summary's rows, one per
-    # record) and its switch.
+    # curve) and its switch.
     print("| Ile | p_response (Thr) | responds | Thr switch | 95 % interval |")
     print("|---|---|---|---|---|")
     for s in table(summary):
-        ile = s["leader"].removeprefix("thrL_ILE")
         interval = f"{s['switch_low']}–{s['switch_high']}" if s["switch_low"] else "—"
-        print(f"| {ile} | {s['p_response']} | {s['responds']} | {s['switch_conc'] or '—'} "
-              f"| {interval} |")
+        print(f"| {s['conc_ILE']} | {s['p_response']} | {s['responds']} "
+              f"| {s['switch_conc'] or '—'} | {interval} |")
     print()
 
-    # Where the ribosome ends at the corners: the most frequent ribosome
-    # edges x of the runs that end at a regulating codon.
+    # Where the ribosome ends at the corners and at the dips: the most
+    # frequent final marks and ribosome edges x.
     ends = collections.defaultdict(collections.Counter)
     for r in table(runs):
-        ends[r["conc"], r["leader"].removeprefix("thrL_ILE")][(r["mark"], int(r["x"]))] += 1
+        ends[r["conc_THR"], r["conc_ILE"]][(r["mark"], int(r["x"]))] += 1
     print("| Thr | Ile | where the ribosome ends: mark x (runs) |")
     print("|---|---|---|")
     for t, ile in [("0", "10"), ("10", "0"), ("0.1", "10"), ("10", "0.1"), ("10", "10")]:
