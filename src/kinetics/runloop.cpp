@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -147,6 +148,7 @@ void runstart(Sim& s, int r) {
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
   run.knots = 0;
+  run.frontfor = INT_MIN;
   run.overruns = 0;
   run.changes = 0;
   run.events = 0;
@@ -161,6 +163,7 @@ Outcome windowstep(Sim& s) {
   if (s.listen.windows) s.observer->windowstarting();
   w.wlen = w.ywin - w.xwin + 1;
   run.codonknown = false;
+  run.windowserial += 1;
 
   if (p.nex > 0 && allexcludedinside(s)) {
     if (const EngineError e = reestablish(s); e != EngineError::none)
@@ -270,13 +273,33 @@ class Noting final : public MacroObserver {
   return computeF(s, m);
 }
 
+// The sum of the neighbours' rates onto `total`, in their order.
+[[gnu::always_inline]] inline double withneighbours(const Macrostate& m, double total) {
+  const double* minus = m.minusrate.begin();
+  const size_t nminus = m.minusrate.size();
+  for (size_t i = 0; i < nminus; ++i) total += minus[i];
+  const double* plus = m.plusrate.begin();
+  const size_t nplus = m.plusrate.size();
+  for (size_t i = 0; i < nplus; ++i) total += plus[i];
+  return total;
+}
+
+// The step's rates. In kinetic mode, a macrostate's later steps in a
+// window have the same F, ribosome, polymerase and disengagement rates and
+// neighbours as its first: the sum of the first is kept with it (while F
+// is, and only for that window) and used again.
 [[gnu::always_inline]] inline StepRates rates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
   const bool eq = p.eqmode();
   StepRates r;
+  r.neighbours = run.changes < p.maxiter;
   if (!eq) {
-    r.urun = onurun(s.urun, s.seq.N, s.win.ywin + p.polylen);
+    if (s.win.ywin != run.frontfor) [[unlikely]] {
+      run.fronturun = onurun(s.urun, s.seq.N, s.win.ywin + p.polylen);
+      run.frontfor = s.win.ywin;
+    }
+    r.urun = run.fronturun;
     // The codon under the ribosome stays the same within a window.
     if (run.mark != 's') {
       if (!run.codonknown) [[unlikely]] {
@@ -289,7 +312,8 @@ class Noting final : public MacroObserver {
         run.ribrate = run.codonrate;
       }
     }
-    const double F = stepFof(s, m);
+    const bool kept = m.fknown && !s.listen.trace;
+    const double F = kept ? m.F : computeF(s, m);
     run.F = F;
     run.polrate = p.lapo - F;
     r.total = run.ribrate + run.polrate;
@@ -297,20 +321,25 @@ class Noting final : public MacroObserver {
       run.urrate = F * p.laur / p.lapo;
       r.total += run.urrate;
     }
+    if (r.neighbours) [[likely]] {
+      if (kept && m.rateserial == run.windowserial) {
+        r.total = m.ratetotal;
+      } else {
+        r.total = withneighbours(m, r.total);
+        if (m.fknown && !s.listen.trace) {
+          m.ratetotal = r.total;
+          m.rateserial = run.windowserial;
+        }
+      }
+    } else {
+      run.overruns += 1;
+    }
+    return r;
   }
-  r.neighbours = run.changes < p.maxiter;
-  if (r.neighbours) {
-    double total = r.total;
-    const double* minus = m.minusrate.begin();
-    const size_t nminus = m.minusrate.size();
-    for (size_t i = 0; i < nminus; ++i) total += minus[i];
-    const double* plus = m.plusrate.begin();
-    const size_t nplus = m.plusrate.size();
-    for (size_t i = 0; i < nplus; ++i) total += plus[i];
-    r.total = total;
-  } else {
+  if (r.neighbours)
+    r.total = withneighbours(m, r.total);
+  else
     run.overruns += 1;
-  }
   return r;
 }
 

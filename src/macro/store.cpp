@@ -95,6 +95,7 @@ void recycle(Macrostate& m) {
   m.pseudoknots = 0;
   m.knots = kKnotsUnknown;
   m.fknown = false;
+  m.rateserial = 0;
   m.brackets.fill(0);
   m.known = -1;
   m.poolpos = -1;
