@@ -570,6 +570,17 @@ std::string strf(const char* fmt, ...) {
   return out;
 }
 
+// n spaces at `at`, which has room for 16 at least; returns their end.
+// (The fixed-size copy needs no call.)
+static char* spaces(char* at, size_t n) {
+  if (n <= 16) {
+    std::memcpy(at, "                ", 16);
+  } else {
+    std::memset(at, ' ', n);
+  }
+  return at + n;
+}
+
 char* putint(char* at, long long v, int width) {
   // Negated in unsigned arithmetic, so the most negative value is exact.
   const unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
@@ -577,7 +588,7 @@ char* putint(char* at, long long v, int width) {
   int n = 1;  // digits
   for (unsigned long long bound = 10; n < 20 && u >= bound; bound *= 10) ++n;
   if (v < 0) ++n;
-  for (int k = n; k < width; ++k) *at++ = ' ';
+  if (width > n) at = spaces(at, static_cast<size_t>(width - n));
   char* end = at + n;
   char* begin = digitsbefore(end, u);
   if (v < 0) begin[-1] = '-';
@@ -598,11 +609,11 @@ char* putfixed(char* at, double v, int width, int prec) {
   const size_t k = fixeddigits(std::fabs(v), prec, body + n);  // 0 for NaN too
   if (k == 0) return nullptr;
   n += k;
-  if (width > 0 && static_cast<size_t>(width) > n) {
-    std::memset(at, ' ', static_cast<size_t>(width) - n);
-    at += static_cast<size_t>(width) - n;
-  }
-  std::memcpy(at, body, n);
+  if (width > 0 && static_cast<size_t>(width) > n) at = spaces(at, static_cast<size_t>(width) - n);
+  if (n <= 32)
+    std::memcpy(at, body, 32);  // the room is 64: a fixed-size copy
+  else
+    std::memcpy(at, body, n);
   return at + n;
 }
 

@@ -422,7 +422,10 @@ void advance(RunState& run, const StepRates& r, double xi) { advancetime(run, r,
 
 Phase apply(Sim& s, Macrostate& m, const Event& ev) { return take(s, m, ev); }
 
-Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
+namespace {
+
+// macrostep(), inlined into the loop of a window's steps below.
+[[gnu::always_inline]] inline Phase step(Sim& s, RunTotals& t, Outcome& err) {
   const Params& p = s.p;
   RunState& run = s.run;
   RunObserver& obs = *s.observer;
@@ -454,6 +457,20 @@ Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
   }
   return take(s, m, select(run, m, eta * r.total, r.urun, eq));
 }
+
+// The macrostate steps from the current one until one that is not a
+// transition (a shift, the run's end, an error).
+[[gnu::noinline]] Phase steps(Sim& s, RunTotals& t, Outcome& err) {
+  Phase phase;
+  do {
+    phase = step(s, t, err);
+  } while (phase == Phase::macro);
+  return phase;
+}
+
+}  // namespace
+
+Phase macrostep(Sim& s, RunTotals& t, Outcome& err) { return step(s, t, err); }
 
 // ---- simulate --------------------------------------------------------------
 
@@ -504,9 +521,9 @@ Outcome simulate(Sim& s, RunOutcome* out) {
         err = windowstep(s);
         if (!err.ok()) return err;
       }
-      phase = macrostep(s, t, err);
+      phase = steps(s, t, err);
       if (phase == Phase::error) return err;
-      if (phase != Phase::window && phase != Phase::macro) break;
+      if (phase != Phase::window) break;
     }
     const bool terminated = phase == Phase::terminated;
     tallyrun(s, t, terminated);
