@@ -324,26 +324,36 @@ std::vector<std::string> variedof(const py::list& rows) {
   return out;
 }
 
+// A column of a table row; a row without it raises ValueError naming it.
+template <class T>
+T field(const py::dict& d, const std::string& column, size_t row) {
+  if (!d.contains(column))
+    throw py::value_error("rows: row " + std::to_string(row + 1) + " has no column " + column +
+                          " (every row needs the columns of the first)");
+  return py::cast<T>(d[py::str(column)]);
+}
+
 // Table rows (dicts with the table's columns) by leader, as the program
 // keeps them for its summary and plot.
 std::vector<std::vector<sweep::Row>> byleader(const py::list& rows,
                                               const std::vector<std::string>& varied) {
   std::vector<std::vector<sweep::Row>> out;
-  for (const py::handle& h : rows) {
-    const py::dict d = py::reinterpret_borrow<py::dict>(h);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const py::dict d = py::reinterpret_borrow<py::dict>(rows[k]);
     sweep::Row r;
-    r.leader = py::cast<std::string>(d["leader"]);
-    r.length = py::cast<int>(d["length"]);
-    r.aa = py::cast<std::string>(d["aa"]);
+    r.leader = field<std::string>(d, "leader", k);
+    r.length = field<int>(d, "length", k);
+    r.aa = field<std::string>(d, "aa", k);
     for (const std::string& a : varied) {
-      const double v = py::cast<double>(d[py::str("conc_" + a)]);
+      const double v = field<double>(d, "conc_" + a, k);
       r.concs.push_back({v, sweep::decimal(v)});
     }
-    r.conc = r.concs.empty() ? sweep::Concentration{py::cast<double>(d["conc"]), ""} : r.concs[0];
+    if (varied.empty()) r.conc.value = field<double>(d, "conc", k);
+    else r.conc = r.concs[0];
     r.conc.text = sweep::decimal(r.conc.value);
-    r.conc0 = py::cast<double>(d["conc0"]);
-    r.runs = py::cast<int64_t>(d["runs"]);
-    r.terminated = py::cast<int64_t>(d["terminated"]);
+    r.conc0 = field<double>(d, "conc0", k);
+    r.runs = field<int64_t>(d, "runs", k);
+    r.terminated = field<int64_t>(d, "terminated", k);
     if (d.contains("model") && !d["model"].is_none()) r.model = py::cast<std::string>(d["model"]);
     if (out.empty() || out.back().front().leader != r.leader) out.emplace_back();
     out.back().push_back(std::move(r));

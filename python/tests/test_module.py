@@ -288,6 +288,14 @@ def test_grid_is_checked(thr_leaders, leaders):
         tolvane.check(thr_leaders, grid={"XYZ": [1]})
     with pytest.raises(ValueError, match="hisL"):
         tolvane.check(leaders, grid={"THR": [1], "ILE": [1]})
+    # rows of a grid sweep and of a plain one do not make one plot
+    pair = {"thrL": leader_letters("thrL")}
+    grid = tolvane.sweep(pair, aa="THR,ILE", grid={"THR": [1], "ILE": [1, 2]}, runs=1, frame=False)
+    plain = tolvane.sweep(pair, aa="THR", conc=[1], runs=1, frame=False)
+    with pytest.raises(ValueError, match="row 3 has no column conc_THR"):
+        tolvane.plot_svg(grid + plain)
+    with pytest.raises(ValueError, match="row 2 has no column conc "):
+        tolvane.summary(plain + grid)
 
 
 def test_sweep_takes_records_pairs_and_dicts(leaders):

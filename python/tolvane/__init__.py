@@ -488,8 +488,17 @@ def _leader(sequence, name):
 def _view_arguments(sequence, name, conc, aa, options):
     records, leader = _leader(sequence, name)
     words = _words(options)
-    acids = _aminoacids(aa) if not (isinstance(sequence, Record) and sequence.aa) else []
-    return records, leader, _number(conc), acids, words
+    tagged = isinstance(sequence, Record) and sequence.aa
+    if not hasattr(conc, "items"):
+        return records, leader, _number(conc), [] if tagged else _aminoacids(aa), words
+    if tagged:
+        raise ValueError("conc: the Record's aa= tag names its amino acids; give a number, or "
+                         "the record's sequence with a dict")
+    # each amino acid at its own concentration, as tolvane-view's --aa THR:0.1,ILE:2
+    acids, own, _ = _concentrations(aa, conc)
+    if "NONE" in acids:
+        raise ValueError("conc: a dict names the regulating amino acids; NONE has none")
+    return records, leader, "", [f"{a}:{_tolvane.decimal(c)}" for a, c in zip(acids, own)], words
 
 
 def _seed(seed):
@@ -500,11 +509,13 @@ def _seed(seed):
     return seed
 
 
-def trajectory(sequence, conc=0.5, seed=2024, aa="TRP", options="", name="leader", frame=None):
+def trajectory(sequence, conc=0.5, seed=2024, aa=None, options="", name="leader", frame=None):
     """One run event by event: exactly the run of ``tolvane -Z1 -SV<seed> -C<conc>``.
 
     sequence  the letters (a c g t u, at most 299), or a Record (its aa= tag wins)
-    conc, seed, aa, options  as for simulate (seed 1..2^31-1, not 20061954)
+    conc, seed, aa, options  as for simulate (seed 1..2^31-1, not 20061954; a conc
+              dict gives each amino acid its own concentration, tolvane-view's
+              --aa THR:0.1,ILE:2; aa="NONE" stands alone)
 
     Returns the event table, one row per event the run's result line counts:
     event (1..iterations), time (model time), kind (window, fold, unfold,
@@ -519,7 +530,7 @@ def trajectory(sequence, conc=0.5, seed=2024, aa="TRP", options="", name="leader
     return _frame(rows, TRAJECTORY_COLUMNS, frame)
 
 
-def view(sequence, path, conc=0.5, seed=None, runs=None, aa="TRP", options="", name="leader",
+def view(sequence, path, conc=0.5, seed=None, runs=None, aa=None, options="", name="leader",
          grid=None, replay=20, max_frames=5000, tsv=None):
     """Writes tolvane-view's page for one run, or for the runs of one sweep point.
 

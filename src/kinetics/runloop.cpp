@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -147,6 +148,7 @@ void runstart(Sim& s, int r) {
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
   run.knots = 0;
+  run.frontfor = INT_MIN;
   run.overruns = 0;
   run.changes = 0;
   run.events = 0;
@@ -161,6 +163,7 @@ Outcome windowstep(Sim& s) {
   if (s.listen.windows) s.observer->windowstarting();
   w.wlen = w.ywin - w.xwin + 1;
   run.codonknown = false;
+  run.windowserial += 1;
 
   if (p.nex > 0 && allexcludedinside(s)) {
     if (const EngineError e = reestablish(s); e != EngineError::none)
@@ -270,13 +273,33 @@ class Noting final : public MacroObserver {
   return computeF(s, m);
 }
 
+// The sum of the neighbours' rates onto `total`, in their order.
+[[gnu::always_inline]] inline double withneighbours(const Macrostate& m, double total) {
+  const double* minus = m.minusrate.begin();
+  const size_t nminus = m.minusrate.size();
+  for (size_t i = 0; i < nminus; ++i) total += minus[i];
+  const double* plus = m.plusrate.begin();
+  const size_t nplus = m.plusrate.size();
+  for (size_t i = 0; i < nplus; ++i) total += plus[i];
+  return total;
+}
+
+// The step's rates. In kinetic mode, a macrostate's later steps in a
+// window have the same F, ribosome, polymerase and disengagement rates and
+// neighbours as its first: the sum of the first is kept with it (while F
+// is, and only for that window) and used again.
 [[gnu::always_inline]] inline StepRates rates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
   const bool eq = p.eqmode();
   StepRates r;
+  r.neighbours = run.changes < p.maxiter;
   if (!eq) {
-    r.urun = onurun(s.urun, s.seq.N, s.win.ywin + p.polylen);
+    if (s.win.ywin != run.frontfor) [[unlikely]] {
+      run.fronturun = onurun(s.urun, s.seq.N, s.win.ywin + p.polylen);
+      run.frontfor = s.win.ywin;
+    }
+    r.urun = run.fronturun;
     // The codon under the ribosome stays the same within a window.
     if (run.mark != 's') {
       if (!run.codonknown) [[unlikely]] {
@@ -289,7 +312,8 @@ class Noting final : public MacroObserver {
         run.ribrate = run.codonrate;
       }
     }
-    const double F = stepFof(s, m);
+    const bool kept = m.fknown && !s.listen.trace;
+    const double F = kept ? m.F : computeF(s, m);
     run.F = F;
     run.polrate = p.lapo - F;
     r.total = run.ribrate + run.polrate;
@@ -297,20 +321,25 @@ class Noting final : public MacroObserver {
       run.urrate = F * p.laur / p.lapo;
       r.total += run.urrate;
     }
+    if (r.neighbours) [[likely]] {
+      if (kept && m.rateserial == run.windowserial) {
+        r.total = m.ratetotal;
+      } else {
+        r.total = withneighbours(m, r.total);
+        if (m.fknown && !s.listen.trace) {
+          m.ratetotal = r.total;
+          m.rateserial = run.windowserial;
+        }
+      }
+    } else {
+      run.overruns += 1;
+    }
+    return r;
   }
-  r.neighbours = run.changes < p.maxiter;
-  if (r.neighbours) {
-    double total = r.total;
-    const double* minus = m.minusrate.begin();
-    const size_t nminus = m.minusrate.size();
-    for (size_t i = 0; i < nminus; ++i) total += minus[i];
-    const double* plus = m.plusrate.begin();
-    const size_t nplus = m.plusrate.size();
-    for (size_t i = 0; i < nplus; ++i) total += plus[i];
-    r.total = total;
-  } else {
+  if (r.neighbours)
+    r.total = withneighbours(m, r.total);
+  else
     run.overruns += 1;
-  }
   return r;
 }
 
@@ -393,7 +422,10 @@ void advance(RunState& run, const StepRates& r, double xi) { advancetime(run, r,
 
 Phase apply(Sim& s, Macrostate& m, const Event& ev) { return take(s, m, ev); }
 
-Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
+namespace {
+
+// macrostep(), inlined into the loop of a window's steps below.
+[[gnu::always_inline]] inline Phase step(Sim& s, RunTotals& t, Outcome& err) {
   const Params& p = s.p;
   RunState& run = s.run;
   RunObserver& obs = *s.observer;
@@ -425,6 +457,20 @@ Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
   }
   return take(s, m, select(run, m, eta * r.total, r.urun, eq));
 }
+
+// The macrostate steps from the current one until one that is not a
+// transition (a shift, the run's end, an error).
+[[gnu::noinline]] Phase steps(Sim& s, RunTotals& t, Outcome& err) {
+  Phase phase;
+  do {
+    phase = step(s, t, err);
+  } while (phase == Phase::macro);
+  return phase;
+}
+
+}  // namespace
+
+Phase macrostep(Sim& s, RunTotals& t, Outcome& err) { return step(s, t, err); }
 
 // ---- simulate --------------------------------------------------------------
 
@@ -475,9 +521,9 @@ Outcome simulate(Sim& s, RunOutcome* out) {
         err = windowstep(s);
         if (!err.ok()) return err;
       }
-      phase = macrostep(s, t, err);
+      phase = steps(s, t, err);
       if (phase == Phase::error) return err;
-      if (phase != Phase::window && phase != Phase::macro) break;
+      if (phase != Phase::window) break;
     }
     const bool terminated = phase == Phase::terminated;
     tallyrun(s, t, terminated);

@@ -401,6 +401,10 @@ struct Macrostate {
   const void* heldres = nullptr;
   uint64_t heldepoch = 0;  // the store's epoch it was last held in
   uint32_t hash = 0;       // brackethash(brackets), while in the store
+  // The run loop's sum of the step's rates, kept for the window numbered
+  // rateserial (0: none).
+  double ratetotal = 0;
+  uint64_t rateserial = 0;
   Brackets brackets{};
   // The equilibrium mode's store (see macro/store.h): the macrostate's
   // number among those met, its place among the store's records, the mark

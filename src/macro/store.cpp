@@ -85,6 +85,7 @@ void afresh(Macrostate& m) {
   m.plusknown.release();
   m.next = nullptr;
   m.F = 0;
+  m.rateserial = 0;
   m.visits = 0;
   m.eqvisits = 0;
   m.fknown = false;

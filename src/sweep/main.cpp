@@ -78,9 +78,10 @@ the product index c = i1 + n1 (i2 + n2 i3) of the grids' value indices) has the 
   tolvane -Z1 -SV<seed> -C<conc> <model options> -D<aa> leader.seq .
   A row is the sum of its runs, whatever --threads and --block.
 
-Table columns (TSV): leader length aa conc conc0 runs terminated p_term ci_low
-ci_high (95% Wilson) stall_regulating stall_stop stall_other (final ribosome
-mark r, s, x) mean_iterations generator (-N) seed (--seed, the base of the run seeds)
+Table columns (TSV): leader length aa conc (conc_<AA> for each of several --grid)
+conc0 runs terminated p_term ci_low ci_high (95% Wilson) stall_regulating
+stall_stop stall_other (final ribosome mark r, s, x) mean_iterations
+generator (-N) seed (--seed, the base of the run seeds)
 model (the options after --, normalised; empty for the defaults) version.
 
 Summary: a leader responds when its test of homogeneity over the points (Pearson's
@@ -184,8 +185,8 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
                      "0,log:0.01:20:10")
           ->capture_default_str();
   app.add_option("--grid", c.grids,
-                 "AA=LIST: one amino acid's concentrations, as --conc's; repeated, the sweep "
-                 "runs every combination (--grid THR=0,0.1,1 --grid ILE=0.5,2); instead of --conc")
+                 "one amino acid's concentrations, a list as --conc's; repeated, every "
+                 "combination (--grid THR=0,0.1,1 --grid ILE=0.5,2); instead of --conc")
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -206,7 +207,7 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
       ->check(CLI::Range(0, kMaxThreads));
   app.add_option("--aa", c.aa,
                  "regulating amino acids of records without aa=, e.g. THR,ILE "
-                 "(default TRP)");
+                 "(default: --grid's, or TRP)");
   CLI::Option* width =
       app.add_option("--ci-width", c.ciwidth,
                      "precision on demand: run each point until its 95% interval is at most "
@@ -221,7 +222,8 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
           ->type_name("INT");
   app.add_option("--tsv", c.tsv, "the table of points (default: standard output)");
   app.add_option("--summary", c.summary,
-                 "one row per leader: response test, lowest, highest, switch with its interval");
+                 "one row per leader (per curve with --grid): response test, lowest, highest, "
+                 "switch with its interval");
   app.add_option("--runs-tsv", c.runstsv, "one row per run, with its seed and final structure");
   app.add_option("--svg", c.svg, "the plot, one panel per leader");
   app.add_option("--alpha", c.alpha,

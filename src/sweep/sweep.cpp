@@ -166,16 +166,38 @@ int32_t Plan::seedof(size_t leader, size_t index, int64_t run) const {
   return runseed(seed, leaders[leader].record.name, index, static_cast<uint64_t>(run), commonseed);
 }
 
+std::string Plan::pointname(size_t index) const {
+  const std::vector<size_t> at = coordinates(index);
+  if (axes.size() == 1) return "conc " + axes[0].values[at[0]].text;
+  std::string out;
+  for (size_t j = 0; j < axes.size(); ++j)
+    out += (j ? ", " : "") + axes[j].aa + " " + axes[j].values[at[j]].text;
+  return out;
+}
+
 double Plan::concof(size_t index) const {
   return axes[0].values[index % axes[0].values.size()].value;
 }
+
+namespace {
+
+// The value of an amino acid's slot on a varied axis past the first (its own
+// concentration), or null.
+const Concentration* ownvalue(const Plan& plan, const Leader& l, size_t slot,
+                              const std::vector<size_t>& at) {
+  if (slot >= l.axis.size() || l.axis[slot] <= 0) return nullptr;
+  const auto j = static_cast<size_t>(l.axis[slot]);
+  return &plan.axes[j].values[at[j]];
+}
+
+}  // namespace
 
 std::array<double, 3> Plan::ownconcs(size_t leader, size_t index) const {
   const Leader& l = leaders[leader];
   std::array<double, 3> own{l.params.aaconc[0], l.params.aaconc[1], l.params.aaconc[2]};
   const std::vector<size_t> at = coordinates(index);
-  for (size_t k = 0; k < l.axis.size() && k < own.size(); ++k)
-    if (l.axis[k] > 0) own[k] = axes[static_cast<size_t>(l.axis[k])].values[at[static_cast<size_t>(l.axis[k])]].value;
+  for (size_t k = 0; k < own.size(); ++k)
+    if (const Concentration* c = ownvalue(*this, l, k, at)) own[k] = c->value;
   return own;
 }
 
@@ -186,10 +208,8 @@ std::vector<std::string> Plan::arguments(size_t leader, size_t index, int64_t ru
   args.insert(args.end(), model.begin(), model.end());
   const Leader& l = leaders[leader];
   for (size_t k = 0; k < l.aaoptions.size(); ++k) {
-    std::string word = l.aaoptions[k];
-    if (k < l.axis.size() && l.axis[k] > 0)
-      word += ":" + axes[static_cast<size_t>(l.axis[k])].values[at[static_cast<size_t>(l.axis[k])]].text;
-    args.push_back(word);
+    const Concentration* c = ownvalue(*this, l, k, at);
+    args.push_back(l.aaoptions[k] + (c ? ":" + c->text : ""));
   }
   return args;
 }
@@ -303,13 +323,14 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
         });
         std::string tag;
         for (const std::string& a : l.aa) tag += (tag.empty() ? "" : ",") + a;
+        tag = (r.aa.empty() ? "--aa " : "aa=") + tag;
         if (it == l.aa.end())
-          throw SweepError(recordname(r) + ": aa=" + tag + " does not name " + name +
+          throw SweepError(recordname(r) + ": " + tag + " does not name " + name +
                                ", which --grid varies (name it in the tag, or sweep the "
                                "leader apart)",
                            Problem::usage);
         if (*it != name)
-          throw SweepError(recordname(r) + ": aa=" + tag + " holds " + name +
+          throw SweepError(recordname(r) + ": " + tag + " holds " + name +
                                " at a concentration of its own, which --grid varies",
                            Problem::usage);
         ordered.push_back(name);
@@ -345,15 +366,9 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
     if (const std::vector<ParamProblem> why = checkparams(l.params); !why.empty())
       throw SweepError(recordname(r) + ": " + why.front().message, Problem::usage);
     if (none) {
-      std::string at = "conc " + plan.axes[0].values.front().text;
-      if (plan.axes.size() > 1) {
-        at.clear();
-        for (const AxisGrid& a : plan.axes)
-          at += (at.empty() ? "" : ", ") + a.aa + " " + a.values.front().text;
-      }
       plan.warnings.push_back("leader " + r.name + " (" + r.file +
                               "): aa=none: no codon regulates it, so the concentration changes "
-                              "nothing: it runs at one point (" + at + ")");
+                              "nothing: it runs at one point (" + plan.pointname(0) + ")");
     } else if (!leaderpeptide(l.params, l.seq).regulating) {
       std::string names;
       for (const std::string& a : l.aa)
@@ -615,15 +630,10 @@ Row makerow(const Plan& plan, size_t point, const Tally& t) {
 }
 
 SweepError failureerror(const Plan& plan, const Failure& f) {
-  const Row row = makerow(plan, f.point, Tally{});
-  std::string conc = "conc " + row.conc.text;
-  if (!row.concs.empty()) {
-    conc.clear();
-    for (size_t j = 0; j < row.concs.size(); ++j)
-      conc += (j ? ", " : "") + plan.axes[j].aa + " " + row.concs[j].text;
-  }
-  const std::string where = "leader " + row.leader + " at " + conc + " (run " +
-                            std::to_string(f.run) + ", seed " + std::to_string(f.seed) + ")";
+  const auto [li, index] = plan.locate(f.point);
+  const std::string where = "leader " + plan.leaders[li].record.name + " at " +
+                            plan.pointname(index) + " (run " + std::to_string(f.run) + ", seed " +
+                            std::to_string(f.seed) + ")";
   if (f.status == Status::nomemory)
     return SweepError(where + ": out of memory (" + f.message + ")", Problem::nomemory);
   return SweepError(where + ": the simulation failed: " + f.message, Problem::simulation);

@@ -150,6 +150,8 @@ struct Plan {
   // The seed of run r of a leader's point (its product index; with one
   // axis, the concentration index).
   int32_t seedof(size_t leader, size_t index, int64_t run) const;
+  // How messages name a point: "conc 0.1", or "THR 0.1, ILE 2".
+  std::string pointname(size_t index) const;
   // The concentration of the point (-C) and each amino-acid slot's own
   // (Params::aaconc: -1 where it follows -C).
   double concof(size_t index) const;

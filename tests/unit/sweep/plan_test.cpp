@@ -3,6 +3,7 @@
 // threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -164,6 +165,17 @@ TEST(SweepPlan, TheProductOfSeveralAminoAcidsGrids) {
   EXPECT_EQ(r.rows[4].concs[1].text, "2");
   EXPECT_EQ(r.rows[12].leader, "free");
   EXPECT_EQ(r.rows[12].concs[1].text, "0.5");
+  // a failed run names the point by each amino acid's concentration
+  Plan broken = plan;
+  broken.leaders[1].params.generator = 4;
+  try {
+    (void)run(broken, 1);
+    ADD_FAILURE() << "no failure";
+  } catch (const SweepError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "leader plain at THR 0, ILE 0.5 (run 0, seed " + std::to_string(plan.seedof(1, 0, 0)) +
+                  "): the simulation failed: random generator, one of 0 1 2 3 5");
+  }
 
   // With one --grid the plan is that of --conc with the amino acid first.
   SweepConfig one;
@@ -264,6 +276,13 @@ TEST(SweepRun, RowsAreTheSameForAnyThreadsAndChunks) {
   EXPECT_EQ(table(3, 1), one);
   EXPECT_EQ(table(8, 4), one);
   EXPECT_EQ(table(2, 100), one);
+  // and over two amino acids' grids, with a leader of one point among them
+  c.grids = {parseaxis("TRP=0.1,1"), parseaxis("HIS=0,2")};
+  records.push_back(readrecords(">c aa=none\n" + test::trpl() + "\n", "y.fa").front());
+  const std::string two = table(1, 0);
+  EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 9);
+  EXPECT_EQ(table(5, 1), two);
+  EXPECT_EQ(table(3, 7), two);
 }
 
 // Precision on demand: each point stops at the first round boundary where

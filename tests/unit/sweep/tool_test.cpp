@@ -464,7 +464,7 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
        "tolvane-sweep: --grid TRP: concentrations must increase (0 comes after 1)\n"},
       {{"--grid", "THR=1", "good.fa", "--aa", "TRP"},
        2,
-       "tolvane-sweep: good.fa: record 1 \"a\": aa=TRP does not name THR, which --grid varies "
+       "tolvane-sweep: good.fa: record 1 \"a\": --aa TRP does not name THR, which --grid varies "
        "(name it in the tag, or sweep the leader apart)\n"},
       {{"good.fa", "--aa", "XYZ"},
        2,
