@@ -1,7 +1,8 @@
 // The sweep's --conc parser: the input is the option's text. It is either
 // refused with a one-line SweepError or parsed into at most 1000 increasing
 // concentrations, 0 only first, each printed as text that reads back as
-// exactly its value.
+// exactly its value. The same text read as --grid's AA=LIST names one
+// amino acid and the grid of the text after its '=', or is refused.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,13 @@ using tolvane::fuzz::requireoneline;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  try {
+    const AxisGrid axis = parseaxis(text);
+    require(axis.aa.size() == 3 && !axis.values.empty());
+    require(axis.values.size() == parsegrid(text.substr(text.find('=') + 1)).size());
+  } catch (const SweepError& e) {
+    requireoneline(e.what());
+  }
   std::vector<Concentration> grid;
   try {
     grid = parsegrid(text);

@@ -21,6 +21,7 @@
 #include "sweep/records.h"
 #include "sweep/stats.h"
 #include "sweep/svg.h"
+#include "sweep/tables.h"
 #include "sweep/sweep.h"
 
 namespace py = pybind11;
@@ -82,18 +83,32 @@ std::optional<std::string> optionuse(const std::string& word) {
   return std::nullopt;
 }
 
+// The result of simulate: the engine's record and what it was run with
+// (the regulating amino acids as tolvane's report header names them, the
+// concentration, the model options as the sweep's tables record them).
+struct Simulated : SimResult {
+  std::vector<std::string> aa;                      // "THR", "ILE"; empty: -DNONE
+  double conc = 0;                                  // -C
+  std::vector<std::pair<std::string, double>> own;  // the amino acids' own concentrations
+  std::string model;
+};
+
 // One simulation with no output: tolvane's model option words (already
 // checked by the Python side to be model options), then the record's
-// amino acids, concentration, runs and seed set directly and the whole
-// record checked. A refused option, amino acid or concentration raises
-// ValueError with tolvane's count of errors and the refused items as
-// tolvane would be given them ("1 error(s) in command arguments (-DXYZ)");
-// a bad sequence raises it with tolvane's message; an internal error of
-// the engine raises RuntimeError with its console line. maxplus lowers the
-// engine's plus-neighbour capacity (for tests that force that error).
-SimResult simulate(const std::string& letters, const std::vector<std::string>& options,
-                   const std::vector<std::string>& aa, double conc, int runs,
-                   std::optional<int32_t> seed, int maxplus) {
+// amino acids (with their own concentrations, own[k] when given, as tolvane's
+// -D<name>:<conc>; "NONE" leaves a slot empty, as -DNONE), concentration
+// (none: the record's), runs and seed set directly and the whole record checked. A refused
+// option, amino acid or concentration raises ValueError with tolvane's
+// count of errors and the refused items as tolvane would be given them
+// ("1 error(s) in command arguments (-DXYZ)"); a bad sequence raises it with
+// tolvane's message; an internal error of the engine raises RuntimeError
+// with its console line. maxplus lowers the engine's plus-neighbour
+// capacity (for tests that force that error).
+Simulated simulate(const std::string& letters, const std::vector<std::string>& options,
+                   const std::vector<std::string>& aa,
+                   const std::vector<std::optional<double>>& own,
+                   std::optional<double> conc, int runs, std::optional<int32_t> seed,
+                   int maxplus) {
   Params p;
   int errors = 0;
   std::vector<std::string> refused;
@@ -107,26 +122,44 @@ SimResult simulate(const std::string& letters, const std::vector<std::string>& o
       }
   }
   if (aa.empty() || aa.size() > 3) throw py::value_error("aa: one to three amino acids");
+  if (!own.empty() && own.size() != aa.size())
+    throw py::value_error("aa: one own concentration per amino acid");
+  Simulated result;
   int* const fields[] = {&p.aacid, &p.aacid2, &p.aacid3};
   for (size_t k = 0; k < aa.size(); ++k) {
-    const int index = aminoacid(aa[k]);
-    if (index >= 0) {
-      *fields[k] = index;
-    } else {
+    const std::string option = (k == 0 ? "-D" : k == 1 ? "-D2" : "-D3") + aa[k];
+    const int index = aa[k] == "NONE" ? -1 : aminoacid(aa[k]);
+    if (index < 0 && aa[k] != "NONE") {
       ++errors;
-      refused.push_back((k == 0 ? "-D" : k == 1 ? "-D2" : "-D3") + aa[k]);
+      refused.push_back(option);
+      continue;
+    }
+    *fields[k] = index;
+    if (index >= 0) result.aa.push_back(aminoacidname(index));
+    if (own.empty() || !own[k]) continue;
+    // The slot's own concentration, refused as the parser refuses -D<name>:<conc>.
+    const double c = *own[k];
+    Params withown = p;
+    withown.aaconc[k] = c;
+    if (index < 0 || !(c >= 0) || checkparams(withown).size() > checkparams(p).size()) {
+      ++errors;
+      refused.push_back(option + ":" + py::cast<std::string>(py::repr(py::float_(c))));
+    } else {
+      p.aaconc[k] = c;
+      result.own.emplace_back(aminoacidname(index), c);
     }
   }
-  // A refused concentration leaves the record's, as the parser's -C would.
+  // A refused concentration leaves the record's, as the parser's -C would
+  // (none given: the record's, as without -C).
   Params withconc = p;
-  withconc.conc = conc;
+  withconc.conc = conc.value_or(p.conc);
   bool concgood = true;
   for (const ParamProblem& q : checkparams(withconc)) concgood = concgood && q.key != "C";
   if (concgood) {
-    p.conc = conc;
+    p.conc = withconc.conc;
   } else {
     ++errors;
-    refused.push_back("-C" + py::cast<std::string>(py::repr(py::float_(conc))));
+    refused.push_back("-C" + py::cast<std::string>(py::repr(py::float_(withconc.conc))));
   }
   p.runs = runs;
   p.seed = seed ? *seed : kNoSeed;
@@ -162,7 +195,10 @@ SimResult simulate(const std::string& letters, const std::vector<std::string>& o
   if (r.status == Status::nomemory) throw std::bad_alloc();
   if (r.status == Status::internal) throw std::runtime_error(r.message);
   if (r.status != Status::ok) throw py::value_error(r.message);
-  return r;
+  static_cast<SimResult&>(result) = std::move(r);
+  result.conc = p.conc;
+  result.model = sweep::modeltext(options);
+  return result;
 }
 
 // ----------------------------------------------------------------- records
@@ -178,53 +214,71 @@ auto guarded(F&& f) {
 
 // ------------------------------------------------------------------- sweep
 
-py::dict rowdict(const sweep::Row& r) {
-  py::dict d;
+// A point row as a dict of the table's columns, in the table's order, with
+// the exact values the table prints rounded. varied: the plan's varied
+// amino acids (conc_<AA> for conc when there are several).
+py::dict rowdict(const sweep::Row& r, const std::vector<std::string>& varied) {
+  py::dict all;
   const sweep::Interval ci = r.ci();
-  d["leader"] = r.leader;
-  d["length"] = r.length;
-  d["aa"] = r.aa;
-  d["conc"] = r.conc.value;
-  d["conc0"] = r.conc0;
-  d["runs"] = r.runs;
-  d["terminated"] = r.terminated;
-  d["p_term"] = r.p();
-  d["ci_low"] = ci.low;
-  d["ci_high"] = ci.high;
-  d["stall_regulating"] = r.R;
-  d["stall_stop"] = r.S;
-  d["stall_other"] = r.X;
-  d["mean_iterations"] =
+  all["leader"] = r.leader;
+  all["length"] = r.length;
+  all["aa"] = r.aa;
+  all["conc"] = r.conc.value;
+  for (size_t k = 0; k < r.concs.size() && k < varied.size(); ++k)
+    all[py::str("conc_" + varied[k])] = r.concs[k].value;
+  all["conc0"] = r.conc0;
+  all["runs"] = r.runs;
+  all["terminated"] = r.terminated;
+  all["p_term"] = r.p();
+  all["ci_low"] = ci.low;
+  all["ci_high"] = ci.high;
+  all["stall_regulating"] = r.R;
+  all["stall_stop"] = r.S;
+  all["stall_other"] = r.X;
+  all["mean_iterations"] =
       r.runs ? static_cast<double>(r.iterations) / static_cast<double>(r.runs) : 0.0;
-  d["generator"] = r.generator;
-  d["seed"] = r.seed;
-  d["model"] = r.model;
-  d["version"] = kVersion;
+  all["generator"] = r.generator;
+  all["seed"] = r.seed;
+  all["model"] = r.model;
+  all["version"] = kVersion;
+  py::dict d;
+  for (const std::string& c : sweep::pointcolumns(varied)) d[py::str(c)] = all[py::str(c)];
   return d;
 }
 
+// What the module's sweep arguments make of a sweep: tolvane-sweep's
+// configuration. grids: (amino acid, list text) pairs, --grid AA=LIST each,
+// in place of grid (the --conc text).
+struct SweepArguments {
+  std::string grid;
+  std::vector<std::pair<std::string, std::string>> grids;
+  int64_t runs = 0, block = 0;
+  uint64_t seed = 0;
+  bool commonseed = false;
+  std::string aa;
+  std::vector<std::string> model;
+};
+
 // tolvane-sweep's checks of a whole sweep, nothing simulated: raises
 // ValueError with its message.
-sweep::Plan makeplan(const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs,
-                     int64_t block, uint64_t seed, bool commonseed, const std::string& aa,
-                     const std::vector<std::string>& model) {
+sweep::Plan makeplan(const std::vector<sweep::Record>& records, const SweepArguments& a) {
   return guarded([&] {
     sweep::SweepConfig config;
-    config.grid = sweep::parsegrid(grid.empty() ? sweep::kDefaultGrid : grid);
-    if (!aa.empty()) config.aa = sweep::parseaminoacids(aa);
-    config.runs = runs;
-    config.block = block;
-    config.seed = seed;
-    config.commonseed = commonseed;
-    config.model = model;
+    if (a.grids.empty()) config.grid = sweep::parsegrid(a.grid.empty() ? sweep::kDefaultGrid : a.grid);
+    for (const auto& [name, list] : a.grids) config.grids.push_back(sweep::parseaxis(name + "=" + list));
+    if (!a.aa.empty()) config.aa = sweep::parseaminoacids(a.aa);
+    config.runs = a.runs;
+    config.block = a.block;
+    config.seed = a.seed;
+    config.commonseed = a.commonseed;
+    config.model = a.model;
     return sweep::makeplan(records, config);
   });
 }
 
-py::list runsweep(const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs,
-                  int64_t block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
-                  const std::vector<std::string>& model) {
-  const sweep::Plan plan = makeplan(records, grid, runs, block, seed, commonseed, aa, model);
+// The sweep's columns and rows (dicts, as rowdict).
+py::tuple runsweep(const std::vector<sweep::Record>& records, const SweepArguments& a, int threads) {
+  const sweep::Plan plan = makeplan(records, a);
   for (const std::string& w : plan.warnings)
     if (PyErr_WarnEx(PyExc_UserWarning, w.c_str(), 1) != 0) throw py::error_already_set();
 
@@ -239,36 +293,67 @@ py::list runsweep(const std::vector<sweep::Record>& records, const std::string& 
     py::gil_scoped_release unlocked;
     result = guarded([&] { return sweep::run(plan, threads, hooks); });
   }
+  const std::vector<std::string> varied = plan.varied();
   py::list rows;
-  for (const sweep::Row& r : result.rows) rows.append(rowdict(r));
+  for (const sweep::Row& r : result.rows) rows.append(rowdict(r, varied));
+  const py::list columns = py::cast(sweep::pointcolumns(varied));
   if (result.interrupted) {
-    // KeyboardInterrupt with the complete rows attached (its `rows`).
+    // KeyboardInterrupt with the complete rows attached (its `rows`, and
+    // their `columns`).
     PyErr_Clear();
     py::object error = py::module_::import("builtins").attr("KeyboardInterrupt")(
         "interrupted: " + std::to_string(result.rowsdone) + " of " +
         std::to_string(plan.points()) + " rows complete (in the exception's rows)");
     error.attr("rows") = rows;
+    error.attr("columns") = columns;
     PyErr_SetObject(PyExc_KeyboardInterrupt, error.ptr());
     throw py::error_already_set();
   }
-  return rows;
+  return py::make_tuple(columns, rows);
+}
+
+// The varied amino acids of table rows: the names of their conc_<AA>
+// columns (empty: one, in conc).
+std::vector<std::string> variedof(const py::list& rows) {
+  std::vector<std::string> out;
+  if (rows.empty()) return out;
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(rows[0])) {
+    const std::string k = py::cast<std::string>(key);
+    if (k.rfind("conc_", 0) == 0 && k != "conc_min" && k != "conc_max") out.push_back(k.substr(5));
+  }
+  return out;
+}
+
+// A column of a table row; a row without it raises ValueError naming it.
+template <class T>
+T field(const py::dict& d, const std::string& column, size_t row) {
+  if (!d.contains(column))
+    throw py::value_error("rows: row " + std::to_string(row + 1) + " has no column " + column +
+                          " (every row needs the columns of the first)");
+  return py::cast<T>(d[py::str(column)]);
 }
 
 // Table rows (dicts with the table's columns) by leader, as the program
 // keeps them for its summary and plot.
-std::vector<std::vector<sweep::Row>> byleader(const py::list& rows) {
+std::vector<std::vector<sweep::Row>> byleader(const py::list& rows,
+                                              const std::vector<std::string>& varied) {
   std::vector<std::vector<sweep::Row>> out;
-  for (const py::handle& h : rows) {
-    const py::dict d = py::reinterpret_borrow<py::dict>(h);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const py::dict d = py::reinterpret_borrow<py::dict>(rows[k]);
     sweep::Row r;
-    r.leader = py::cast<std::string>(d["leader"]);
-    r.length = py::cast<int>(d["length"]);
-    r.aa = py::cast<std::string>(d["aa"]);
-    r.conc.value = py::cast<double>(d["conc"]);
+    r.leader = field<std::string>(d, "leader", k);
+    r.length = field<int>(d, "length", k);
+    r.aa = field<std::string>(d, "aa", k);
+    for (const std::string& a : varied) {
+      const double v = field<double>(d, "conc_" + a, k);
+      r.concs.push_back({v, sweep::decimal(v)});
+    }
+    if (varied.empty()) r.conc.value = field<double>(d, "conc", k);
+    else r.conc = r.concs[0];
     r.conc.text = sweep::decimal(r.conc.value);
-    r.conc0 = py::cast<double>(d["conc0"]);
-    r.runs = py::cast<int64_t>(d["runs"]);
-    r.terminated = py::cast<int64_t>(d["terminated"]);
+    r.conc0 = field<double>(d, "conc0", k);
+    r.runs = field<int64_t>(d, "runs", k);
+    r.terminated = field<int64_t>(d, "terminated", k);
     if (d.contains("model") && !d["model"].is_none()) r.model = py::cast<std::string>(d["model"]);
     if (out.empty() || out.back().front().leader != r.leader) out.emplace_back();
     out.back().push_back(std::move(r));
@@ -280,24 +365,22 @@ std::vector<std::vector<sweep::Row>> byleader(const py::list& rows) {
 // program draws for the same rows.
 std::string plot(const py::list& rows, const std::string& title, double width, double height,
                  double alpha) {
-  const std::vector<std::vector<sweep::Row>> leaders = byleader(rows);
-  for (const auto& l : leaders)
-    if (l.size() != leaders.front().size())
-      throw py::value_error("every leader needs the same concentrations to be plotted");
+  const std::vector<std::vector<sweep::Row>> curves = sweep::splitcurves(byleader(rows, variedof(rows)));
   sweep::PlotOptions options;
   options.title = title;
   options.width = width;
   options.height = height;
   options.alpha = alpha;
-  return guarded([&] { return sweep::plotsvg(leaders, options); });
+  return guarded([&] { return sweep::plotsvg(curves, options); });
 }
 
 // The summary of tolvane-sweep --summary from table rows.
 std::string summary(const py::list& rows, double alpha) {
-  const std::vector<std::vector<sweep::Row>> leaders = byleader(rows);
-  const std::vector<sweep::Analysis> analyses = sweep::analyse(leaders, alpha);
-  std::string out = sweep::summaryheader();
-  for (size_t k = 0; k < leaders.size(); ++k) out += sweep::summaryrow(leaders[k], analyses[k]);
+  const std::vector<std::string> varied = variedof(rows);
+  const std::vector<std::vector<sweep::Row>> curves = sweep::splitcurves(byleader(rows, varied));
+  const std::vector<sweep::Analysis> analyses = sweep::analyse(curves, alpha);
+  std::string out = sweep::summaryheader(varied);
+  for (size_t k = 0; k < curves.size(); ++k) out += sweep::summaryrow(curves[k], analyses[k]);
   return out;
 }
 
@@ -339,7 +422,7 @@ PYBIND11_MODULE(_tolvane, m) {
         return std::string(buf);
       });
 
-  py::class_<SimResult>(m, "Simulation", "The result of tolvane.simulate.")
+  py::class_<Simulated>(m, "Simulation", "The result of tolvane.simulate.")
       .def_readonly("terminated", &SimResult::Y, "terminated runs (Y)")
       .def_readonly("antiterminated", &SimResult::N, "anti-terminated runs (N)")
       .def_readonly("overruns", &SimResult::O, "overruns of the iteration limit (O)")
@@ -350,15 +433,33 @@ PYBIND11_MODULE(_tolvane, m) {
       .def_readonly("time", &SimResult::simtime, "model time of all runs")
       .def_readonly("seed", &SimResult::seed, "the seed used (-SV)")
       .def_readonly("runs", &SimResult::runs, "the per-run records")
-      .def_property_readonly("p_term", &pterm, "probability of termination")
+      .def_readonly("aa", &Simulated::aa,
+                    "the regulating amino acids, in tolvane's slot order (-D, -D2, -D3); "
+                    "empty for aa=\"NONE\"")
       .def_property_readonly(
-          "ci_low", [](const SimResult& r) { return interval(r).low; }, "95 % Wilson interval")
+          "conc",
+          [](const Simulated& r) -> py::object {
+            if (r.own.empty()) return py::float_(r.conc);
+            py::dict d;
+            for (const auto& [name, c] : r.own) d[py::str(name)] = c;
+            return d;
+          },
+          "the concentration (-C), or each amino acid's own as a dict (-D<name>:<conc>)")
+      .def_readonly("model", &Simulated::model,
+                    "the model options, as tolvane-sweep's tables record them (empty: the defaults)")
       .def_property_readonly(
-          "ci_high", [](const SimResult& r) { return interval(r).high; }, "95 % Wilson interval")
-      .def("__len__", &count)
-      .def("__str__", &summaryline)
+          "version", [](const Simulated&) { return std::string(kVersion); },
+          "the version of tolvane that simulated")
+      .def_property_readonly(
+          "p_term", [](const Simulated& r) { return pterm(r); }, "probability of termination")
+      .def_property_readonly(
+          "ci_low", [](const Simulated& r) { return interval(r).low; }, "95 % Wilson interval")
+      .def_property_readonly(
+          "ci_high", [](const Simulated& r) { return interval(r).high; }, "95 % Wilson interval")
+      .def("__len__", [](const Simulated& r) { return count(r); })
+      .def("__str__", [](const Simulated& r) { return summaryline(r); })
       .def("__repr__",
-           [](const SimResult& r) { return "<tolvane.Simulation " + summaryline(r) + ">"; });
+           [](const Simulated& r) { return "<tolvane.Simulation " + summaryline(r) + ">"; });
 
   py::class_<sweep::Record>(m, "Record", "A leader record: name, sequence, amino acids.")
       .def_readonly("name", &sweep::Record::name)
@@ -374,7 +475,8 @@ PYBIND11_MODULE(_tolvane, m) {
       });
 
   m.def("simulate", &simulate, py::arg("letters"), py::arg("options"), py::arg("aa"),
-        py::arg("conc"), py::arg("runs"), py::arg("seed"), py::arg("maxplus") = kMaxPlus);
+        py::arg("own"), py::arg("conc"), py::arg("runs"), py::arg("seed"),
+        py::arg("maxplus") = kMaxPlus);
   m.def("option_use", &optionuse, py::arg("word"));
   m.def(
       "read_inputs",
@@ -394,13 +496,14 @@ PYBIND11_MODULE(_tolvane, m) {
   m.attr("DEFAULT_ALPHA") = sweep::kDefaultAlpha;
   m.def(
       "check",
-      [](const std::vector<sweep::Record>& records, const std::string& grid, int64_t runs, int64_t block,
-         uint64_t seed, bool commonseed, const std::string& aa,
+      [](const std::vector<sweep::Record>& records, const std::string& grid,
+         const std::vector<std::pair<std::string, std::string>>& grids, int64_t runs,
+         int64_t block, uint64_t seed, bool commonseed, const std::string& aa,
          const std::vector<std::string>& model) {
-        return makeplan(records, grid, runs, block, seed, commonseed, aa, model).warnings;
+        return makeplan(records, {grid, grids, runs, block, seed, commonseed, aa, model}).warnings;
       },
-      py::arg("records"), py::arg("grid"), py::arg("runs"), py::arg("block"), py::arg("seed"),
-      py::arg("common_seed"), py::arg("aa"), py::arg("model"));
+      py::arg("records"), py::arg("grid"), py::arg("grids"), py::arg("runs"), py::arg("block"),
+      py::arg("seed"), py::arg("common_seed"), py::arg("aa"), py::arg("model"));
   m.def("decimal", &sweep::decimal, py::arg("value"));
   m.def(
       "grid",
@@ -435,8 +538,16 @@ PYBIND11_MODULE(_tolvane, m) {
         return guarded([&] { return sweep::readrecords(text, file); });
       },
       py::arg("text"), py::arg("file"));
-  m.def("sweep", &runsweep, py::arg("records"), py::arg("grid"), py::arg("runs"),
-        py::arg("block"), py::arg("seed"), py::arg("common_seed"), py::arg("threads"),
-        py::arg("aa"), py::arg("model"));
+  m.def(
+      "sweep",
+      [](const std::vector<sweep::Record>& records, const std::string& grid,
+         const std::vector<std::pair<std::string, std::string>>& grids, int64_t runs,
+         int64_t block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
+         const std::vector<std::string>& model) {
+        return runsweep(records, {grid, grids, runs, block, seed, commonseed, aa, model}, threads);
+      },
+      py::arg("records"), py::arg("grid"), py::arg("grids"), py::arg("runs"), py::arg("block"),
+      py::arg("seed"), py::arg("common_seed"), py::arg("threads"), py::arg("aa"),
+      py::arg("model"));
   bindview(m);
 }

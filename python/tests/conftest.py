@@ -29,9 +29,15 @@ def sweep_bin():
     return _program("TOLVANE_SWEEP_BINARY", "tolvane-sweep")
 
 
+def leader_letters(name):
+    """The letters of examples/trpL.seq or of a leader of tests/regress/leaders."""
+    folder = SOURCE / "examples" if name == "trpL" else SOURCE / "tests" / "regress" / "leaders"
+    return (folder / f"{name}.seq").read_text().splitlines()[0].strip()
+
+
 @pytest.fixture(scope="session")
 def trpl():
-    return (SOURCE / "examples" / "trpL.seq").read_text().strip()
+    return leader_letters("trpL")
 
 
 @pytest.fixture

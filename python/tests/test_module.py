@@ -8,6 +8,7 @@ import time
 import pytest
 
 import tolvane
+from conftest import leader_letters
 
 
 def tolvane_run(binary, tmp_path, letters, args):
@@ -23,16 +24,28 @@ def tolvane_run(binary, tmp_path, letters, args):
     return summary.groups(), runs
 
 
-@pytest.mark.parametrize("kwargs, args", [
-    (dict(runs=100, seed=2024), ["-Z100", "-SV2024"]),
-    (dict(runs=30, seed=7, conc=0.1, options="-LAPO30 -lari12"),
+@pytest.mark.parametrize("leader, kwargs, args", [
+    ("trpL", dict(runs=100, seed=2024), ["-Z100", "-SV2024"]),
+    ("trpL", dict(runs=30, seed=7, conc=0.1, options="-LAPO30 -lari12"),
      ["-LAPO30", "-lari12", "-C0.1", "-Z30", "-SV7"]),
-    (dict(runs=20, seed=11, conc=0, options=["-N3", "-E0"]), ["-N3", "-E0", "-C0", "-Z20", "-SV11"]),
-    (dict(runs=10, seed=5, aa="trp,thr", conc=2), ["-DTRP", "-D2THR", "-C2", "-Z10", "-SV5"]),
+    ("trpL", dict(runs=20, seed=11, conc=0, options=["-N3", "-E0"]),
+     ["-N3", "-E0", "-C0", "-Z20", "-SV11"]),
+    ("trpL", dict(runs=10, seed=5, aa="trp,thr", conc=2), ["-DTRP", "-D2THR", "-C2", "-Z10", "-SV5"]),
+    # each amino acid its own concentration, in the dict's order or in aa's
+    ("thrL", dict(runs=40, seed=3, conc={"THR": 0.1, "ILE": 2}),
+     ["-DTHR:0.1", "-D2ILE:2", "-Z40", "-SV3"]),
+    ("thrL", dict(runs=40, seed=3, aa="ile,thr", conc={"thr": 0.1, "ILE": 2}, options="-KN1"),
+     ["-KN1", "-DILE:2", "-D2THR:0.1", "-Z40", "-SV3"]),
+    # leaders without an amino acid, as tolvane's -DNONE
+    ("thrL", dict(runs=20, seed=9, aa="NONE"), ["-DNONE", "-Z20", "-SV9"]),
+    ("trpL", dict(runs=20, seed=9, aa="none,TRP", conc=0.05), ["-DNONE", "-D2TRP", "-C0.05", "-Z20", "-SV9"]),
+    ("trpL", dict(runs=20, seed=9, aa=["TRP", "NONE"], conc={"TRP": 0.05}),
+     ["-DTRP:0.05", "-D2NONE", "-Z20", "-SV9"]),
 ])
-def test_simulate_equals_tolvane(tolvane_bin, tmp_path, trpl, kwargs, args):
-    r = tolvane.simulate(trpl, **kwargs)
-    (p, Y, N, O, I, R, S, X), runs = tolvane_run(tolvane_bin, tmp_path, trpl, args)
+def test_simulate_equals_tolvane(tolvane_bin, tmp_path, leader, kwargs, args):
+    letters = leader_letters(leader)
+    r = tolvane.simulate(letters, **kwargs)
+    (p, Y, N, O, I, R, S, X), runs = tolvane_run(tolvane_bin, tmp_path, letters, args)
     assert (r.terminated, r.antiterminated, r.overruns, r.iterations) == \
         (int(Y), int(N), int(O), int(I))
     assert (r.stall_regulating, r.stall_stop, r.stall_other) == (int(R), int(S), int(X))
@@ -43,9 +56,30 @@ def test_simulate_equals_tolvane(tolvane_bin, tmp_path, trpl, kwargs, args):
              str(k.iterations), str(k.overruns), str(k.knots)) for k in r.runs]
     assert mine == runs
     for k in r.runs:
-        assert len(k.structure) == len(trpl) and set(k.structure) <= set(".()[]")
+        assert len(k.structure) == len(letters) and set(k.structure) <= set(".()[]")
         assert k.outcome == ("T" if k.terminated else "A")
     assert r.ci_low <= r.p_term <= r.ci_high and r.ci_low < r.ci_high
+
+
+@pytest.mark.parametrize("kwargs, aa, conc, model", [
+    (dict(), ["TRP"], 0.5, ""),
+    (dict(aa="thr,ile", conc=0.1, options="/lapo30 -kn1"), ["THR", "ILE"], 0.1, "-LAPO30 -KN1"),
+    (dict(conc={"ile": 2, "THR": 0.1}), ["ILE", "THR"], {"ILE": 2.0, "THR": 0.1}, ""),
+    (dict(aa="NONE,THR,NONE", conc={"THR": 0}), ["THR"], {"THR": 0.0}, ""),
+    (dict(aa="none"), [], 0.5, ""),
+])
+def test_simulation_records_what_it_ran(kwargs, aa, conc, model):
+    r = tolvane.simulate(leader_letters("thrL"), runs=2, seed=1, **kwargs)
+    assert (r.aa, r.conc, r.model, r.version) == (aa, conc, model, tolvane.__version__)
+
+
+def test_own_concentrations_equal_the_plain_one_where_they_agree():
+    # -DTHR:0.1 -D2ILE:0.1 moves every codon as -DTHR -D2ILE -C0.1
+    letters = leader_letters("thrL")
+    own = tolvane.simulate(letters, conc={"THR": 0.1, "ILE": 0.1}, runs=30, seed=4)
+    plain = tolvane.simulate(letters, aa="THR,ILE", conc=0.1, runs=30, seed=4)
+    assert str(own) == str(plain)
+    assert [k.structure for k in own.runs] == [k.structure for k in plain.runs]
 
 
 def test_wilson_interval_of_a_known_count(trpl):
@@ -71,6 +105,16 @@ def test_wilson_interval_of_a_known_count(trpl):
     (dict(options="x.seq"), "only tolvane's model options go there"),
     (dict(aa="XYZ"), "1 error(s) in command arguments (-DXYZ)"),
     (dict(runs=0), "runs must be at least 1"),
+    (dict(conc={"THR": -1, "ILE": 2}), "1 error(s) in command arguments (-DTHR:-1.0)"),
+    (dict(conc={"TRP": 0}, options="-CZ0"), "1 error(s) in command arguments (-DTRP:0.0)"),
+    (dict(conc={"XYZ": 1}), "1 error(s) in command arguments (-DXYZ)"),
+    (dict(conc={"NONE": 1}), "conc: NONE takes no concentration"),
+    (dict(conc={}), "conc: the dict names no amino acid"),
+    (dict(conc={"thr": 1, "THR": 2}), "conc: THR is given twice"),
+    (dict(conc={"THR": float("inf")}), "not a finite number: inf"),
+    (dict(aa="THR", conc={"THR": 1, "ILE": 2}), "conc: ILE is not one of aa's amino acids (THR)"),
+    (dict(aa="THR,ILE", conc={"THR": 1}), "conc: no concentration for ILE"),
+    (dict(aa="TRP,HIS,PHE,THR"), "at most three amino acids"),
 ])
 def test_simulate_bad_input_raises_the_programs_message(trpl, kwargs, message):
     kwargs.setdefault("sequence", trpl)
@@ -84,9 +128,9 @@ def test_an_internal_error_of_the_engine_raises(trpl):
     # console line, as a RuntimeError rather than a result.
     from tolvane import _tolvane
     with pytest.raises(RuntimeError) as e:
-        _tolvane.simulate(trpl, [], ["TRP"], 0.5, 3, 7, maxplus=3)
+        _tolvane.simulate(trpl, [], ["TRP"], [], 0.5, 3, 7, maxplus=3)
     assert str(e.value) == "Error -2 in NEIGHBORHOOD [7]"
-    assert _tolvane.simulate(trpl, [], ["TRP"], 0.5, 3, 7).terminated >= 0
+    assert _tolvane.simulate(trpl, [], ["TRP"], [], 0.5, 3, 7).terminated >= 0
 
 
 def test_simulations_release_the_interpreter_lock(trpl):
@@ -138,7 +182,7 @@ def formatted(row):
             cells.append(f"{v:.4f}")
         elif k == "mean_iterations":
             cells.append(f"{v:.2f}")
-        elif k in ("conc", "conc0"):
+        elif k in ("conc", "conc0") or k.startswith("conc_"):
             cells.append(tolvane._tolvane.decimal(v))
         elif isinstance(v, list):
             cells.append(",".join(map(str, v)))
@@ -163,6 +207,95 @@ def test_sweep_rows_equal_tolvane_sweep(sweep_bin, tmp_path, leaders, kwargs, ar
     assert [formatted(r) for r in rows] == lines[1:]
     assert tolvane.plot_svg(rows) == svg
     assert tolvane.plot_svg(tolvane.read_table(tsv, frame=False)) == svg
+
+
+@pytest.fixture
+def thr_leaders(tmp_path):
+    """thrL tagged THR,ILE and ILE,THR with VAL held at 1, a leader without an amino
+    acid, and untagged trpL: leaders a Thr x Ile grid can run."""
+    thrl, trpl = leader_letters("thrL"), leader_letters("trpL")
+    path = tmp_path / "thr.fa"
+    path.write_text(f">thrL aa=THR,ILE\n{thrl}\n>thrLv aa=ILE,THR,VAL:1\n{thrl}\n"
+                    f">pyr aa=none\n{thrl}\n>trpL\n{trpl}\n")
+    return path
+
+
+@pytest.mark.parametrize("kwargs, args", [
+    (dict(grid={"THR": [0.1, 1], "ILE": "0.5,2"}, runs=5),
+     ["--grid", "THR=0.1,1", "--grid", "ILE=0.5,2", "--runs", "5"]),
+    (dict(grid=[("ile", [0, 0.3]), ("thr", "log:0.1:1:2")], runs=4, threads=2, seed=7,
+          options="-KN1"),
+     ["--grid", "ile=0,0.3", "--grid", "thr=log:0.1:1:2", "--runs", "4", "--seed", "7", "--",
+      "-KN1"]),
+    (dict(grid={"THR": [0.1, 1]}, runs=3), ["--grid", "THR=0.1,1", "--runs", "3"]),
+])
+@pytest.mark.filterwarnings("ignore:leader pyr")
+def test_grid_sweep_equals_tolvane_sweep(sweep_bin, tmp_path, thr_leaders, kwargs, args):
+    # the rows, the summary (one row per curve) and the family plot of --grid
+    rows = tolvane.sweep(str(thr_leaders), frame=False, **kwargs)
+    tsv, svg = sweep_cli(sweep_bin, tmp_path, thr_leaders,
+                         ["--summary", str(tmp_path / "s.tsv"), *args])
+    lines = tsv.read_text().splitlines()
+    assert lines[0].split("\t") == list(rows[0].keys())
+    assert [formatted(r) for r in rows] == lines[1:]
+    assert tolvane.summary(rows) == (tmp_path / "s.tsv").read_text()
+    assert tolvane.plot_svg(rows) == svg
+    again = tolvane.read_table(tsv, frame=False)
+    assert tolvane.plot_svg(again) == svg and tolvane.summary(again) == (tmp_path / "s.tsv").read_text()
+
+
+@pytest.mark.filterwarnings("ignore:leader pyr")
+def test_grid_frame_has_a_column_per_amino_acid(thr_leaders):
+    pytest.importorskip("pandas")
+    table = tolvane.sweep(thr_leaders, grid={"THR": [0.1, 1], "ILE": [0.5, 2]}, runs=2)
+    assert list(table.columns[3:5]) == ["conc_THR", "conc_ILE"] and "conc" not in table
+    assert table[table.leader == "thrL"][["conc_THR", "conc_ILE"]].values.tolist() == \
+        [[0.1, 0.5], [1, 0.5], [0.1, 2], [1, 2]]
+    assert len(table[table.leader == "pyr"]) == 1
+
+
+def test_a_grid_row_is_the_sum_of_its_runs(sweep_bin, tmp_path):
+    # run r of a grid point, with the seed tolvane-sweep's run table gives it, is
+    # simulate() with each amino acid at its own concentration
+    thrl = leader_letters("thrL")
+    fasta = tmp_path / "thrL.fa"
+    fasta.write_text(f">thrL aa=THR,ILE\n{thrl}\n")
+    grid = {"THR": [0.3], "ILE": [0.1, 1]}
+    rows = tolvane.sweep(fasta, grid=grid, runs=6, frame=False)
+    subprocess.run([sweep_bin, "--quiet", "--grid", "THR=0.3", "--grid", "ILE=0.1,1", "--runs",
+                    "6", "--runs-tsv", str(tmp_path / "r.tsv"), str(fasta)], check=True,
+                   stdout=subprocess.DEVNULL)
+    runs = tolvane.read_table(tmp_path / "r.tsv", frame=False)
+    assert len(runs) == 12
+    for row in rows:
+        seeds = [r["seed"] for r in runs if r["conc_ILE"] == row["conc_ILE"]]
+        alone = [tolvane.simulate(thrl, conc={"THR": 0.3, "ILE": row["conc_ILE"]}, runs=1, seed=s)
+                 for s in seeds]
+        assert sum(a.terminated for a in alone) == row["terminated"]
+        assert sum(a.iterations for a in alone) == round(row["mean_iterations"] * 6)
+        assert [a.runs[0].structure for a in alone] == \
+            [r["structure"] for r in runs if r["conc_ILE"] == row["conc_ILE"]]
+
+
+def test_grid_is_checked(thr_leaders, leaders):
+    with pytest.raises(ValueError, match="conc and grid: give one of them"):
+        tolvane.sweep(thr_leaders, conc=[1], grid={"THR": [1]})
+    with pytest.raises(ValueError, match="grid ILE: no concentration"):
+        tolvane.sweep(thr_leaders, grid={"THR": [1], "ILE": []})
+    with pytest.raises(ValueError, match="grid: no amino acid"):
+        tolvane.sweep(thr_leaders, grid={})
+    with pytest.raises(ValueError, match="--grid XYZ=1"):
+        tolvane.check(thr_leaders, grid={"XYZ": [1]})
+    with pytest.raises(ValueError, match="hisL"):
+        tolvane.check(leaders, grid={"THR": [1], "ILE": [1]})
+    # rows of a grid sweep and of a plain one do not make one plot
+    pair = {"thrL": leader_letters("thrL")}
+    grid = tolvane.sweep(pair, aa="THR,ILE", grid={"THR": [1], "ILE": [1, 2]}, runs=1, frame=False)
+    plain = tolvane.sweep(pair, aa="THR", conc=[1], runs=1, frame=False)
+    with pytest.raises(ValueError, match="row 3 has no column conc_THR"):
+        tolvane.plot_svg(grid + plain)
+    with pytest.raises(ValueError, match="row 2 has no column conc "):
+        tolvane.summary(plain + grid)
 
 
 def test_sweep_takes_records_pairs_and_dicts(leaders):

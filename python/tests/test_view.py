@@ -6,6 +6,7 @@ import subprocess
 import pytest
 
 import tolvane
+from conftest import leader_letters
 
 
 def _view_bin():
@@ -17,11 +18,15 @@ def _view_bin():
     pytest.skip("set TOLVANE_VIEW_BINARY or TOLVANE_BUILD")
 
 
-@pytest.mark.parametrize("kwargs, args", [
-    (dict(seed=7), ["--seed", "7"]),
-    (dict(seed=5, conc=0.05, options="-KN1"), ["--seed", "5", "--conc", "0.05", "--", "-KN1"]),
+@pytest.mark.parametrize("leader, kwargs, args", [
+    ("trpL", dict(seed=7), ["--seed", "7"]),
+    ("trpL", dict(seed=5, conc=0.05, options="-KN1"),
+     ["--seed", "5", "--conc", "0.05", "--", "-KN1"]),
+    ("thrL", dict(seed=5, conc={"THR": 0.1, "ILE": 2}), ["--seed", "5", "--aa", "THR:0.1,ILE:2"]),
+    ("thrL", dict(seed=3, aa="none"), ["--seed", "3", "--aa", "none"]),
 ])
-def test_trajectory_and_view_equal_tolvane_view(tmp_path, trpl, kwargs, args):
+def test_trajectory_and_view_equal_tolvane_view(tmp_path, leader, kwargs, args):
+    trpl = leader_letters(leader)
     seq = tmp_path / "leader.seq"
     seq.write_text(trpl + "\n")
     subprocess.run([_view_bin(), str(seq), "-o", str(tmp_path / "cli.html"), "--tsv",

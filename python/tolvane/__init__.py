@@ -7,6 +7,7 @@ The same simulator as the command-line programs ``tolvane`` and
     r = tolvane.simulate(open("trpL.seq").read().strip(), runs=100, seed=2024)
     print(r)                 # P(termination)=0.610 (Y=61 N=39 ...), as tolvane -Z100 -SV2024
     r.p_term, r.ci_low, r.ci_high, r.runs[0].structure
+    r = tolvane.simulate(thrl, conc={"THR": 0.1, "ILE": 2})   # tolvane -DTHR:0.1 -D2ILE:2
 
     leaders = tolvane.read_fasta("leaders.fa")
     table = tolvane.sweep(leaders, conc=[0, 0.1, 1], runs=200)   # tolvane-sweep's rows
@@ -71,7 +72,7 @@ def _aminoacids(aa):
         aa = aa.split(",")
     names = [a.strip().upper() for a in aa if a.strip()]
     for k, a in enumerate(names):
-        if a in names[:k]:
+        if a in names[:k] and a != "NONE":
             raise ValueError(f"aa: {a} is given twice")
     return names
 
@@ -115,12 +116,18 @@ def _number(x):
     return repr(_finite(x))
 
 
-def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
+def simulate(sequence, aa=None, conc=0.5, runs=1000, seed=None, options=""):
     """Simulate `runs` transcriptions of one leader, as ``tolvane -Z<runs>``.
 
     sequence  the letters (a c g t u, either case, at most 299)
-    aa        regulating amino acid(s): "TRP", "THR,ILE" or ["THR", "ILE"] (-D, -D2, -D3)
-    conc      its concentration relative to -CZ (-C)
+    aa        regulating amino acid(s): "TRP", "THR,ILE" or ["THR", "ILE"] (-D, -D2, -D3);
+              "NONE" in a place leaves it empty, as tolvane's -DNONE ("NONE": no codon
+              regulates, the concentration changes nothing; "NONE,TRP": TRP alone).
+              None: TRP, or the amino acids of a conc dict
+    conc      the concentration relative to -CZ (-C), or a dict giving each amino acid
+              its own: {"THR": 0.1, "ILE": 2} is tolvane's -DTHR:0.1 -D2ILE:2 (the
+              dict's order is the slots' order unless aa names them; with aa, the dict
+              must give every amino acid of aa, except NONE, a concentration)
     runs      number of runs (-Z), at least 1
     seed      the seed (-SV); None draws a fresh one for each call (from the
               system's randomness, not the clock); the seed used is in the
@@ -131,7 +138,11 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
     ``ci_low``/``ci_high`` (95 % Wilson), ``stall_regulating``, ``stall_stop``,
     ``stall_other``, ``iterations``, ``overruns``, ``seed`` and ``runs``, one
     Run per run (``outcome``, ``mark``, ``x``, ``y``, ``iterations``,
-    ``time``, ``structure`` in dot-bracket notation).
+    ``time``, ``structure`` in dot-bracket notation); and what it was run
+    with: ``aa`` (the regulating amino acids, [] for "NONE"), ``conc`` (the
+    number, or the dict of own concentrations), ``model`` (the model options
+    as tolvane-sweep's tables record them, "" for the defaults) and
+    ``version``.
     """
     if not isinstance(sequence, str):
         raise TypeError("sequence must be a string of letters")
@@ -141,7 +152,7 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
         why = _refusal(w)
         if why:
             raise ValueError(why)
-    acids = _aminoacids(aa)
+    acids, own, plain = _concentrations(aa, conc)
     if not acids:
         raise ValueError("aa names no amino acid")
     if len(acids) > 3:
@@ -153,7 +164,37 @@ def simulate(sequence, aa="TRP", conc=0.5, runs=1000, seed=None, options=""):
             raise TypeError("seed must be an integer or None")
         if not -2**31 <= seed < 2**31:
             raise ValueError("seed must fit 32 bits (-SV)")
-    return _tolvane.simulate(sequence, words, acids, _finite(conc), runs, seed)
+    return _tolvane.simulate(sequence, words, acids, own, plain, runs, seed)
+
+
+def _concentrations(aa, conc):
+    """The amino acids of simulate, their own concentrations (None for NONE; [] when
+    conc is a number) and the plain concentration (None: tolvane's default)."""
+    if not hasattr(conc, "items"):
+        return _aminoacids("TRP" if aa is None else aa), [], _finite(conc)
+    given = {}
+    for name, value in conc.items():
+        if not isinstance(name, str):
+            raise TypeError("conc: a dict's keys are amino-acid names")
+        key = name.strip().upper()
+        if key in given:
+            raise ValueError(f"conc: {key} is given twice")
+        if key == "NONE":
+            raise ValueError("conc: NONE takes no concentration")
+        if isinstance(value, (bool, str, bytes)):
+            raise TypeError(f"conc: the concentration of {key} must be a number")
+        given[key] = _finite(value)
+    if not given:
+        raise ValueError("conc: the dict names no amino acid")
+    acids = list(given) if aa is None else _aminoacids(aa)
+    for key in given:
+        if key not in acids:
+            raise ValueError(f"conc: {key} is not one of aa's amino acids ({','.join(acids)})")
+    for a in acids:
+        if a != "NONE" and a not in given:
+            raise ValueError(f"conc: no concentration for {a} (the dict gives each amino "
+                             "acid of aa its own)")
+    return acids, [given.get(a) for a in acids], None
 
 
 def grid(text=None):
@@ -202,7 +243,7 @@ _FLOAT_COLUMNS = {"conc", "conc0", "p_term", "ci_low", "ci_high", "mean_iteratio
 def _cell(column, text):
     if column in _INT_COLUMNS:
         return int(text) if text else None
-    if column in _FLOAT_COLUMNS:
+    if column in _FLOAT_COLUMNS or column.startswith("conc_"):
         return float(text) if text else None
     if column == "seed":
         return int(text) if "," not in text else [int(t) for t in text.split(",")]
@@ -228,7 +269,9 @@ def read_table(path, frame=None):
 
 def plot_svg(rows, path=None, title=None, size=None, alpha=_tolvane.DEFAULT_ALPHA):
     """The plot of tolvane-sweep --svg for table rows (from sweep() or read_table(), a
-    list of dicts or a DataFrame): one panel per leader. Returns the SVG text and
+    list of dicts or a DataFrame): one panel per leader; rows of a grid= sweep over
+    several amino acids (conc_THR, conc_ILE columns) draw a family of curves in each
+    panel, one per value of the amino acids past the first. Returns the SVG text and
     writes it to ``path`` when given.
 
     title   the plot's title (--title); None: the default one
@@ -263,8 +306,9 @@ def _alpha(alpha):
 
 def summary(rows, path=None, alpha=_tolvane.DEFAULT_ALPHA):
     """The summary of tolvane-sweep --summary for table rows (from sweep() or
-    read_table(), a list of dicts or a DataFrame): one line per leader with its
-    response test (Holm-adjusted over the leaders of `rows` at level `alpha`) and,
+    read_table(), a list of dicts or a DataFrame): one line per leader (per curve
+    along the first amino acid of a grid= sweep, at each value of the others) with its
+    response test (Holm-adjusted over the lines at level `alpha`) and,
     for responding leaders, the switch concentration with its bootstrap interval.
     Returns the TSV text and writes it to ``path`` when given; read_table reads it
     back."""
@@ -314,19 +358,42 @@ def _records(records):
     return out
 
 
-def _grid_text(conc):
+def _grid_text(conc, what="conc"):
     if conc is None:
         return ""
     if isinstance(conc, str):
         if not conc.strip():
-            raise ValueError("conc: no concentration (None gives the default grid)")
+            raise ValueError(f"{what}: no concentration (None gives the default grid)")
         return conc
     if isinstance(conc, (int, float)):
         conc = [conc]
     conc = list(conc)
     if not conc:
-        raise ValueError("conc: no concentration (None gives the default grid)")
+        raise ValueError(f"{what}: no concentration (None gives the default grid)")
     return ",".join(_number(c) for c in conc)
+
+
+def _grids(grid, conc):
+    """(amino acid, list text) pairs of a grid= dict or list of pairs: tolvane-sweep's
+    --grid AA=LIST options, in order."""
+    if grid is None:
+        return []
+    if conc is not None:
+        raise ValueError("conc and grid: give one of them (grid gives each varied amino acid "
+                         "its list)")
+    items = list(grid.items()) if hasattr(grid, "items") else list(grid)
+    out = []
+    for item in items:
+        if not (isinstance(item, (tuple, list)) and len(item) == 2 and isinstance(item[0], str)):
+            raise TypeError("grid: a dict of amino acid -> concentrations, or (amino acid, "
+                            "concentrations) pairs")
+        name, values = item
+        if values is None:
+            raise ValueError(f"grid: no concentration for {name}")
+        out.append((name.strip(), _grid_text(values, f"grid {name.strip()}")))
+    if not out:
+        raise ValueError("grid: no amino acid")
+    return out
 
 
 def _sweep_arguments(runs, block, seed, threads):
@@ -336,25 +403,31 @@ def _sweep_arguments(runs, block, seed, threads):
 
 
 def check(records, conc=None, runs=1000, seed=2024, aa=None, options="", block=0,
-          common_seed=False):
+          common_seed=False, grid=None):
     """Checks a sweep as tolvane-sweep checks it before simulating anything (the
     records, the grid, the amino acids, the model options), with the arguments of
     sweep(). Raises ValueError with tolvane-sweep's message; returns its warnings
     (leaders whose peptide has no codon of their regulating amino acid)."""
     acids = _aminoacids(aa)
     runs, block, seed, _ = _sweep_arguments(runs, block, seed, 0)
-    return _tolvane.check(_records(records), _grid_text(conc), runs, block, seed,
+    grids = _grids(grid, conc)
+    return _tolvane.check(_records(records), _grid_text(conc), grids, runs, block, seed,
                           bool(common_seed), ",".join(acids), _words(options))
 
 
 def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options="",
-          block=0, common_seed=False, frame=None):
+          block=0, common_seed=False, frame=None, grid=None):
     """Attenuation curves of many leaders, as ``tolvane-sweep``.
 
     records      a FASTA path, a list of Record (from read_fasta), a list of
                  (name, sequence) pairs or a dict name -> sequence
     conc         list of concentrations, or a grid text ("0,0.1,1", "log:0.01:10:7");
                  None: tolvane-sweep's default grid
+    grid         instead of conc, several amino acids at once (--grid AA=LIST each):
+                 {"THR": [0, 0.1, 1], "ILE": "0.5,2"} runs every combination, the
+                 first amino acid varying fastest; the first is tolvane's -C, the
+                 others their own concentrations (-D2ILE:<c>). Each leader must name
+                 them in its aa= tag (records without one take them, or aa)
     runs         runs per point (--runs); block: runs per chunk of work (--block,
                  0 = chosen; no result depends on it)
     threads      worker threads (--threads; 0 = all cores, at most 1024)
@@ -367,10 +440,11 @@ def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options=
 
     The rows carry the columns of tolvane-sweep's table (leader, length, aa,
     conc, conc0, runs, terminated, p_term, ci_low, ci_high, stall_regulating,
-    stall_stop, stall_other, mean_iterations, generator, seed, model, version);
-    the numbers are the exact values that the table prints rounded. ``model``
-    holds the model options as the table records them (empty for the
-    defaults); a DataFrame also carries them, with the version, in its
+    stall_stop, stall_other, mean_iterations, generator, seed, model, version;
+    with several amino acids in grid, conc_THR, conc_ILE, ... in place of
+    conc); the numbers are the exact values that the table prints rounded.
+    ``model`` holds the model options as the table records them (empty for
+    the defaults); a DataFrame also carries them, with the version, in its
     ``attrs`` ({"model": ..., "version": ...}).
 
     Ctrl-C stops the sweep between runs and raises KeyboardInterrupt whose
@@ -379,23 +453,20 @@ def sweep(records, conc=None, runs=1000, threads=0, seed=2024, aa=None, options=
     recs = _records(records)
     acids = _aminoacids(aa)
     runs, block, seed, threads = _sweep_arguments(runs, block, seed, threads)
+    grids = _grids(grid, conc)
     try:
-        rows = _tolvane.sweep(recs, _grid_text(conc), runs, block, seed, bool(common_seed),
-                              threads, ",".join(acids), _words(options))
+        columns, rows = _tolvane.sweep(recs, _grid_text(conc), grids, runs, block, seed,
+                                       bool(common_seed), threads, ",".join(acids),
+                                       _words(options))
     except KeyboardInterrupt as e:
         if hasattr(e, "rows"):
-            e.rows = _frame(list(e.rows), _COLUMNS, frame)
+            e.rows = _frame(list(e.rows), e.columns, frame)
         raise
-    out = _frame(rows, _COLUMNS, frame)
+    out = _frame(rows, columns, frame)
     if hasattr(out, "attrs"):
         out.attrs["model"] = rows[0]["model"] if rows else " ".join(_words(options))
         out.attrs["version"] = __version__
     return out
-
-
-_COLUMNS = ["leader", "length", "aa", "conc", "conc0", "runs", "terminated", "p_term", "ci_low",
-            "ci_high", "stall_regulating", "stall_stop", "stall_other", "mean_iterations",
-            "generator", "seed", "model", "version"]
 
 
 # ---------------------------------------------------------------- one run as data
@@ -417,8 +488,17 @@ def _leader(sequence, name):
 def _view_arguments(sequence, name, conc, aa, options):
     records, leader = _leader(sequence, name)
     words = _words(options)
-    acids = _aminoacids(aa) if not (isinstance(sequence, Record) and sequence.aa) else []
-    return records, leader, _number(conc), acids, words
+    tagged = isinstance(sequence, Record) and sequence.aa
+    if not hasattr(conc, "items"):
+        return records, leader, _number(conc), [] if tagged else _aminoacids(aa), words
+    if tagged:
+        raise ValueError("conc: the Record's aa= tag names its amino acids; give a number, or "
+                         "the record's sequence with a dict")
+    # each amino acid at its own concentration, as tolvane-view's --aa THR:0.1,ILE:2
+    acids, own, _ = _concentrations(aa, conc)
+    if "NONE" in acids:
+        raise ValueError("conc: a dict names the regulating amino acids; NONE has none")
+    return records, leader, "", [f"{a}:{_tolvane.decimal(c)}" for a, c in zip(acids, own)], words
 
 
 def _seed(seed):
@@ -429,11 +509,13 @@ def _seed(seed):
     return seed
 
 
-def trajectory(sequence, conc=0.5, seed=2024, aa="TRP", options="", name="leader", frame=None):
+def trajectory(sequence, conc=0.5, seed=2024, aa=None, options="", name="leader", frame=None):
     """One run event by event: exactly the run of ``tolvane -Z1 -SV<seed> -C<conc>``.
 
     sequence  the letters (a c g t u, at most 299), or a Record (its aa= tag wins)
-    conc, seed, aa, options  as for simulate (seed 1..2^31-1, not 20061954)
+    conc, seed, aa, options  as for simulate (seed 1..2^31-1, not 20061954; a conc
+              dict gives each amino acid its own concentration, tolvane-view's
+              --aa THR:0.1,ILE:2; aa="NONE" stands alone)
 
     Returns the event table, one row per event the run's result line counts:
     event (1..iterations), time (model time), kind (window, fold, unfold,
@@ -448,7 +530,7 @@ def trajectory(sequence, conc=0.5, seed=2024, aa="TRP", options="", name="leader
     return _frame(rows, TRAJECTORY_COLUMNS, frame)
 
 
-def view(sequence, path, conc=0.5, seed=None, runs=None, aa="TRP", options="", name="leader",
+def view(sequence, path, conc=0.5, seed=None, runs=None, aa=None, options="", name="leader",
          grid=None, replay=20, max_frames=5000, tsv=None):
     """Writes tolvane-view's page for one run, or for the runs of one sweep point.
 

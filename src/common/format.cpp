@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <sys/types.h>
@@ -180,6 +181,105 @@ void text(Out& out, const Conversion& sp, const char* p, size_t n) {
 
 // ---- doubles ---------------------------------------------------------------
 
+// The digits of the non-negative finite x in the fixed form with `prec`
+// decimals (as "%.*f" writes them), worked out exactly on the integers: x
+// = m * 2^-shift, so x * 10^prec = m * 10^prec * 2^-shift, which the shift
+// rounds to the nearest integer, ties to even (as printf and std::to_chars
+// do).
+// Returns the number of characters written to `out` (room for 48), or 0
+// when x is 2^53 or more or the precision beyond 9: to_chars writes those.
+// The decimal digits of v written backwards, ending at `end`; returns
+// where they begin. Two digits at a time from a table.
+char* digitsbefore(char* end, uint64_t v) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (v >= 100) {
+    const size_t k = static_cast<size_t>(v % 100) * 2;
+    v /= 100;
+    end -= 2;
+    end[0] = kPairs[k];
+    end[1] = kPairs[k + 1];
+  }
+  if (v >= 10) {
+    const size_t k = static_cast<size_t>(v) * 2;
+    end -= 2;
+    end[0] = kPairs[k];
+    end[1] = kPairs[k + 1];
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+size_t fixeddigits(double x, int prec, char* out) {
+  if (!(x < 0x1p53) || prec < 0 || prec > 9) return 0;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);  // x >= 0: no sign bit
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  // x = m * 2^-shift with shift >= 0, since x < 2^53.
+  const uint64_t m = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const int shift = biased == 0 ? 1074 : 1075 - biased;
+  static constexpr uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                        100000, 1000000, 10000000, 100000000, 1000000000};
+  uint64_t q = 0;
+  if (prec <= 3) {
+    // m * 10^prec < 2^63: the whole reckoning fits in 64 bits.
+    const uint64_t scaled = m * kPow10[prec];
+    if (shift == 0) {
+      q = scaled;
+    } else if (shift < 64) {
+      q = scaled >> shift;
+      const uint64_t rest = scaled - (q << shift);
+      const uint64_t half = uint64_t{1} << (shift - 1);
+      if (rest > half || (rest == half && (q & 1) != 0)) q += 1;
+    }  // else scaled < 2^63 <= half: q = 0
+  } else {
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPow10[prec];
+    unsigned __int128 q128 = 0;
+    if (shift == 0) {
+      q128 = scaled;
+    } else if (shift < 128) {
+      q128 = scaled >> shift;
+      const unsigned __int128 rest = scaled - (q128 << shift);
+      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+      if (rest > half || (rest == half && (q128 & 1) != 0)) q128 += 1;
+    }
+    // q < 2^53 * 10^9 < 2^83.
+    if ((q128 >> 64) != 0) {
+      constexpr uint64_t kTen18 = 1000000000000000000ULL;
+      char digits[48];
+      char* end = digits + sizeof digits;
+      char* begin = digitsbefore(end, static_cast<uint64_t>(q128 % kTen18));
+      while (end - begin < 18) *--begin = '0';
+      begin = digitsbefore(begin, static_cast<uint64_t>(q128 / kTen18));
+      const size_t nd = static_cast<size_t>(end - begin);  // > 18 > prec
+      std::memcpy(out, begin, nd - static_cast<size_t>(prec));
+      out[nd - static_cast<size_t>(prec)] = '.';
+      std::memcpy(out + nd - static_cast<size_t>(prec) + 1, end - prec, static_cast<size_t>(prec));
+      return nd + 1;
+    }
+    q = static_cast<uint64_t>(q128);
+  }
+  char digits[32];
+  char* end = digits + sizeof digits;
+  char* begin = digitsbefore(end, q);
+  // At least one digit before the point.
+  while (end - begin < prec + 1) *--begin = '0';
+  const size_t nd = static_cast<size_t>(end - begin);
+  if (prec == 0) {
+    std::memcpy(out, begin, nd);
+    return nd;
+  }
+  const size_t whole = nd - static_cast<size_t>(prec);
+  std::memcpy(out, begin, whole);
+  out[whole] = '.';
+  std::memcpy(out + whole + 1, begin + whole, static_cast<size_t>(prec));
+  return nd + 1;
+}
+
 // The digits of |v| in the fixed, scientific or general form with the
 // precision of the conversion, after its sign; false when they do not fit.
 bool number(const Conversion& sp, double v, std::chars_format form, int prec, char* body, size_t cap,
@@ -192,6 +292,12 @@ bool number(const Conversion& sp, double v, std::chars_format form, int prec, ch
   else if (sp.space)
     body[n++] = ' ';
   signlen = n;
+  if (form == std::chars_format::fixed && cap - n >= 48) {
+    if (const size_t k = fixeddigits(std::fabs(v), prec, body + n); k != 0) {
+      n += k;
+      return true;
+    }
+  }
   const auto r = std::to_chars(body + n, body + cap, std::fabs(v), form, prec);
   if (r.ec != std::errc()) return false;
   n = static_cast<size_t>(r.ptr - body);
@@ -464,19 +570,51 @@ std::string strf(const char* fmt, ...) {
   return out;
 }
 
-void putint(std::string& out, long long v, int width) {
-  char digits[24];
-  int n = 0;
+// n spaces at `at`, which has room for 16 at least; returns their end.
+// (The fixed-size copy needs no call.)
+static char* spaces(char* at, size_t n) {
+  if (n <= 16) {
+    std::memcpy(at, "                ", 16);
+  } else {
+    std::memset(at, ' ', n);
+  }
+  return at + n;
+}
+
+char* putint(char* at, long long v, int width) {
   // Negated in unsigned arithmetic, so the most negative value is exact.
-  unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
-                               : static_cast<unsigned long long>(v);
-  do {
-    digits[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (v < 0) digits[n++] = '-';
-  if (width > n) out.append(static_cast<size_t>(width - n), ' ');
-  while (n > 0) out += digits[--n];
+  const unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
+                                     : static_cast<unsigned long long>(v);
+  int n = 1;  // digits
+  for (unsigned long long bound = 10; n < 20 && u >= bound; bound *= 10) ++n;
+  if (v < 0) ++n;
+  if (width > n) at = spaces(at, static_cast<size_t>(width - n));
+  char* end = at + n;
+  char* begin = digitsbefore(end, u);
+  if (v < 0) begin[-1] = '-';
+  return end;
+}
+
+void putint(std::string& out, long long v, int width) {
+  char buf[kPutIntRoom];
+  const size_t n = static_cast<size_t>(putint(buf, v, 0) - buf);
+  if (width > 0 && static_cast<size_t>(width) > n) out.append(static_cast<size_t>(width) - n, ' ');
+  out.append(buf, n);
+}
+
+char* putfixed(char* at, double v, int width, int prec) {
+  char body[64];
+  size_t n = 0;
+  if (std::signbit(v)) body[n++] = '-';
+  const size_t k = fixeddigits(std::fabs(v), prec, body + n);  // 0 for NaN too
+  if (k == 0) return nullptr;
+  n += k;
+  if (width > 0 && static_cast<size_t>(width) > n) at = spaces(at, static_cast<size_t>(width) - n);
+  if (n <= 32)
+    std::memcpy(at, body, 32);  // the room is 64: a fixed-size copy
+  else
+    std::memcpy(at, body, n);
+  return at + n;
 }
 
 void voutf(FILE* f, const char* fmt, va_list ap) {

@@ -49,6 +49,13 @@ ModelRuns::ModelRuns(const Params& p, const Sequence& seq, const EngineLimits& l
 ModelRuns::~ModelRuns() = default;
 
 SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
+  if (!s_) return run(seed, conc, {-1, -1, -1}, keeprecord);
+  return run(seed, conc, {s_->params.aaconc[0], s_->params.aaconc[1], s_->params.aaconc[2]},
+             keeprecord);
+}
+
+SimResult ModelRuns::run(int32_t seed, double conc, const std::array<double, 3>& own,
+                         bool keeprecord) {
   SimResult res;
   res.seed = seed;
   if (!built_.ok()) {
@@ -61,6 +68,7 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
   Params withrun = s.p;
   withrun.seed = seed;
   withrun.conc = conc;
+  for (size_t k = 0; k < own.size(); ++k) withrun.aaconc[k] = own[k];
   if (const std::vector<ParamProblem> why = checkparams(withrun); !why.empty()) {
     res.status = Status::badargs;
     res.message = why.front().message;
@@ -69,6 +77,7 @@ SimResult ModelRuns::run(int32_t seed, double conc, bool keeprecord) {
   }
   s.params.seed = seed;
   s.params.conc = conc;
+  for (size_t k = 0; k < own.size(); ++k) s.params.aaconc[k] = own[k];
   s.rng = RngState{};
   seedstreams(s.rng, seed);
   RunOutcome o;

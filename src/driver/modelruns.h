@@ -13,6 +13,7 @@
 //
 // One ModelRuns belongs to one thread at a time; many may run side by side.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,10 @@ class ModelRuns {
   // exit status) when the run fails; the model stays usable after a failed
   // run. keeprecord: r.runs holds the run's record.
   [[nodiscard]] SimResult run(int32_t seed, double conc, bool keeprecord = true);
+  // The same with each amino-acid slot's own concentration (as
+  // Params::aaconc, -1 where it follows conc): tolvane's -D<name>:<conc>.
+  [[nodiscard]] SimResult run(int32_t seed, double conc, const std::array<double, 3>& own,
+                              bool keeprecord = true);
 
  private:
   struct Tables;

@@ -46,6 +46,22 @@ int32_t mulmod(int32_t a, int32_t x, int32_t m) {
   return static_cast<int32_t>(r);
 }
 
+// The same for the moduli M = 2^31 - c of the generators, without a
+// division: 2^31 = c (mod M), so a product p = hi * 2^31 + lo is congruent
+// to lo + hi * c, which lies below 2M for every x < 2^31 (the assertion),
+// and one subtraction brings it into 0..M-1. A negative x (a state never
+// drawn from before) takes the general form.
+template <int32_t A, int32_t M>
+inline int32_t mulmodfast(int32_t x) {
+  constexpr uint64_t c = (uint64_t{1} << 31) - static_cast<uint64_t>(M);
+  static_assert(c >= 1 && c * (static_cast<uint64_t>(A) + 2) < (uint64_t{1} << 31));
+  if (x < 0) return mulmod(A, x, M);
+  const uint64_t p = static_cast<uint64_t>(A) * static_cast<uint32_t>(x);
+  uint64_t r = (p & 0x7FFFFFFFu) + (p >> 31) * c;
+  if (r >= static_cast<uint64_t>(M)) r -= static_cast<uint64_t>(M);
+  return static_cast<int32_t>(r);
+}
+
 // -x with the two's-complement wrap of a 32-bit integer (only the most
 // negative value wraps, onto itself).
 int32_t negate(int32_t x) {
@@ -63,46 +79,53 @@ float clamp(float t) {
   return t;
 }
 
-}  // namespace
-
-float minstd(int32_t& x) {
+inline float minstdstep(int32_t& x) {
   x ^= kMinstdMask;
-  x = mulmod(kMinstdA, x, kMinstdM);
+  x = mulmodfast<kMinstdA, kMinstdM>(x);
   float result = quotient(x, kMinstdM);
   x ^= kMinstdMask;
   return result;
 }
 
-float shuffled(RngState& r, int32_t& x) {
+// The table fills of the first draw, out of the inlined draws' way.
+[[gnu::noinline]] void shuffledfill(RngState& r, int32_t& x) {
   auto& st = r.shuffled;
-  if (x <= 0 || st.iy == 0) {
-    x = startvalue(x);
-    for (int j = 39; j >= 0; --j) {
-      x = mulmod(kMinstdA, x, kMinstdM);
-      if (j < 32) st.iv[j] = x;
-    }
-    st.iy = st.iv[0];
+  x = startvalue(x);
+  for (int j = 39; j >= 0; --j) {
+    x = mulmodfast<kMinstdA, kMinstdM>(x);
+    if (j < 32) st.iv[j] = x;
   }
-  x = mulmod(kMinstdA, x, kMinstdM);
+  st.iy = st.iv[0];
+}
+
+[[gnu::noinline]] void longperiodfill(RngState& r, int32_t& x) {
+  auto& st = r.longperiod;
+  x = startvalue(x);
+  st.x2 = x;
+  for (int j = 39; j >= 0; --j) {
+    x = mulmodfast<kLongA1, kLongM1>(x);
+    if (j < 32) st.iv[j] = x;
+  }
+  st.iy = st.iv[0];
+}
+
+inline float shuffledstep(RngState& r, int32_t& x) {
+  auto& st = r.shuffled;
+  if (x <= 0 || st.iy == 0) [[unlikely]]
+    shuffledfill(r, x);
+  x = mulmodfast<kMinstdA, kMinstdM>(x);
   int j = st.iy / kShuffleDiv;
   st.iy = st.iv[j];
   st.iv[j] = x;
   return clamp(quotient(st.iy, kMinstdM));
 }
 
-float longperiod(RngState& r, int32_t& x) {
+inline float longperiodstep(RngState& r, int32_t& x) {
   auto& st = r.longperiod;
-  if (x <= 0) {
-    x = startvalue(x);
-    st.x2 = x;
-    for (int j = 39; j >= 0; --j) {
-      x = mulmod(kLongA1, x, kLongM1);
-      if (j < 32) st.iv[j] = x;
-    }
-    st.iy = st.iv[0];
-  }
-  x = mulmod(kLongA1, x, kLongM1);
-  st.x2 = mulmod(kLongA2, st.x2, kLongM2);
+  if (x <= 0) [[unlikely]]
+    longperiodfill(r, x);
+  x = mulmodfast<kLongA1, kLongM1>(x);
+  st.x2 = mulmodfast<kLongA2, kLongM2>(st.x2);
   int j = st.iy / kLongDiv;
   st.iy = st.iv[j] - st.x2;
   st.iv[j] = x;
@@ -110,33 +133,37 @@ float longperiod(RngState& r, int32_t& x) {
   return clamp(quotient(st.iy, kLongM1));
 }
 
-float subtractive(RngState& r, int32_t& x) {
+[[gnu::noinline]] void subtractivefill(RngState& r, int32_t& x) {
   auto& st = r.subtractive;
-  if (x < 0 || !st.init) {
-    st.init = true;
-    int64_t ax = x < 0 ? -static_cast<int64_t>(x) : static_cast<int64_t>(x);
-    int64_t d = kSeedConst - ax;
-    if (d < 0) d = -d;
-    int32_t mj = static_cast<int32_t>(d % kBig);
-    st.ma[55] = mj;
-    int32_t mk = 1;
-    for (int i = 1; i <= 54; ++i) {
-      int ii = (21 * i) % 55;
-      st.ma[ii] = mk;
-      mk = mj - mk;
-      if (mk < 0) mk += kBig;
-      mj = st.ma[ii];
-    }
-    for (int pass = 0; pass < 4; ++pass) {
-      for (int i = 1; i <= 55; ++i) {
-        st.ma[i] -= st.ma[1 + (i + 30) % 55];
-        if (st.ma[i] < 0) st.ma[i] += kBig;
-      }
-    }
-    st.inext = 0;
-    st.inextp = 31;
-    x = 1;
+  st.init = true;
+  int64_t ax = x < 0 ? -static_cast<int64_t>(x) : static_cast<int64_t>(x);
+  int64_t d = kSeedConst - ax;
+  if (d < 0) d = -d;
+  int32_t mj = static_cast<int32_t>(d % kBig);
+  st.ma[55] = mj;
+  int32_t mk = 1;
+  for (int i = 1; i <= 54; ++i) {
+    int ii = (21 * i) % 55;
+    st.ma[ii] = mk;
+    mk = mj - mk;
+    if (mk < 0) mk += kBig;
+    mj = st.ma[ii];
   }
+  for (int pass = 0; pass < 4; ++pass) {
+    for (int i = 1; i <= 55; ++i) {
+      st.ma[i] -= st.ma[1 + (i + 30) % 55];
+      if (st.ma[i] < 0) st.ma[i] += kBig;
+    }
+  }
+  st.inext = 0;
+  st.inextp = 31;
+  x = 1;
+}
+
+inline float subtractivestep(RngState& r, int32_t& x) {
+  auto& st = r.subtractive;
+  if (x < 0 || !st.init) [[unlikely]]
+    subtractivefill(r, x);
   if (++st.inext == 56) st.inext = 1;
   if (++st.inextp == 56) st.inextp = 1;
   int32_t mj = st.ma[st.inext] - st.ma[st.inextp];
@@ -147,47 +174,69 @@ float subtractive(RngState& r, int32_t& x) {
 
 // The portable 15-bit generator: next = next * 1103515245 + 12345 in
 // unsigned 32 bits, value (next / 65536) % 32768.
-void ansiseed(RngState& r, uint32_t seed) { r.ansinext = seed; }
-
-int ansirandint(RngState& r) {
+inline int ansistep(RngState& r) {
   r.ansinext = r.ansinext * 1103515245u + 12345u;
   return static_cast<int>((r.ansinext / 65536u) % 32768u);
 }
 
-double ansirand(RngState& r) {
+inline double ansirandstep(RngState& r) {
   int v = 0;
   do {
-    v = ansirandint(r);
+    v = ansistep(r);
   } while (v == 0);
   return static_cast<double>(v) / 32768.0;
 }
 
-void drawpair(RngState& r, int generator, double& eta, double& xi) {
+// eta then xi with the pair of generator G, each draw inlined.
+template <int G>
+void drawwith(RngState& r, double& eta, double& xi) {
+  if constexpr (G == 0) {
+    eta = minstdstep(r.etastate);
+    xi = longperiodstep(r, r.xistate);
+  } else if constexpr (G == 1) {
+    eta = shuffledstep(r, r.etastate);
+    xi = longperiodstep(r, r.xistate);
+  } else if constexpr (G == 2) {
+    eta = longperiodstep(r, r.etastate);
+    xi = subtractivestep(r, r.xistate);
+  } else if constexpr (G == 3) {
+    eta = subtractivestep(r, r.etastate);
+    xi = longperiodstep(r, r.xistate);
+  } else {
+    static_assert(G == 5);
+    eta = ansirandstep(r);
+    xi = shuffledstep(r, r.xistate);
+  }
+}
+
+}  // namespace
+
+float minstd(int32_t& x) { return minstdstep(x); }
+float shuffled(RngState& r, int32_t& x) { return shuffledstep(r, x); }
+float longperiod(RngState& r, int32_t& x) { return longperiodstep(r, x); }
+float subtractive(RngState& r, int32_t& x) { return subtractivestep(r, x); }
+
+void ansiseed(RngState& r, uint32_t seed) { r.ansinext = seed; }
+int ansirandint(RngState& r) { return ansistep(r); }
+double ansirand(RngState& r) { return ansirandstep(r); }
+
+DrawFn drawerof(int generator) {
   switch (generator) {
-    case 0:
-      eta = minstd(r.etastate);
-      xi = longperiod(r, r.xistate);
-      break;
-    case 1:
-      eta = shuffled(r, r.etastate);
-      xi = longperiod(r, r.xistate);
-      break;
-    case 2:
-      eta = longperiod(r, r.etastate);
-      xi = subtractive(r, r.xistate);
-      break;
-    case 3:
-      eta = subtractive(r, r.etastate);
-      xi = longperiod(r, r.xistate);
-      break;
-    case 5:
-      eta = ansirand(r);
-      xi = shuffled(r, r.xistate);
-      break;
-    default:  // refused by the command line; the run loop reports it
-      eta = 0;
-      xi = 0;
-      break;
+    case 0: return drawwith<0>;
+    case 1: return drawwith<1>;
+    case 2: return drawwith<2>;
+    case 3: return drawwith<3>;
+    case 5: return drawwith<5>;
+    default: return nullptr;
+  }
+}
+
+void drawpair(RngState& r, int generator, double& eta, double& xi) {
+  if (const DrawFn draw = drawerof(generator)) {
+    draw(r, eta, xi);
+  } else {  // refused by the command line; the run loop reports it
+    eta = 0;
+    xi = 0;
   }
 }
 

@@ -36,6 +36,12 @@ double ansirand(RngState& r);
 // Draws eta then xi with the generators that `generator` (-N) selects;
 // 0 and 0 for a number the command line refuses.
 void drawpair(RngState& r, int generator, double& eta, double& xi);
+// The drawing of one generator choice as a function of its own, the
+// generators' steps inlined into it: what drawpair does for that choice.
+// Null for a number the command line refuses. The run loop looks it up
+// once per run.
+using DrawFn = void (*)(RngState& r, double& eta, double& xi);
+DrawFn drawerof(int generator);
 // Whether -N names one of the generators: 0, 1, 2, 3 or 5.
 constexpr bool validgenerator(int generator) {
   return generator == 0 || generator == 1 || generator == 2 || generator == 3 || generator == 5;

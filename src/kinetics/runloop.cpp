@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -83,9 +84,15 @@ bool onurun(const UrunMask& urun, int n, int pos) {
 
 // ---- event selection -------------------------------------------------------
 
-Event selectevent(const RunState& r, const Macrostate& m, double threshold, bool urun,
-                  bool eqmode) {
-  const bool noneighbour = m.nminus() == 0 && m.nplus() == 0;
+namespace {
+
+// The selection of selectevent, inlined into the step: the cumulative sum
+// runs over the same terms in the same order.
+[[gnu::always_inline]] inline Event select(const RunState& r, const Macrostate& m,
+                                           double threshold, bool urun, bool eqmode) {
+  const int nminus = m.nminus();
+  const int nplus = m.nplus();
+  const bool noneighbour = nminus == 0 && nplus == 0;
   double sum = 0;
   if (!eqmode) {
     sum = r.polrate;
@@ -102,20 +109,27 @@ Event selectevent(const RunState& r, const Macrostate& m, double threshold, bool
     if (noneighbour) return {EventKind::ribosome, -1};
   }
   const double* minus = m.minusrate.begin();
-  for (int i = 0; i < m.nminus(); ++i) {
+  for (int i = 0; i < nminus; ++i) {
     sum += minus[i];
     if (sum >= threshold) return {EventKind::minus, i};
   }
-  if (m.nplus() == 0) {
-    if (m.nminus() > 0) return {EventKind::minus, m.nminus() - 1};
+  if (nplus == 0) {
+    if (nminus > 0) return {EventKind::minus, nminus - 1};
     return {EventKind::none, -1};
   }
   const double* plus = m.plusrate.begin();
-  for (int i = 0; i < m.nplus(); ++i) {
+  for (int i = 0; i < nplus; ++i) {
     sum += plus[i];
     if (sum >= threshold) return {EventKind::plus, i};
   }
-  return {EventKind::plus, m.nplus() - 1};
+  return {EventKind::plus, nplus - 1};
+}
+
+}  // namespace
+
+Event selectevent(const RunState& r, const Macrostate& m, double threshold, bool urun,
+                  bool eqmode) {
+  return select(r, m, threshold, urun, eqmode);
 }
 
 // ---- run start -------------------------------------------------------------
@@ -130,9 +144,11 @@ void runstart(Sim& s, int r) {
   run.simtime = 0;
   s.observer->runstarting(r);
   s.listen = s.observer == &s.quiet ? Listening::none() : s.observer->listening();
+  s.drawer = drawerof(p.generator);
   s.win.xwin = p.ribolen + p.ribstart;
   s.win.ywin = p.polstart;
   run.knots = 0;
+  run.frontfor = INT_MIN;
   run.overruns = 0;
   run.changes = 0;
   run.events = 0;
@@ -147,6 +163,7 @@ Outcome windowstep(Sim& s) {
   if (s.listen.windows) s.observer->windowstarting();
   w.wlen = w.ywin - w.xwin + 1;
   run.codonknown = false;
+  run.windowserial += 1;
 
   if (p.nex > 0 && allexcludedinside(s)) {
     if (const EngineError e = reestablish(s); e != EngineError::none)
@@ -182,12 +199,21 @@ Outcome windowstep(Sim& s) {
 }
 
 // ---- macrostate step -------------------------------------------------------
+//
+// Each part of the step is an inline function of its own, called once by
+// macrostep (which the hot loop runs) and once by its public form.
 
-Outcome visit(Sim& s, Macrostate& m, RunTotals& t) {
+namespace {
+
+// visit(): 0, or the neighbourhood's error.
+[[gnu::always_inline]] inline int visited(Sim& s, Macrostate& m, RunTotals& t) {
   const Params& p = s.p;
   RunState& run = s.run;
-  activate(s.store, m);
-  ensuremicrostates(s.macro, m);
+  if (s.store.lean) activate(s.store, m);
+  // Only the lean store lets the microstates of a macrostate that has been
+  // current go again (activate); elsewhere the first visit restores them
+  // for the window.
+  if (m.visits == 0 || s.store.lean) ensuremicrostates(s.macro, m);
   m.visits += 1;
   if (m.hypohelices > run.diag) run.diag = m.hypohelices;
   if (m.knots == kKnotsUnknown) m.knots = knotcount(p.knot, m.brackets, nullptr);
@@ -196,18 +222,18 @@ Outcome visit(Sim& s, Macrostate& m, RunTotals& t) {
     run.knots += kc;
     t.knots += kc;
   }
-  const int nb = neighborhood(s.macro, m);
-  if (nb != 0)
-    return fail(s, static_cast<EngineError>(nb),
-                strf("Error %d in NEIGHBORHOOD [%d]", errornumber(nb), static_cast<int>(p.seed)));
-  settle(s.store, m);
+  if (const int nb = neighborhood(s.macro, m); nb != 0) return nb;
+  if (s.store.lean) settle(s.store, m);
   run.changes += 1;
   run.events += 1;
   if (p.eqmode() && int64_t{eqwindow(p)} + run.changes >= p.maxiter) m.eqvisits += 1;
-  return {};
+  return 0;
 }
 
-namespace {
+[[gnu::cold]] [[gnu::noinline]] Outcome visitfailure(Sim& s, int nb) {
+  return fail(s, static_cast<EngineError>(nb),
+              strf("Error %d in NEIGHBORHOOD [%d]", errornumber(nb), static_cast<int>(s.p.seed)));
+}
 
 // Passes the engine's lines on and notes that there were any.
 class Noting final : public MacroObserver {
@@ -227,9 +253,8 @@ class Noting final : public MacroObserver {
   MacroObserver& to_;
 };
 
-}  // namespace
-
-double stepF(Sim& s, Macrostate& m) {
+// stepF() past its kept value.
+[[gnu::noinline]] double computeF(Sim& s, Macrostate& m) {
   FTrace* trace = s.listen.trace ? s.observer->ftrace() : nullptr;
   // The trace shows F's terms at every step; a macrostate whose F warns
   // warns at every step.
@@ -241,17 +266,43 @@ double stepF(Sim& s, Macrostate& m) {
   return m.F;
 }
 
-StepRates steprates(Sim& s, Macrostate& m) {
+// F kept from m's earlier step in the window (no trace listens), else
+// computed.
+[[gnu::always_inline]] inline double stepFof(Sim& s, Macrostate& m) {
+  if (m.fknown && !s.listen.trace) return m.F;
+  return computeF(s, m);
+}
+
+// The sum of the neighbours' rates onto `total`, in their order.
+[[gnu::always_inline]] inline double withneighbours(const Macrostate& m, double total) {
+  const double* minus = m.minusrate.begin();
+  const size_t nminus = m.minusrate.size();
+  for (size_t i = 0; i < nminus; ++i) total += minus[i];
+  const double* plus = m.plusrate.begin();
+  const size_t nplus = m.plusrate.size();
+  for (size_t i = 0; i < nplus; ++i) total += plus[i];
+  return total;
+}
+
+// The step's rates. In kinetic mode, a macrostate's later steps in a
+// window have the same F, ribosome, polymerase and disengagement rates and
+// neighbours as its first: the sum of the first is kept with it (while F
+// is, and only for that window) and used again.
+[[gnu::always_inline]] inline StepRates rates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
   const bool eq = p.eqmode();
   StepRates r;
-  const int front = s.win.ywin + p.polylen;
-  r.urun = !eq && onurun(s.urun, s.seq.N, front);
+  r.neighbours = run.changes < p.maxiter;
   if (!eq) {
+    if (s.win.ywin != run.frontfor) [[unlikely]] {
+      run.fronturun = onurun(s.urun, s.seq.N, s.win.ywin + p.polylen);
+      run.frontfor = s.win.ywin;
+    }
+    r.urun = run.fronturun;
     // The codon under the ribosome stays the same within a window.
     if (run.mark != 's') {
-      if (!run.codonknown) {
+      if (!run.codonknown) [[unlikely]] {
         checkcodon(p, s.seq, run, s.win.xwin - p.ribolen);
         run.codonknown = true;
         run.codonmark = run.mark;
@@ -261,7 +312,8 @@ StepRates steprates(Sim& s, Macrostate& m) {
         run.ribrate = run.codonrate;
       }
     }
-    const double F = stepF(s, m);
+    const bool kept = m.fknown && !s.listen.trace;
+    const double F = kept ? m.F : computeF(s, m);
     run.F = F;
     run.polrate = p.lapo - F;
     r.total = run.ribrate + run.polrate;
@@ -269,31 +321,36 @@ StepRates steprates(Sim& s, Macrostate& m) {
       run.urrate = F * p.laur / p.lapo;
       r.total += run.urrate;
     }
+    if (r.neighbours) [[likely]] {
+      if (kept && m.rateserial == run.windowserial) {
+        r.total = m.ratetotal;
+      } else {
+        r.total = withneighbours(m, r.total);
+        if (m.fknown && !s.listen.trace) {
+          m.ratetotal = r.total;
+          m.rateserial = run.windowserial;
+        }
+      }
+    } else {
+      run.overruns += 1;
+    }
+    return r;
   }
-  r.neighbours = run.changes < p.maxiter;
-  if (r.neighbours) {
-    for (const double rate : m.minusrate) r.total += rate;
-    for (const double rate : m.plusrate) r.total += rate;
-  } else {
+  if (r.neighbours)
+    r.total = withneighbours(m, r.total);
+  else
     run.overruns += 1;
-  }
   return r;
 }
 
-bool draw(Sim& s, double& eta, double& xi) {
-  if (!validgenerator(s.p.generator)) return false;
-  drawpair(s.rng, s.p.generator, eta, xi);
-  return true;
-}
-
-void advance(RunState& run, const StepRates& r, double xi) {
+[[gnu::always_inline]] inline void advancetime(RunState& run, const StepRates& r, double xi) {
   if (r.total > 1e-8 && r.neighbours)
     run.simtime = run.simtime - std::log(xi) / r.total;
   else
     run.simtime += 1e-8;
 }
 
-Phase apply(Sim& s, Macrostate& m, const Event& ev) {
+[[gnu::always_inline]] inline Phase take(Sim& s, Macrostate& m, const Event& ev) {
   const Params& p = s.p;
   RunState& run = s.run;
   Window& w = s.win;
@@ -336,37 +393,84 @@ Phase apply(Sim& s, Macrostate& m, const Event& ev) {
   return Phase::window;
 }
 
-Phase macrostep(Sim& s, RunTotals& t, Outcome& err) {
+[[gnu::cold]] [[gnu::noinline]] Phase unknowngenerator(Sim& s, Outcome& err) {
+  err = internalfailure(EngineError::unknowngenerator,
+                        strf("Unknown random number generator #%d", s.p.generator));
+  s.observer->warningline(err.message);
+  return Phase::error;
+}
+
+}  // namespace
+
+Outcome visit(Sim& s, Macrostate& m, RunTotals& t) {
+  if (const int nb = visited(s, m, t); nb != 0) return visitfailure(s, nb);
+  return {};
+}
+
+double stepF(Sim& s, Macrostate& m) { return stepFof(s, m); }
+
+StepRates steprates(Sim& s, Macrostate& m) { return rates(s, m); }
+
+bool draw(Sim& s, double& eta, double& xi) {
+  const DrawFn f = drawerof(s.p.generator);
+  if (f == nullptr) return false;
+  f(s.rng, eta, xi);
+  return true;
+}
+
+void advance(RunState& run, const StepRates& r, double xi) { advancetime(run, r, xi); }
+
+Phase apply(Sim& s, Macrostate& m, const Event& ev) { return take(s, m, ev); }
+
+namespace {
+
+// macrostep(), inlined into the loop of a window's steps below.
+[[gnu::always_inline]] inline Phase step(Sim& s, RunTotals& t, Outcome& err) {
   const Params& p = s.p;
   RunState& run = s.run;
   RunObserver& obs = *s.observer;
   const bool eq = p.eqmode();
   Macrostate& m = *run.current;
 
-  err = visit(s, m, t);
-  if (!err.ok()) return Phase::error;
-  if (s.listen.steps) obs.stepbegun(m);
-
-  const StepRates r = steprates(s, m);
-  if (s.listen.rates) obs.ratesknown(m, r);
-
-  double eta = 0, xi = 0;
-  if (!draw(s, eta, xi)) {
-    err = internalfailure(EngineError::unknowngenerator,
-                          strf("Unknown random number generator #%d", p.generator));
-    obs.warningline(err.message);
+  if (const int nb = visited(s, m, t); nb != 0) [[unlikely]] {
+    err = visitfailure(s, nb);
     return Phase::error;
   }
+  if (s.listen.steps) obs.stepbegun(m);
+
+  const StepRates r = rates(s, m);
+  if (s.listen.rates) obs.ratesknown(m, r);
+
+  // The generator was looked up at the run's start (null: one the command
+  // line refuses, which fails at the first draw).
+  if (s.drawer == nullptr) [[unlikely]]
+    return unknowngenerator(s, err);
+  double eta = 0, xi = 0;
+  s.drawer(s.rng, eta, xi);
   if (s.listen.trace) obs.drawn(m, eta, xi);
 
-  advance(run, r, xi);
+  advancetime(run, r, xi);
 
   if (eq && run.changes >= p.maxiter) {
     if (s.listen.windows) obs.windowdone();
     return Phase::ended;
   }
-  return apply(s, m, selectevent(run, m, eta * r.total, r.urun, eq));
+  return take(s, m, select(run, m, eta * r.total, r.urun, eq));
 }
+
+// The macrostate steps from the current one until one that is not a
+// transition (a shift, the run's end, an error).
+[[gnu::noinline]] Phase steps(Sim& s, RunTotals& t, Outcome& err) {
+  Phase phase;
+  do {
+    phase = step(s, t, err);
+  } while (phase == Phase::macro);
+  return phase;
+}
+
+}  // namespace
+
+Phase macrostep(Sim& s, RunTotals& t, Outcome& err) { return step(s, t, err); }
 
 // ---- simulate --------------------------------------------------------------
 
@@ -417,9 +521,9 @@ Outcome simulate(Sim& s, RunOutcome* out) {
         err = windowstep(s);
         if (!err.ok()) return err;
       }
-      phase = macrostep(s, t, err);
+      phase = steps(s, t, err);
       if (phase == Phase::error) return err;
-      if (phase != Phase::window && phase != Phase::macro) break;
+      if (phase != Phase::window) break;
     }
     const bool terminated = phase == Phase::terminated;
     tallyrun(s, t, terminated);

@@ -1,6 +1,7 @@
 // RunState and RunTotals: what the run loop keeps between steps, and the
 // counts over all runs.
 #pragma once
+#include <climits>
 #include <cstdint>
 
 namespace tolvane {
@@ -24,6 +25,14 @@ struct RunState {
   bool codonknown = false;
   char codonmark = 'x';
   double codonrate = 0;
+  // Whether the polymerase front lies on a terminating U-run, for the
+  // polymerase position frontfor (the run's start forgets it).
+  bool fronturun = false;
+  int frontfor = INT_MIN;
+  // The number of the window in the simulation (counted from 1 on; a
+  // macrostate's kept rate sum of 0 belongs to none): a kept rate sum
+  // belongs to the window it was worked out in.
+  uint64_t windowserial = 1;
 };
 
 struct RunTotals {

@@ -42,6 +42,7 @@ struct Sim {
   ResolveWork work;
   RunState run;
   RngState rng;
+  DrawFn drawer = nullptr;        // the -N generator pair, looked up at each run's start
   Counters counters;
   MacroCache cache;               // resolutions and neighbourhoods across windows
   // EQ mode's result: the listed macrostates (the first eqstates of the

@@ -102,10 +102,92 @@ double solution(FModel& s, int n, int l) {
   return cell;
 }
 
+namespace {
+
+// The kept values of F's terms (see SolutionTable) made ready for the
+// parameters as they stand.
+void startterms(FModel& s);
+
+inline void keptterms(FModel& s) {
+  const SolutionTable& t = s.froots;
+  const Params& p = s.p;
+  if (t.decayset && t.singleset && t.decaydelta == p.delta && t.decayr0 == p.r0 &&
+      t.singlep0 == p.p0 && t.singleL1 == p.L1 && t.singlefsimple == p.fsimple) [[likely]]
+    return;
+  startterms(s);
+}
+
+[[gnu::noinline]] void startterms(FModel& s) {
+  SolutionTable& t = s.froots;
+  const Params& p = s.p;
+  if (t.decayset && (t.decaydelta != p.delta || t.decayr0 != p.r0)) t.decayset = false;
+  if (!t.decayset) {
+    t.decay.assign(2 * SolutionTable::kDecayOffset, std::numeric_limits<double>::quiet_NaN());
+    t.decaydelta = p.delta;
+    t.decayr0 = p.r0;
+    t.decayset = true;
+  }
+  if (t.singleset && (t.singlep0 != p.p0 || t.singleL1 != p.L1 || t.singlefsimple != p.fsimple))
+    t.singleset = false;
+  if (!t.singleset && t.built) {
+    t.single.resize(t.rows.size());
+    for (size_t k = 0; k < t.rows.size(); ++k)
+      t.single[k].assign(t.rows[k].size(), std::numeric_limits<double>::quiet_NaN());
+    t.singlep0 = p.p0;
+    t.singleL1 = p.L1;
+    t.singlefsimple = p.fsimple;
+    t.singleset = true;
+  }
+}
+
+// delta * exp(-r / r0), the same double as written out.
+double decayof(FModel& s, int r) {
+  const Params& p = s.p;
+  SolutionTable& t = s.froots;
+  const int k = r + SolutionTable::kDecayOffset;
+  if (k < 0 || k >= 2 * SolutionTable::kDecayOffset) return p.delta * std::exp(-r / p.r0);
+  double& cell = t.decay[static_cast<size_t>(k)];
+  if (std::isnan(cell)) cell = p.delta * std::exp(-r / p.r0);
+  return cell;
+}
+
+// The term's denominator 1 + d^2 for a stem of a single segment (n pairs,
+// loop l), as the full form works it out with no bulge; null where the
+// cell is not a plain table cell (out of bounds, no table, tiny beta):
+// the full form handles those with their messages.
+const double* singleterm(FModel& s, int n, int l) {
+  const Params& p = s.p;
+  if (n < p.minhypo || n > kMaxStem || l < p.minloop || l > kMaxLoop) return nullptr;
+  if (std::fabs(p.beta) < 1e-8) return nullptr;
+  if (!s.froots.built) {
+    buildtable(s);
+    keptterms(s);
+  }
+  SolutionTable& t = s.froots;
+  if (n < t.nlo || l < t.llo || !t.singleset) return nullptr;
+  const size_t row = static_cast<size_t>(n - t.nlo), col = static_cast<size_t>(l - t.llo);
+  double& kept = t.single[row][col];
+  if (std::isnan(kept)) {
+    const double pb = solution(s, n, l);
+    double pv = pb;
+    if (p.fsimple != 1) {
+      const double S = 0;
+      const double sn = std::sin(n * pb);
+      pv = pb * (1 - S / (l * (sn * sn) + 2 * n));
+    }
+    const double d = (pv - p.p0) * p.L1;
+    kept = 1 + d * d;
+  }
+  return &kept;
+}
+
+}  // namespace
+
 double fvalue(FModel& s, const Macrostate& m, FTrace* trace) {
   const Params& p = s.p;
   const int ywin = s.win.ywin;
   double F = 0;
+  keptterms(s);
   if (trace) trace->begin();
   for (const Microstate& ms : m.microstates) {
     if (trace) trace->microstate();
@@ -153,8 +235,9 @@ double fvalue(FModel& s, const Macrostate& m, FTrace* trace) {
       }
 
       // Stack the following hypohelices onto the stem while they continue it.
-      int lens[kMaxHypo + 1] = {};
-      int gaps[kMaxHypo + 1] = {};
+      // (lens[0, mseg) and gaps[1, mseg) are written before they are read.)
+      int lens[kMaxHypo + 1];
+      int gaps[kMaxHypo + 1];
       int n = h.len;
       lens[0] = h.len;
       int mseg = 1;
@@ -180,6 +263,17 @@ double fvalue(FModel& s, const Macrostate& m, FTrace* trace) {
       }
       const int l = cur.inner3 - cur.inner5 - 1;
 
+      if (mseg == 1 && trace == nullptr) {
+        if (const double* q = singleterm(s, n, l)) {
+          const double fk = decayof(s, r) / *q;
+          if (p.fmode == 0) {
+            if (fk > Fs) Fs = fk;
+          } else {
+            Fs = Fs + fk;
+          }
+          continue;
+        }
+      }
       const double pb = solution(s, n, l);
       double pv = pb;
       if (p.fsimple != 1) {
@@ -194,7 +288,7 @@ double fvalue(FModel& s, const Macrostate& m, FTrace* trace) {
         pv = pb * (1 - S / (l * (sn * sn) + 2 * n));
       }
       const double d = (pv - p.p0) * p.L1;
-      const double fk = p.delta * std::exp(-r / p.r0) / (1 + d * d);
+      const double fk = decayof(s, r) / (1 + d * d);
       if (trace) trace->term(fk, pv, pb, r);
       if (p.fmode == 0) {
         if (fk > Fs) Fs = fk;

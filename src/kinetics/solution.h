@@ -18,6 +18,19 @@ struct SolutionTable {
   // first asked for (NaN until then)
   std::vector<std::vector<double>> rows;
   double beta = 0;  // beta at build time: every cell is worked out with it
+
+  // What F makes of the cells, kept as it is first worked out (NaN until
+  // then), each for the parameters noted beside it (a change starts it
+  // afresh): per cell, 1 + d^2 for a stem of one segment (d from the cell's
+  // root, p0, L1 and the F form); per distance r, delta * exp(-r / r0).
+  std::vector<std::vector<double>> single;
+  double singlep0 = 0, singleL1 = 0;
+  int singlefsimple = 0;
+  bool singleset = false;
+  std::vector<double> decay;  // index r + kDecayOffset
+  double decaydelta = 0, decayr0 = 0;
+  bool decayset = false;
+  static constexpr int kDecayOffset = 512;
 };
 
 // What F is computed from: the parameters, the helix table and the window

@@ -29,13 +29,15 @@
 // in the old generation is taken into the young one. So a map holds at most
 // its budget (the tables counted; a single entry larger than half of it is
 // still kept, alone in its generation), and the entries used recently
-// survive. Resolutions get three quarters of `cap`, neighbourhoods one
-// quarter. What a store macrostate holds of an entry (its microstates while
+// survive. Resolutions get three quarters of `cap`, neighbourhoods what
+// the resolutions leave of it (at least one quarter): when the resolutions
+// grow into it, the neighbourhoods drop generations to make room. What a store macrostate holds of an entry (its microstates while
 // it is current, its energies) stays alive with it whatever the cache drops.
 // The default cap of 8 MB keeps the peak of a 299-nt random sequence's
 // kinetic runs near 45 MB; a larger cap buys little (see README).
 #pragma once
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -80,6 +82,13 @@ struct Resolution {
   EnergyList energies;
   Counters delta;
   int32_t microdelta = 0;  // change of the store's microcount
+  // The record of a store's current window that holds this resolution (see
+  // holder()): the store, the window's epoch there, the record.
+  mutable const void* heldin = nullptr;
+  mutable uint64_t heldepoch = 0;
+  mutable Macrostate* heldby = nullptr;
+  // The generation of the cache's map it was last put in (see AgedMap).
+  mutable uint32_t age = 0;
 };
 
 // The identity of a neighbourhood: a macrostate in one exact window.
@@ -96,28 +105,52 @@ struct NeighbourKey {
 };
 
 // One candidate of a neighbourhood that was looked up in the store: its
-// bracket list as tryplus / tryminus looked it up, the fields a fresh
-// macrostate for it starts with, and the rate of the move when it became a
-// neighbour. A candidate that resolved to nothing is kept too (meeting it
-// again resolves it again, and counts again).
+// bracket list as tryplus / tryminus looked it up (told as a change of the
+// macrostate's own list: the entries left out, and at most two entries put
+// in), the fields a fresh macrostate for it starts with, and the rate of
+// the move when it became a neighbour. A candidate that resolved to nothing
+// is kept too (meeting it again resolves it again, and counts again).
 struct NeighbourOp {
-  ResolveKey key;      // the list with its counts, and its resolution's key
-  uint32_t hash = 0;   // the list's hash in the store's directory
-  int16_t pseudoknots = 0;
-  int8_t keyed = 0;    // key holds the resolution's key (else only the list)
+  // The resolution the candidate's list was last given, while it lives:
+  // meeting the candidate again takes it (and the list it holds) without a
+  // look-up.
+  mutable std::weak_ptr<const Resolution> pin;
+  mutable const Resolution* pinned = nullptr;
+  double rate = 0;
+  uint32_t hash = 0;     // the list's hash in the store's directory
+  uint32_t dropped = 0;  // bit i: entry i of the macrostate's list is left out
+  int16_t in[2] = {0, 0};   // the entries put in
+  int8_t at[2] = {-1, -1};  // their places in the candidate's list (-1: none)
+  int8_t nbrackets = 0;
+  int8_t hypohelices = 0;
+  int8_t pseudoknots = 0;
   int8_t plus = 0;     // 1 plus neighbour, 0 minus neighbour
   int8_t casenum = 0;  // the plus candidate's case (its error message)
-  double rate = 0;
+
+  const Resolution* resolution() const { return pinned && !pin.expired() ? pinned : nullptr; }
+  void pinto(const std::shared_ptr<const Resolution>& r) const {
+    pin = r;
+    pinned = r.get();
+  }
+  // Notes `list` (its first n entries) as a change of `from` (its first
+  // nfrom): false when it is none that fits.
+  bool describe(const Brackets& from, int nfrom, const Brackets& list, int n);
+  // The candidate's list, from the macrostate's own.
+  void list(const Brackets& from, Brackets& out) const;
 };
 
 struct Neighbourhood {
   NeighbourKey key;
   std::vector<NeighbourOp> ops;
   int32_t nminus = 0, nplus = 0;  // the neighbours entered
+  mutable uint32_t age = 0;  // see AgedMap
 };
 
 // An open-addressed map of shared entries in two generations (see above).
-// V has a member `key` with a `hash` and operator==.
+// V has a member `key` with a `hash` and operator==, and a mutable `age`:
+// the generation it was last put in (it is in the young one while its age
+// is youngage()), so that one who holds an entry can tell whether to find
+// it again to keep it young.
 template <class V, class K>
 class AgedMap {
  public:
@@ -136,8 +169,18 @@ class AgedMap {
   void clear() {
     young_ = Table{};
     old_ = Table{};
+    ++age_;
   }
+  uint32_t youngage() const { return age_; }
   void setbudget(size_t bytes) { budget_ = bytes; }
+  // Drops the old generation, and the young one too if that is not
+  // enough, until the map holds at most `limit` bytes.
+  void trim(size_t limit) {
+    if (bytes() <= limit) return;
+    old_ = Table{};
+    if (bytes() <= limit) return;
+    clear();
+  }
   // The entries' bytes and the tables' own.
   size_t bytes() const {
     return young_.bytes + old_.bytes + (young_.slots.capacity() + old_.slots.capacity()) * sizeof(Slot);
@@ -178,6 +221,7 @@ class AgedMap {
     if (young_.used > 0 && young_.bytes + table + bytes > budget_ / 2) {
       old_ = std::move(young_);
       young_ = Table{};
+      ++age_;
     }
     if (2 * (young_.used + 1) > young_.slots.size()) {
       Table grown;
@@ -189,6 +233,7 @@ class AgedMap {
       young_ = std::move(grown);
     }
     const uint64_t hash = v->key.hash;
+    v->age = age_;
     place(young_, Slot{hash, std::move(v), bytes});
     young_.used += 1;
     young_.bytes += bytes;
@@ -196,6 +241,7 @@ class AgedMap {
 
   Table young_, old_;
   size_t budget_ = 0;
+  uint32_t age_ = 1;
 };
 
 // The relation matrix as bit rows and columns: bit b of row a of L is set
@@ -230,12 +276,13 @@ class MacroCache {
   bool on() const { return on_; }
   // Whether neighbourhoods are kept too (they are, unless this is off).
   bool keepneighbourhoods = true;
-  // Caps the bytes kept (three quarters for resolutions, one quarter for
+  // Caps the bytes kept (three quarters for resolutions, the rest for
   // neighbourhoods); entries beyond it are dropped as described above.
   void setcap(size_t cap) {
     cap_ = cap;
     resolutions_.setbudget(cap - cap / 4);
-    neighbourhoods_.setbudget(cap / 4);
+    neighbourhoods_.setbudget(neighbourroom());
+    neighbourhoods_.trim(neighbourroom());
   }
   size_t cap() const { return cap_; }
   // Forgets everything (the helix model changed).
@@ -252,6 +299,11 @@ class MacroCache {
     return r;
   }
   void putresolution(std::shared_ptr<const Resolution> r);
+  // A resolution taken through a pin, kept as young as a look-up would
+  // keep it.
+  void touch(const Resolution& r) {
+    if (r.age != resolutions_.youngage()) resolutions_.find(r.key);
+  }
   std::shared_ptr<const Neighbourhood> findneighbourhood(const NeighbourKey& k) {
     auto r = neighbourhoods_.find(k);
     if (r) ++stats.neighbourhits; else ++stats.neighbourmisses;
@@ -276,6 +328,12 @@ class MacroCache {
   } stats;
 
  private:
+  // What the resolutions leave of the cap to the neighbourhoods.
+  size_t neighbourroom() const {
+    const size_t taken = resolutions_.bytes();
+    return std::max(cap_ / 4, taken < cap_ ? cap_ - taken : size_t{0});
+  }
+
   bool on_ = false;
   size_t cap_ = 0;
   AgedMap<Resolution, ResolveKey> resolutions_;

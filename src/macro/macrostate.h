@@ -389,6 +389,10 @@ struct Macrostate {
   int32_t pseudoknots = 0;
   int16_t knots = kKnotsUnknown;  // pseudoknot count of the brackets, once counted
   bool fknown = false;   // F holds the macrostate's F in this window
+  // The run loop's sum of the step's rates, kept for the window numbered
+  // rateserial (0: none).
+  double ratetotal = 0;
+  uint64_t rateserial = 0;
   Brackets brackets{};
   // The equilibrium mode's store (see macro/store.h): the macrostate's
   // number among those met, its place among the store's records, the mark

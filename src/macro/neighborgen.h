@@ -26,6 +26,9 @@ void numberhypohelices(const Brackets& br, int n, HypoNumbers& num);
 struct PlusSink {
   int (*fn)(void* ctx, Brackets& key, int casenum) = nullptr;
   void* ctx = nullptr;
+  // When set: where the candidate's two new entries stand in key, written
+  // before each call.
+  int* places = nullptr;
 };
 
 struct RelationBits;

@@ -126,7 +126,7 @@ class Generator {
     buf_[static_cast<size_t>(k++)] = static_cast<int16_t>(-W);
     buf_[static_cast<size_t>(k++)] = static_cast<int16_t>(W);
     for (int i = p; i < n_; ++i) buf_[static_cast<size_t>(k++)] = br_[static_cast<size_t>(i)];
-    return emit(k, casenum);
+    return emit(k, casenum, p, p + 1);
   }
 
   // -W inserted before entry first, W after entry last.
@@ -137,11 +137,15 @@ class Generator {
     for (int i = first; i <= last; ++i) buf_[static_cast<size_t>(k++)] = br_[static_cast<size_t>(i)];
     buf_[static_cast<size_t>(k++)] = static_cast<int16_t>(W);
     for (int i = last + 1; i < n_; ++i) buf_[static_cast<size_t>(k++)] = br_[static_cast<size_t>(i)];
-    return emit(k, casenum);
+    return emit(k, casenum, first, last + 2);
   }
 
-  int emit(int k, int casenum) {
+  int emit(int k, int casenum, int at0, int at1) {
     std::fill(buf_.begin() + k, buf_.end(), int16_t{0});
+    if (sink_.places) {
+      sink_.places[0] = at0;
+      sink_.places[1] = at1;
+    }
     return sink_.fn(sink_.ctx, buf_, casenum);
   }
 
@@ -384,13 +388,14 @@ int Generator::knotted() {
 struct Expansion {
   MacroContext& s;
   Macrostate& m;
+  int places[2] = {-1, -1};
 };
 
 int plusone(void* ctx, Brackets& key, int casenum) {
   Expansion& e = *static_cast<Expansion*>(ctx);
   std::vector<NeighbourOp>* rec = e.s.cache.recording;
   const size_t before = rec ? rec->size() : 0;
-  const int r = tryplus(e.s, key, e.m);
+  const int r = tryplus(e.s, key, e.m, e.places);
   if (rec && rec->size() > before) rec->back().casenum = static_cast<int8_t>(casenum);
   if (r != 0) e.s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", errornumber(r), casenum));
   return r;
@@ -489,7 +494,7 @@ int expand(MacroContext& s, Macrostate& m) {
         guarded("NEIGHBORHOOD #1", [&] { buildrelationbits(s.rel, s.cache.relbits); });
       bits = &s.cache.relbits;
     }
-    const int r = pluscandidates(s, m, num, PlusSink{plusone, &e}, bits);
+    const int r = pluscandidates(s, m, num, PlusSink{plusone, &e, e.places}, bits);
     if (r != 0) return r;
   }
 

@@ -20,9 +20,11 @@ inline constexpr int kUnresolved = errorcode(EngineError::unresolved);
 [[nodiscard]] inline int neighborhood(MacroContext& s, Macrostate& m) {
   return m.status == kExpanded ? 0 : expandneighbourhood(s, m);
 }
-// key: a candidate with one hypohelix more than m. Returns 0,
-// kNeighboursFull, or a negative resolution error.
-[[nodiscard]] int tryplus(MacroContext& s, Brackets& key, Macrostate& m);
+// key: a candidate with one hypohelix more than m; places, if known: where
+// its two new entries stand. Returns 0, kNeighboursFull, or a negative
+// resolution error.
+[[nodiscard]] int tryplus(MacroContext& s, Brackets& key, Macrostate& m,
+                          const int* places = nullptr);
 // key: m's brackets less one hypohelix (merged in place). Returns 0,
 // kNeighboursFull, or a negative resolution error.
 [[nodiscard]] int tryminus(MacroContext& s, Macrostate& m, Brackets& key);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "common/check.h"
 #include "common/format.h"
 #include "common/guard.h"
 #include "helix/knot.h"
@@ -56,42 +57,81 @@ void enter(Compact<Macrostate*>& list, Compact<double>& rates, Macrostate* N,
   });
 }
 
-// The fresh macrostate for key (its first n entries), resolved and stored,
-// or null when it has no microstate. A resolution error is returned in err
-// (the caller reports it).
-// hash: brackethash(key); rkey: the resolution's cache key, or null.
-Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
-                   const char* label, int& err, uint32_t hash, const ResolveKey* rkey = nullptr) {
-  err = 0;
+// The record of the store's current window that holds r (see
+// Resolution::heldby), or null.
+Macrostate* holder(const MacrostateStore& st, const Resolution& r) {
+  return r.heldin == &st && r.heldepoch == st.epoch ? r.heldby : nullptr;
+}
+
+// Notes N as the record of this window that holds r.
+void hold(const MacrostateStore& st, const Resolution& r, Macrostate* N) {
+  r.heldin = &st;
+  r.heldepoch = st.epoch;
+  r.heldby = N;
+}
+
+// A freshly resolved macrostate into the store: until it becomes current a
+// neighbour needs only its energies, so in a store of many it lets its
+// microstates go, and they come back when it becomes current (see
+// ensuremicrostates).
+Macrostate* takein(MacroContext& s, Macrostate* fresh, uint32_t hash) {
+  if (s.store.lean || s.store.used >= kKeepMicrostates) fresh->microstates.clear();
+  if (s.store.lean) fresh->energies = EnergyList{};
+  return pushmacro(s.store, fresh, hash);
+}
+
+// A fresh record for key (its first n entries) and the counts.
+Macrostate* blank(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
+                  const char* label) {
   Macrostate* fresh = spare(s.store, label);
   n = std::clamp(n, 0, kMaxBrackets);
   fresh->hypohelices = hypohelices;
   fresh->nbrackets = n;
   fresh->pseudoknots = pseudoknots;
   std::copy(key.begin(), key.begin() + n, fresh->brackets.begin());
-  // The resolution's cache key: given, or made here (and kept with the
-  // candidate being recorded, if any).
-  ResolveKey made;
-  if (!rkey && s.cache.on() && hypohelices > 0 && resolvekey(s, fresh->brackets, n, hypohelices, made)) {
-    rkey = &made;
-    if (s.cache.recording) {
-      NeighbourOp& op = s.cache.recording->back();
-      op.key = made;
-      op.keyed = 1;
-    }
-  }
-  const int r = resolvekeyed(s, *fresh, rkey);
+  return fresh;
+}
+
+// The fresh macrostate for key (its first n entries), resolved and stored,
+// or null when it has no microstate. A resolution error is returned in err
+// (the caller reports it).
+// hash: brackethash(key); op: the candidate being met again, or null (then
+// the one being recorded, if any): it learns the resolution its list was
+// given.
+Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
+                   const char* label, int& err, uint32_t hash, const NeighbourOp* op = nullptr) {
+  err = 0;
+  Macrostate* fresh = blank(s, key, n, hypohelices, pseudoknots, label);
+  if (!op && s.cache.recording) op = &s.cache.recording->back();
+  std::shared_ptr<const Resolution> used;
+  const int r = resolvekeyed(s, *fresh, nullptr, &used);
   if (r < 0) {
     err = r;
     return nullptr;
   }
+  if (used && op) op->pinto(used);
   if (r == 0) return nullptr;  // no microstate: no neighbour, no trace in the store
-  // Until it becomes current a neighbour needs only its energies: in a
-  // store of many it lets its microstates go, and they come back when it
-  // becomes current (see ensuremicrostates).
-  if (s.store.lean || s.store.used >= kKeepMicrostates) fresh->microstates.clear();
-  if (s.store.lean) fresh->energies = EnergyList{};
-  return pushmacro(s.store, fresh, hash);
+  if (hypohelices == 0) {
+    s.store.empty = fresh;
+    s.store.emptyepoch = s.store.epoch;
+  }
+  Macrostate* N = takein(s, fresh, hash);
+  if (used && !s.store.lean) hold(s.store, *used, N);
+  return N;
+}
+
+// The fresh macrostate for a candidate met again, given the resolution r
+// its list was given: as create() would make it, without looking r up.
+Macrostate* createheld(MacroContext& s, const NeighbourOp& op, const Resolution& r) {
+  Macrostate* fresh = blank(s, r.key.brackets, r.key.nbrackets, r.key.hypohelices, op.pseudoknots,
+                            op.plus ? "TRYPLUS#1" : "TRYMINUS#1");
+  s.cache.touch(r);
+  if (replayresolution(s, *fresh, r) == 0) return nullptr;
+  // The pseudoknot count of the list, as resolution counted it.
+  fresh->knots = static_cast<int16_t>(r.pseudoknots);
+  Macrostate* N = takein(s, fresh, op.hash);
+  hold(s.store, r, N);
+  return N;
 }
 
 // Partner index of every entry of key[0..n-1] by bracket matching over the
@@ -118,18 +158,26 @@ void matchbrackets(const Brackets& key, int n, std::array<int, kMaxBrackets>& pa
   }
 }
 
-// Notes a candidate looked up in the store for the neighbourhood being kept.
-void record(MacroContext& s, const Brackets& key, int n, int hypohelices, int pseudoknots,
-            bool plus, uint32_t hash) {
+// Notes a candidate of m looked up in the store for the neighbourhood being
+// kept.
+// places: where a plus candidate's new entries stand, if known.
+void record(MacroContext& s, const Macrostate& m, const Brackets& key, int n, int hypohelices,
+            int pseudoknots, bool plus, uint32_t hash, const int* places = nullptr) {
   guarded("NEIGHBORHOOD #1", [&] { s.cache.recording->emplace_back(); });
   NeighbourOp& op = s.cache.recording->back();
   n = std::clamp(n, 0, kMaxBrackets);
-  op.key.brackets = key;
-  op.key.nbrackets = n;
-  op.key.hypohelices = hypohelices;
-  op.keyed = 0;  // create() adds the resolution's key when it makes one
+  if (places && places[0] >= 0 && places[0] < places[1] && places[1] < n) {
+    op.nbrackets = static_cast<int8_t>(n);
+    for (int k = 0; k < 2; ++k) {
+      op.at[k] = static_cast<int8_t>(places[k]);
+      op.in[k] = key[static_cast<size_t>(places[k])];
+    }
+  } else {
+    TOLVANE_CHECK(op.describe(m.brackets, std::clamp(m.nbrackets, 0, kMaxBrackets), key, n));
+  }
+  op.hypohelices = static_cast<int8_t>(hypohelices);
   op.hash = hash;
-  op.pseudoknots = static_cast<int16_t>(pseudoknots);
+  op.pseudoknots = static_cast<int8_t>(pseudoknots);
   op.plus = plus ? 1 : 0;
 }
 
@@ -144,13 +192,13 @@ void removeentry(Brackets& key, int i, int n) {
 // ---------------------------------------------------------------------------
 // tryplus
 
-int tryplus(MacroContext& s, Brackets& key, Macrostate& m) {
+int tryplus(MacroContext& s, Brackets& key, Macrostate& m, const int* places) {
   const int knots = knotcount(s.p.knot, key, nullptr);
   if (knots < 0) return 0;
   if (knots > 0 && s.p.knot < 1e-8) return 0;
 
   const uint32_t hash = brackethash(key);
-  if (s.cache.recording) record(s, key, m.nbrackets + 2, m.hypohelices + 1, knots, true, hash);
+  if (s.cache.recording) record(s, m, key, m.nbrackets + 2, m.hypohelices + 1, knots, true, hash, places);
   Macrostate* N = findmacro(s.store, key, hash);
   if (!N) {
     int err = 0;
@@ -194,7 +242,7 @@ int tryminus(MacroContext& s, Macrostate& m, Brackets& key) {
   }
 
   const uint32_t hash = brackethash(key);
-  if (s.cache.recording) record(s, key, n, n / 2, 0, false, hash);
+  if (s.cache.recording) record(s, m, key, n, n / 2, 0, false, hash);
   Macrostate* N = findmacro(s.store, key, hash);
   if (!N) {
     int err = 0;
@@ -225,23 +273,42 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
     m.plus.reserve(static_cast<size_t>(kept.nplus));
     m.plusrate.reserve(static_cast<size_t>(kept.nplus));
   });
+  const bool fast = !s.store.lean;
+  Brackets list;
   for (const NeighbourOp& op : kept.ops) {
-    Macrostate* N = findmacro(s.store, op.key.brackets, op.hash);
-    if (!N) {
-      int err = 0;
-      N = create(s, op.key.brackets, op.key.nbrackets, op.key.hypohelices, op.pseudoknots,
-                 op.plus ? "TRYPLUS#1" : "TRYMINUS#1", err, op.hash, op.keyed ? &op.key : nullptr);
-      if (err != 0) {
-        if (op.plus) {
-          s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", errornumber(err)));
-          s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", errornumber(err), op.casenum));
+    Macrostate* N = nullptr;
+    if (const Resolution* held = fast ? op.resolution() : nullptr) {
+      N = holder(s.store, *held);
+      if (!N) {
+        N = findmacro(s.store, held->key.brackets, op.hash);
+        if (N) {
+          hold(s.store, *held, N);
         } else {
-          s.observer->consoleline(strf("Error %d RESOLVE/TRYMINUS\n", errornumber(err)));
-          s.observer->consoleline(strf("Error %d in TRYMINUS\n", errornumber(err)));
+          N = createheld(s, op, *held);
+          if (!N) continue;
         }
-        return err;
       }
-      if (!N) continue;
+    } else if (fast && op.hypohelices == 0 && s.store.empty && s.store.emptyepoch == s.store.epoch) {
+      N = s.store.empty;
+    } else {
+      op.list(m.brackets, list);
+      N = findmacro(s.store, list, op.hash);
+      if (!N) {
+        int err = 0;
+        N = create(s, list, op.nbrackets, op.hypohelices, op.pseudoknots,
+                   op.plus ? "TRYPLUS#1" : "TRYMINUS#1", err, op.hash, &op);
+        if (err != 0) {
+          if (op.plus) {
+            s.observer->consoleline(strf("Error %d RESOLVE/TRYPLUS\n", errornumber(err)));
+            s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", errornumber(err), op.casenum));
+          } else {
+            s.observer->consoleline(strf("Error %d RESOLVE/TRYMINUS\n", errornumber(err)));
+            s.observer->consoleline(strf("Error %d in TRYMINUS\n", errornumber(err)));
+          }
+          return err;
+        }
+        if (!N) continue;
+      }
     }
     if (op.plus) {
       if (m.nplus() >= s.maxplus) {

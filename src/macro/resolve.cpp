@@ -502,11 +502,7 @@ bool resolvekey(const MacroContext& s, const Brackets& brackets, int nb, int hyp
   return true;
 }
 
-namespace {
-
-// Takes a kept resolution: m as the computation left it, and the counters
-// changed (and the observer told) as it changed and told them.
-int replay(MacroContext& s, Macrostate& m, const Resolution& r) {
+int replayresolution(MacroContext& s, Macrostate& m, const Resolution& r) {
   m.microstates = r.microstates;
   m.energies = r.energies;
   m.nmicro = r.nmicro;
@@ -521,8 +517,6 @@ int replay(MacroContext& s, Macrostate& m, const Resolution& r) {
   s.counters.knotsresolved += r.delta.knotsresolved;
   return r.result;
 }
-
-}  // namespace
 
 EnergyList energiesof(const MicroList& list) {
   const size_t n = list.size();
@@ -555,7 +549,7 @@ std::shared_ptr<const Resolution> again(MacroContext& s, const Macrostate& m) {
   fresh.pseudoknots = m.pseudoknots;
   const int rc = resolvefresh(side, fresh);
   TOLVANE_CHECK(rc == m.nmicro);
-  auto r = guarded("RESOLVE #10", [] { return std::make_shared<Resolution>(); });
+  auto r = guarded("RESOLVE #10", [] { return std::shared_ptr<Resolution>(new Resolution); });
   r->key = key;
   r->result = rc;
   r->status = fresh.status;
@@ -589,7 +583,8 @@ EnergyList energiesfor(MacroContext& s, const Macrostate& m) {
 
 int resolve(MacroContext& s, Macrostate& m) { return resolvekeyed(s, m, nullptr); }
 
-int resolvekeyed(MacroContext& s, Macrostate& m, const ResolveKey* known) {
+int resolvekeyed(MacroContext& s, Macrostate& m, const ResolveKey* known,
+                 std::shared_ptr<const Resolution>* used) {
   if (m.status != kNew) return m.nmicro;
   // The empty macrostate is made at once and is nothing to keep.
   if (!s.cache.on() || m.hypohelices == 0) return resolvefresh(s, m);
@@ -599,13 +594,16 @@ int resolvekeyed(MacroContext& s, Macrostate& m, const ResolveKey* known) {
     known = &made;
   }
   const ResolveKey& key = *known;
-  if (auto kept = s.cache.findresolution(key)) return replay(s, m, *kept);
+  if (auto kept = s.cache.findresolution(key)) {
+    if (used) *used = kept;
+    return replayresolution(s, m, *kept);
+  }
 
   const Counters before = s.counters;
   const int32_t microbefore = s.store.microcount;
   const int rc = resolvefresh(s, m);
   if (rc < 0) return rc;  // an internal error ends the runs; nothing to keep
-  auto r = guarded("RESOLVE #10", [&] { return std::make_shared<Resolution>(); });
+  auto r = guarded("RESOLVE #10", [&] { return std::shared_ptr<Resolution>(new Resolution); });
   r->key = key;
   r->result = rc;
   r->status = m.status;
@@ -619,6 +617,7 @@ int resolvekeyed(MacroContext& s, Macrostate& m, const ResolveKey* known) {
   r->delta.knotstried = s.counters.knotstried - before.knotstried;
   r->delta.knotsresolved = s.counters.knotsresolved - before.knotsresolved;
   r->microdelta = s.store.microcount - microbefore;
+  if (used) *used = r;
   guarded("RESOLVE #10", [&] { s.cache.putresolution(std::move(r)); });
   return rc;
 }

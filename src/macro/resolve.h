@@ -19,8 +19,15 @@ inline constexpr int kSecondStem = errorcode(EngineError::secondstem);
 // Returns nmicro (>= 1), 0 when m has no microstate (a miss), or a negative
 // internal error (-1, -2, -3, -30, -31).
 [[nodiscard]] int resolve(MacroContext& s, Macrostate& m);
-// The same with m's cache key already made (null: made here).
-[[nodiscard]] int resolvekeyed(MacroContext& s, Macrostate& m, const ResolveKey* key);
+// The same with m's cache key already made (null: made here); `used`, if
+// given, receives the kept resolution m was given (left alone when none
+// was kept).
+[[nodiscard]] int resolvekeyed(MacroContext& s, Macrostate& m, const ResolveKey* key,
+                               std::shared_ptr<const Resolution>* used = nullptr);
+// Gives a new m the kept resolution r: m as the computation left it, the
+// counters changed and the observer told as the computation did. Returns
+// what resolve would.
+int replayresolution(MacroContext& s, Macrostate& m, const Resolution& r);
 // The cache key of a macrostate with this list and count in the current
 // window; false when the list names a helix the table does not have.
 bool resolvekey(const MacroContext& s, const Brackets& brackets, int nbrackets, int hypohelices,

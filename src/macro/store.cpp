@@ -95,6 +95,7 @@ void recycle(Macrostate& m) {
   m.pseudoknots = 0;
   m.knots = kKnotsUnknown;
   m.fknown = false;
+  m.rateserial = 0;
   m.brackets.fill(0);
   m.known = -1;
   m.poolpos = -1;
@@ -239,18 +240,26 @@ Macrostate* spare(MacrostateStore& st, const char* label) {
 Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrostate* prev) {
   if (!prev) {
     Macrostate* m = spare(store, "STARTMACRO #2");
-    guarded("STARTMACRO #3", [&] { m->microstates.emplace_front(); });
-    m->microstates.front().weight = 1.0;
-    guarded("STARTMACRO #3", [&] {
-      m->microstates.freeze();
-      m->energies = EnergyList::make(1);
-      m->energies.data()[0].weight = 1.0;
-    });
+    if (store.emptylist.empty()) {
+      MicroList one;
+      guarded("STARTMACRO #3", [&] { one.emplace_front(); });
+      one.front().weight = 1.0;
+      guarded("STARTMACRO #3", [&] {
+        one.freeze();
+        store.emptyenergies = EnergyList::make(1);
+        store.emptyenergies.data()[0].weight = 1.0;
+      });
+      store.emptylist = std::move(one);
+    }
+    m->microstates = store.emptylist;
+    m->energies = store.emptyenergies;
     m->nmicro = 1;
     m->status = kResolved;
     restart(store, m);
     store.macrocount = 1;
     store.microcount = 1;
+    store.empty = m;
+    store.emptyepoch = store.epoch;
     return store.pool[0].get();
   }
 
@@ -371,6 +380,7 @@ Macrostate* findmacro(MacrostateStore& st, const Brackets& key, uint32_t hash) {
 // freemacros / pushmacro
 
 void freemacros(MacrostateStore& store) {
+  store.epoch += 1;
   store.head = nullptr;
   store.used = 0;
   emptydirectory(store);

@@ -57,6 +57,16 @@ struct MacrostateStore {
   int32_t macrocount = 0;   // macrostates in the store
   int32_t microcount = 0;   // microstates found by resolution since the reset
   bool hasdirectory = false;
+  // The number of the store's window: it changes at every reset, so that
+  // what notes a record of the store together with the epoch can tell
+  // whether the record still belongs to it.
+  uint64_t epoch = 0;
+  // The empty macrostate of this epoch, when there is one.
+  Macrostate* empty = nullptr;
+  uint64_t emptyepoch = 0;
+  // The empty macrostate's microstate and energy, made once.
+  MicroList emptylist;
+  EnergyList emptyenergies;
 
   // The records: pool[0, used) are the store's macrostates, the rest are
   // kept for later windows.

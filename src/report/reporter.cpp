@@ -53,7 +53,7 @@ void Reporter::freshhelices() {
 
 Listening Reporter::listening() {
   Listening l;
-  l.steps = pol.steps || pol.digest;
+  l.steps = pol.steps;
   l.rates = pol.steps || pol.htmlsteps;
   l.trace = pol.steps;
   l.windows = pol.digest || pol.macrostates || pol.resolutiontime;
@@ -109,7 +109,6 @@ void Reporter::windowready() {
 
 void Reporter::stepbegun(const Macrostate& m) {
   if (pol.steps) tracestep(*this, m);
-  if (pol.digest) walltime = static_cast<double>(now() - runstart);
 }
 
 FTrace* Reporter::ftrace() { return pol.steps ? &fterms_ : nullptr; }
@@ -127,7 +126,10 @@ void Reporter::drawn(const Macrostate& m, double eta, double xi) {
 }
 
 void Reporter::windowdone() {
-  if (pol.digest) writereport(*this, outbit::digest);
+  if (!pol.digest) return;
+  // The window's last step has just been taken.
+  walltime = static_cast<double>(now() - runstart);
+  writereport(*this, outbit::digest);
 }
 
 void Reporter::polymeraseshifted() {

@@ -89,7 +89,7 @@ class Reporter : public RunObserver {
   time_t start = 0;        // wall clock before the first run
   time_t runstart = 0;     // and at the run's start
   time_t windowstart = 0;  // and at the window step's start
-  double walltime = 0;     // seconds since the run's start at its latest step (digest)
+  double walltime = 0;     // seconds since the run's start at the window's last step (digest)
 
  private:
   void freshhelices();

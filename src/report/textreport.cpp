@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "common/format.h"
@@ -243,26 +244,34 @@ void windowstats(Reporter& w) {
   const Window& win = s.win;
   const RunState& r = s.run;
   if (w.report) {
-    // "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n", the integers without
-    // a format string: this line is written at every window.
-    std::string line;
-    line.reserve(96);
-    putint(line, win.xwin, 3);
-    line += ' ';
-    putint(line, win.ywin, 4);
-    putint(line, win.wlen, 4);
-    line += ' ';
-    putint(line, win.count(), 4);
-    putint(line, s.store.macrocount, 6);
-    putint(line, s.store.microcount, 6);
-    line += ' ';
-    putint(line, r.diag, 4);
-    line += ' ';
-    putint(line, knots, 4);
-    putint(line, r.changes, 6);
-    putint(line, peak, 6);
-    line += strf("%9.1f%10.3f\n", w.walltime, r.simtime);
-    std::fwrite(line.data(), 1, line.size(), w.report);
+    // "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n" without a format
+    // string to read: this line is written at every window.
+    char line[512];  // ten integers of at most 20 characters, two numbers of at most 64
+    char* at = line;
+    at = putint(at, win.xwin, 3);
+    *at++ = ' ';
+    at = putint(at, win.ywin, 4);
+    at = putint(at, win.wlen, 4);
+    *at++ = ' ';
+    at = putint(at, win.count(), 4);
+    at = putint(at, s.store.macrocount, 6);
+    at = putint(at, s.store.microcount, 6);
+    *at++ = ' ';
+    at = putint(at, r.diag, 4);
+    *at++ = ' ';
+    at = putint(at, knots, 4);
+    at = putint(at, r.changes, 6);
+    at = putint(at, peak, 6);
+    char* const numbers = at;
+    at = putfixed(at, w.walltime, 9, 1);
+    if (at) at = putfixed(at, r.simtime, 10, 3);
+    if (at) {
+      *at++ = '\n';
+      std::fwrite(line, 1, static_cast<size_t>(at - line), w.report);
+    } else {
+      std::fwrite(line, 1, static_cast<size_t>(numbers - line), w.report);
+      outf(w.report, "%9.1f%10.3f\n", w.walltime, r.simtime);
+    }
   }
   if (runsof(s.p) <= 1)
     outf(w.console, "x=%3d y=%4d l=%4d #h=%3d M=%5d m=%5d d=%2d kn=%2d #i=%5d q=%5d t=%.0f/%.1f\n",

@@ -22,7 +22,15 @@ std::string LeaderModel::problem() const { return m_->built().ok() ? "" : m_->bu
 Status LeaderModel::status() const { return m_->built().status; }
 
 OneRun LeaderModel::run(int32_t seed, double conc, bool keepdetail) {
-  SimResult r = m_->run(seed, conc, keepdetail);
+  return result(m_->run(seed, conc, keepdetail));
+}
+
+OneRun LeaderModel::run(int32_t seed, double conc, const std::array<double, 3>& own,
+                        bool keepdetail) {
+  return result(m_->run(seed, conc, own, keepdetail));
+}
+
+OneRun LeaderModel::result(SimResult&& r) {
   OneRun o;
   o.status = r.status;
   if (r.status != Status::ok) {

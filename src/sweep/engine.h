@@ -1,6 +1,7 @@
 // The one place where the sweep calls the simulator: parsing tolvane's own
 // options, encoding a leader, and a leader's model run one run at a time.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -57,8 +58,12 @@ class LeaderModel {
   std::string problem() const;
   Status status() const;
   [[nodiscard]] OneRun run(int32_t seed, double conc, bool keepdetail);
+  // With each amino-acid slot's own concentration (-1: it follows conc).
+  [[nodiscard]] OneRun run(int32_t seed, double conc, const std::array<double, 3>& own,
+                           bool keepdetail);
 
  private:
+  static OneRun result(SimResult&& r);
   std::unique_ptr<ModelRuns> m_;
 };
 

@@ -61,9 +61,16 @@ Refused there, because tolvane-sweep sets them or writes no such output:
 Input: FASTA (several records, wrapped lines, either case, T or U) or tolvane's
 single-line file. A header may name the regulating amino acids:
   >hisL aa=HIS        >thrL aa=THR,ILE   (as -D, -D2, -D3)
-  >pyrL aa=none       (no regulating amino acid, as -DNONE)
+  >pyrL aa=none       (no regulating amino acid, as -DNONE: one point, the grid's first)
 
-Seeds: run r (from 0) of a leader at concentration index c (from 0) has the seed
+Several amino acids: --grid THR=0,0.1,1 --grid ILE=0.5,2 runs each leader at every
+combination (THR varying fastest); THR is -C, ILE its own -D2ILE:<c>. Every leader
+names each varied amino acid in its tag (records without one take them); the
+tables then have conc_THR, conc_ILE for conc, the summary one row per curve along
+THR (at each ILE), the plot one curve per ILE value in each leader's panel.
+
+Seeds: run r (from 0) of a leader at concentration index c (from 0; with --grid
+the product index c = i1 + n1 (i2 + n2 i3) of the grids' value indices) has the seed
   h = splitmix64(--seed); h = splitmix64(h ^ fnv1a64(leader name));
   h = splitmix64(h ^ c)   (left out with --common-seed);
   h = splitmix64(h ^ r); seed = h >> 33, drawn again (h = splitmix64(h))
@@ -71,9 +78,10 @@ Seeds: run r (from 0) of a leader at concentration index c (from 0) has the seed
   tolvane -Z1 -SV<seed> -C<conc> <model options> -D<aa> leader.seq .
   A row is the sum of its runs, whatever --threads and --block.
 
-Table columns (TSV): leader length aa conc conc0 runs terminated p_term ci_low
-ci_high (95% Wilson) stall_regulating stall_stop stall_other (final ribosome
-mark r, s, x) mean_iterations generator (-N) seed (--seed, the base of the run seeds)
+Table columns (TSV): leader length aa conc (conc_<AA> for each of several --grid)
+conc0 runs terminated p_term ci_low ci_high (95% Wilson) stall_regulating
+stall_stop stall_other (final ribosome mark r, s, x) mean_iterations
+generator (-N) seed (--seed, the base of the run seeds)
 model (the options after --, normalised; empty for the defaults) version.
 
 Summary: a leader responds when its test of homogeneity over the points (Pearson's
@@ -98,6 +106,7 @@ memory; 2 bad command line; 3 a simulation failed; 130 interrupted by Ctrl-C
 struct Cli {
   std::vector<std::string> files;
   std::string conc = kDefaultGrid;
+  std::vector<std::string> grids;  // --grid AA=LIST, in order
   int64_t runs = 1000;
   int64_t block = 0;
   std::string runstext = "1000", blocktext = "0", minrunstext = "100", maxrunstext = "100000";
@@ -170,10 +179,18 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
   app.set_version_flag("--version", std::string("tolvane-sweep ") + tolvane::kVersion);
   app.add_option("FILE", c.files, "FASTA or single-line sequence files (- is standard input)")
       ->required();
-  app.add_option("--conc", c.conc,
-                 "concentrations (-C): a list 0,0.1,1 and/or log:FROM:TO:N ranges, e.g. "
-                 "0,log:0.01:20:10")
-      ->capture_default_str();
+  CLI::Option* conc =
+      app.add_option("--conc", c.conc,
+                     "concentrations (-C): a list 0,0.1,1 and/or log:FROM:TO:N ranges, e.g. "
+                     "0,log:0.01:20:10")
+          ->capture_default_str();
+  app.add_option("--grid", c.grids,
+                 "one amino acid's concentrations, a list as --conc's; repeated, every "
+                 "combination (--grid THR=0,0.1,1 --grid ILE=0.5,2); instead of --conc")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->type_name("AA=LIST");
   CLI::Option* runs = app.add_option("--runs", c.runstext, "runs per point (at most 1000000000)")
                           ->capture_default_str()
                           ->type_name("INT");
@@ -190,7 +207,7 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
       ->check(CLI::Range(0, kMaxThreads));
   app.add_option("--aa", c.aa,
                  "regulating amino acids of records without aa=, e.g. THR,ILE "
-                 "(default TRP)");
+                 "(default: --grid's, or TRP)");
   CLI::Option* width =
       app.add_option("--ci-width", c.ciwidth,
                      "precision on demand: run each point until its 95% interval is at most "
@@ -205,7 +222,8 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
           ->type_name("INT");
   app.add_option("--tsv", c.tsv, "the table of points (default: standard output)");
   app.add_option("--summary", c.summary,
-                 "one row per leader: response test, lowest, highest, switch with its interval");
+                 "one row per leader (per curve with --grid): response test, lowest, highest, "
+                 "switch with its interval");
   app.add_option("--runs-tsv", c.runstsv, "one row per run, with its seed and final structure");
   app.add_option("--svg", c.svg, "the plot, one panel per leader");
   app.add_option("--alpha", c.alpha,
@@ -248,6 +266,8 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
           std::string(name) + " " + *field.first + ": give a whole number in plain digits" +
           (field.first->find_first_of("eE") != std::string::npos ? " (1e3 is written 1000)" : ""));
   if (width->count() && runs->count()) return usage("--ci-width and --runs: give one of them");
+  if (conc->count() && !c.grids.empty())
+    return usage("--conc and --grid: give one of them (--grid AA=LIST for each varied amino acid)");
   if (!width->count() && (minruns->count() || maxruns->count()))
     return usage("--min-runs and --max-runs go with --ci-width");
   if (width->count() && !(c.ciwidth > 0 && c.ciwidth < 1))
@@ -279,7 +299,8 @@ std::optional<int> parsecommandline(int argc, char** argv, Cli& c) {
     config.maxruns = c.maxruns;
   }
   try {
-    config.grid = parsegrid(c.conc);
+    if (c.grids.empty()) config.grid = parsegrid(c.conc);
+    for (const std::string& g : c.grids) config.grids.push_back(parseaxis(g));
   } catch (const SweepError& e) {
     return usage(e.what());
   }
@@ -304,7 +325,7 @@ std::optional<int> makeplan(const Cli& c, Plan& plan) {
   try {
     const std::vector<Record> records = readinputs(c.files);
     plan = makeplan(records, c.config);
-    if (!c.svg.empty()) checkplotsize(plan.leaders.size(), modeltext(plan.model), c.plotting);
+    if (!c.svg.empty()) checkplotsize(plan, c.plotting);
   } catch (const SweepError& e) {
     complain(e.what());
     return e.problem == Problem::usage ? kBadUsage : kBadInput;
@@ -362,12 +383,12 @@ std::optional<int> openoutputs(const Cli& c, const Plan& plan, Outputs& out, Res
   }
   // Only now is anything emptied or cut back.
   if (!c.tsv.empty()) ok = resumed.tablebytes ? out.tsv.truncate(static_cast<long>(resumed.tablebytes))
-                                              : out.tsv.empty() && out.tsv.put(pointheader());
+                                              : out.tsv.empty() && out.tsv.put(pointheader(plan.varied()));
   else
-    ok = out.tsv.put(pointheader());
+    ok = out.tsv.put(pointheader(plan.varied()));
   if (ok && out.runs.isopen())
     ok = resumed.runsbytes ? out.runs.truncate(static_cast<long>(resumed.runsbytes))
-                           : out.runs.empty() && out.runs.put(runheader());
+                           : out.runs.empty() && out.runs.put(runheader(plan.varied()));
   if (!ok) {
     complain(out.failure());
     out.abandon();
@@ -480,14 +501,17 @@ int runrest(const Cli& c, const Plan& plan, Outputs& out, Resumed& resumed) {
     return kept ? status : kBadInput;
   }
 
+  // One curve per leader, or per leader and values of the other varied
+  // amino acids.
+  const std::vector<std::vector<Row>> bycurve = splitcurves(byleader);
   const std::vector<Analysis> analyses =
-      out.summary.isopen() || out.svg.isopen() ? analyse(byleader, c.alpha) : std::vector<Analysis>{};
+      out.summary.isopen() || out.svg.isopen() ? analyse(bycurve, c.alpha) : std::vector<Analysis>{};
   if (out.summary.isopen()) {
-    std::string text = summaryheader();
-    for (size_t k = 0; k < byleader.size(); ++k) text += summaryrow(byleader[k], analyses[k]);
+    std::string text = summaryheader(plan.varied());
+    for (size_t k = 0; k < bycurve.size(); ++k) text += summaryrow(bycurve[k], analyses[k]);
     out.summary.put(text);
   }
-  if (out.svg.isopen()) out.svg.put(plotsvg(byleader, analyses, c.plotting));
+  if (out.svg.isopen()) out.svg.put(plotsvg(bycurve, analyses, c.plotting));
   bool ok = true;
   for (OutputFile* o : out.all()) ok = (o->error().empty() && o->commit()) && ok;
   if (!ok) {

@@ -1,7 +1,9 @@
 // Resuming an interrupted sweep (see resume.h).
 #include "sweep/resume.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "sweep/tables.h"
@@ -45,22 +47,26 @@ bool stopsthere(const Plan& plan, int64_t k, int64_t n) {
 Resumed resumefrom(const Plan& plan, const std::string& table, const std::string* runs,
                    const std::string& name) {
   Resumed out;
-  const std::string head = pointheader();
+  const std::vector<std::string> varied = plan.varied();
+  const std::string head = pointheader(varied);
   if (table.empty()) return out;
   if (table.compare(0, head.size(), head) != 0)
     throw SweepError(name + ".partial is not a table of tolvane-sweep " + kVersion +
                          " (its header differs): remove it or leave out --resume",
                      Problem::usage);
-  const std::vector<std::string> columns = pointcolumns();
+  const std::vector<std::string> columns = pointcolumns(varied);
+  // The fields past the concentrations stand m - 1 further on with m of them.
+  const size_t m = std::max<size_t>(varied.size(), 1), shift = m - 1;
   size_t at = head.size();
   const std::string model = modeltext(plan.model);
   while (out.rows.size() < plan.points()) {
     const size_t nl = table.find('\n', at);
     if (nl == std::string::npos) break;  // the last line is incomplete
-    const std::vector<std::string> f = split(table.substr(at, nl - at));
+    std::vector<std::string> f = split(table.substr(at, nl - at));
     const size_t point = out.rows.size();
-    const Leader& l = plan.leaders[point / plan.grid.size()];
-    const Concentration& conc = plan.grid[point % plan.grid.size()];
+    const auto [li, index] = plan.locate(point);
+    const Leader& l = plan.leaders[li];
+    const std::vector<size_t> coords = plan.coordinates(index);
     std::string aa;
     for (const std::string& a : l.aa) aa += (aa.empty() ? "" : ",") + a;
     auto mismatch = [&](const std::string& what) {
@@ -72,12 +78,19 @@ Resumed resumefrom(const Plan& plan, const std::string& table, const std::string
     Row r;
     r.leader = f[0];
     r.aa = f[2];
-    r.conc.text = f[3];
-    r.conc.value = std::strtod(f[3].c_str(), nullptr);
+    bool sameconc = true;
+    for (size_t j = 0; j < m; ++j) {
+      const Concentration& c = plan.axes[j].values[coords[j]];
+      sameconc = sameconc && f[3 + j] == c.text;
+      if (varied.size() > 1) r.concs.push_back(c);
+    }
+    r.conc = plan.axes[0].values[coords[0]];
+    // From here on the fields as with one concentration column.
+    f.erase(f.begin() + 4, f.begin() + 4 + static_cast<std::ptrdiff_t>(shift));
     r.conc0 = std::strtod(f[4].c_str(), nullptr);
     r.model = f[16];
+    if (r.leader != l.record.name || !sameconc) throw mismatch("leader and concentration");
     int64_t length = 0, generator = 0;
-    if (r.leader != l.record.name || r.conc.text != conc.text) throw mismatch("leader and concentration");
     if (r.aa != aa) throw mismatch("amino acids");
     if (f[4] != decimal(plan.base.conc0)) throw mismatch("conc0");
     if (f[15] != std::to_string(plan.seed)) throw mismatch("seed");
@@ -111,7 +124,7 @@ Resumed resumefrom(const Plan& plan, const std::string& table, const std::string
 
   // The runs table: the runs of each row kept, in order; rows whose runs
   // are not all there are simulated again.
-  const std::string rhead = runheader();
+  const std::string rhead = runheader(varied);
   if (runs->compare(0, rhead.size(), rhead) != 0) {
     if (!runs->empty())
       throw SweepError(name + ": its runs table's .partial has another header: remove it or leave "
@@ -126,7 +139,7 @@ Resumed resumefrom(const Plan& plan, const std::string& table, const std::string
   size_t kept = 0;
   for (; kept < out.rows.size(); ++kept) {
     const Row& r = out.rows[kept];
-    const std::string prefix = r.leader + "\t" + r.conc.text + "\t";
+    const std::string prefix = r.leader + "\t" + conctext(r) + "\t";
     size_t pos = rat;
     bool all = true;
     for (int64_t k = 0; k < r.runs && all; ++k) {

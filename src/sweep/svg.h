@@ -1,5 +1,6 @@
 // The plot: one panel per leader, termination probability against the
-// concentration on a log axis, as one self-contained SVG document.
+// concentration on a log axis (with several varied amino acids, the
+// first's), as one self-contained SVG document.
 #pragma once
 #include <string>
 #include <vector>
@@ -20,14 +21,19 @@ struct PlotOptions {
 // the text is not two whole numbers of pixels, 1..100000.
 bool parsesize(const std::string& text, double& width, double& height);
 
-// Throws the SweepError that plotsvg would for `panels` leaders.
+// Throws the SweepError that plotsvg would for `panels` leaders (of one
+// varied amino acid), or for the plan's sweep.
 void checkplotsize(size_t panels, const std::string& model, const PlotOptions& options);
+void checkplotsize(const Plan& plan, const PlotOptions& options);
 
-// byleader: each leader's rows in grid order (every leader the same grid);
-// analyses: analyse(byleader, options.alpha), given when already made. A
-// size too small for the panels throws SweepError (Problem::usage).
-std::string plotsvg(const std::vector<std::vector<Row>>& byleader, const PlotOptions& options = {});
-std::string plotsvg(const std::vector<std::vector<Row>>& byleader,
+// bycurve: the curves of splitcurves(), each in grid order (every leader the
+// same grid); with one varied amino acid, each leader's rows. A leader's
+// consecutive curves share its panel (a family of curves, one colour per
+// value of the amino acids past the first, with a legend). analyses:
+// analyse(bycurve, options.alpha), given when already made. A size too
+// small for the panels throws SweepError (Problem::usage).
+std::string plotsvg(const std::vector<std::vector<Row>>& bycurve, const PlotOptions& options = {});
+std::string plotsvg(const std::vector<std::vector<Row>>& bycurve,
                     const std::vector<Analysis>& analyses, const PlotOptions& options);
 
 }  // namespace tolvane::sweep

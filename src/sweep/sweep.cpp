@@ -134,16 +134,83 @@ void checkmodels(const Plan& plan, int threads) {
 
 }  // namespace
 
-int32_t Plan::seedof(size_t leader, size_t conc, int64_t run) const {
-  return runseed(seed, leaders[leader].record.name, conc, static_cast<uint64_t>(run), commonseed);
+size_t Plan::combinations() const {
+  size_t n = 1;
+  for (const AxisGrid& a : axes) n *= a.values.size();
+  return n;
 }
 
-std::vector<std::string> Plan::arguments(size_t leader, size_t conc, int64_t run) const {
-  std::vector<std::string> args{"-Z1", "-SV" + std::to_string(seedof(leader, conc, run)),
-                                "-C" + grid[conc].text};
+Plan::Where Plan::locate(size_t point) const {
+  const auto after = std::upper_bound(starts.begin(), starts.end(), point);
+  const auto leader = static_cast<size_t>(after - starts.begin()) - 1;
+  return {leader, point - starts[leader]};
+}
+
+std::vector<size_t> Plan::coordinates(size_t index) const {
+  std::vector<size_t> out;
+  for (const AxisGrid& a : axes) {
+    out.push_back(index % a.values.size());
+    index /= a.values.size();
+  }
+  return out;
+}
+
+std::vector<std::string> Plan::varied() const {
+  std::vector<std::string> out;
+  if (axes.size() > 1)
+    for (const AxisGrid& a : axes) out.push_back(a.aa);
+  return out;
+}
+
+int32_t Plan::seedof(size_t leader, size_t index, int64_t run) const {
+  return runseed(seed, leaders[leader].record.name, index, static_cast<uint64_t>(run), commonseed);
+}
+
+std::string Plan::pointname(size_t index) const {
+  const std::vector<size_t> at = coordinates(index);
+  if (axes.size() == 1) return "conc " + axes[0].values[at[0]].text;
+  std::string out;
+  for (size_t j = 0; j < axes.size(); ++j)
+    out += (j ? ", " : "") + axes[j].aa + " " + axes[j].values[at[j]].text;
+  return out;
+}
+
+double Plan::concof(size_t index) const {
+  return axes[0].values[index % axes[0].values.size()].value;
+}
+
+namespace {
+
+// The value of an amino acid's slot on a varied axis past the first (its own
+// concentration), or null.
+const Concentration* ownvalue(const Plan& plan, const Leader& l, size_t slot,
+                              const std::vector<size_t>& at) {
+  if (slot >= l.axis.size() || l.axis[slot] <= 0) return nullptr;
+  const auto j = static_cast<size_t>(l.axis[slot]);
+  return &plan.axes[j].values[at[j]];
+}
+
+}  // namespace
+
+std::array<double, 3> Plan::ownconcs(size_t leader, size_t index) const {
+  const Leader& l = leaders[leader];
+  std::array<double, 3> own{l.params.aaconc[0], l.params.aaconc[1], l.params.aaconc[2]};
+  const std::vector<size_t> at = coordinates(index);
+  for (size_t k = 0; k < own.size(); ++k)
+    if (const Concentration* c = ownvalue(*this, l, k, at)) own[k] = c->value;
+  return own;
+}
+
+std::vector<std::string> Plan::arguments(size_t leader, size_t index, int64_t run) const {
+  const std::vector<size_t> at = coordinates(index);
+  std::vector<std::string> args{"-Z1", "-SV" + std::to_string(seedof(leader, index, run)),
+                                "-C" + axes[0].values[at[0]].text};
   args.insert(args.end(), model.begin(), model.end());
   const Leader& l = leaders[leader];
-  args.insert(args.end(), l.aaoptions.begin(), l.aaoptions.end());
+  for (size_t k = 0; k < l.aaoptions.size(); ++k) {
+    const Concentration* c = ownvalue(*this, l, k, at);
+    args.push_back(l.aaoptions[k] + (c ? ":" + c->text : ""));
+  }
   return args;
 }
 
@@ -172,17 +239,35 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
   if (config.block > kMaxChunk)
     throw SweepError("--block must be at most " + std::to_string(kMaxChunk), Problem::usage);
   if (records.empty()) throw SweepError("no leader to simulate");
-  plan.grid = config.grid.empty() ? parsegrid(kDefaultGrid) : config.grid;
+  if (config.grids.empty()) {
+    plan.axes = {AxisGrid{"", config.grid.empty() ? parsegrid(kDefaultGrid) : config.grid}};
+  } else {
+    if (config.grids.size() > 3)
+      throw SweepError("--grid: at most three amino acids (tolvane's -D, -D2, -D3)",
+                       Problem::usage);
+    for (size_t j = 0; j < config.grids.size(); ++j) {
+      if (config.grids[j].values.empty())
+        throw SweepError("--grid " + config.grids[j].aa + ": no concentration", Problem::usage);
+      for (size_t k = 0; k < j; ++k)
+        if (config.grids[k].aa == config.grids[j].aa)
+          throw SweepError("--grid " + config.grids[j].aa + " is given twice", Problem::usage);
+    }
+    plan.axes = config.grids;
+    size_t product = 1;
+    for (const AxisGrid& a : plan.axes) {
+      product *= a.values.size();
+      if (product > kMaxCombinations)
+        throw SweepError("--grid: more than " + std::to_string(kMaxCombinations) +
+                             " combinations of concentrations",
+                         Problem::usage);
+    }
+  }
+  plan.grid = plan.axes[0].values;
   plan.keepruns = config.keepruns;
   plan.model = config.model;
   plan.block = config.block;
   plan.seed = config.seed;
   plan.commonseed = config.commonseed;
-  const auto points = static_cast<int64_t>(records.size() * plan.grid.size());
-  if (plan.runs > kMaxWork / points)
-    throw SweepError("the sweep would take more than " + std::to_string(kMaxWork) +
-                         " runs: fewer leaders, concentrations or runs",
-                     Problem::usage);
 
   // tolvane's options: each must be usable here and accepted by tolvane's
   // own parser, alone and together.
@@ -197,13 +282,17 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
   // (tolvane without any word prints its help text: no words, the defaults)
   if (!config.model.empty() && parsemodel(plan.base, config.model, nullptr) != 0)
     throw SweepError("the model options are refused by tolvane's parser together", Problem::usage);
-  if (plan.base.conc0 == 0 && plan.grid.front().value == 0)
-    throw SweepError(
-        "--conc 0 with -CZ0 leaves the ribosome's rate at a regulating codon "
-        "undefined (0/0)",
-        Problem::usage);
+  for (const AxisGrid& a : plan.axes)
+    if (plan.base.conc0 == 0 && a.values.front().value == 0)
+      throw SweepError((a.aa.empty() ? std::string("--conc") : "--grid " + a.aa) +
+                           " 0 with -CZ0 leaves the ribosome's rate at a regulating codon "
+                           "undefined (0/0)",
+                       Problem::usage);
 
+  // Records without aa= take --aa, else the grids' amino acids, else TRP.
   std::vector<std::string> defaultaa = config.aa;
+  if (defaultaa.empty())
+    for (const AxisGrid& a : config.grids) defaultaa.push_back(a.aa);
   if (defaultaa.empty()) defaultaa.push_back(std::string(kAminoAcids + 4 * Params{}.aacid, 3));
   for (const std::string& a : defaultaa) {
     try {
@@ -217,26 +306,69 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
     Leader l;
     l.record = r;
     l.aa = r.aa.empty() ? defaultaa : r.aa;
+    const bool none = l.aa == std::vector<std::string>{"NONE"};  // aa=none: -DNONE
+    l.single = none;
+    if (none) {
+      // one point: the first of the product
+    } else if (config.grids.empty()) {
+      l.axis.assign(l.aa.size(), -1);
+      l.axis[0] = 0;  // -C
+    } else {
+      // The grids' amino acids first, in their order; then the others.
+      std::vector<std::string> ordered;
+      for (size_t j = 0; j < plan.axes.size(); ++j) {
+        const std::string& name = plan.axes[j].aa;
+        const auto it = std::find_if(l.aa.begin(), l.aa.end(), [&](const std::string& a) {
+          return a.substr(0, a.find(':')) == name;
+        });
+        std::string tag;
+        for (const std::string& a : l.aa) tag += (tag.empty() ? "" : ",") + a;
+        tag = (r.aa.empty() ? "--aa " : "aa=") + tag;
+        if (it == l.aa.end())
+          throw SweepError(recordname(r) + ": " + tag + " does not name " + name +
+                               ", which --grid varies (name it in the tag, or sweep the "
+                               "leader apart)",
+                           Problem::usage);
+        if (*it != name)
+          throw SweepError(recordname(r) + ": " + tag + " holds " + name +
+                               " at a concentration of its own, which --grid varies",
+                           Problem::usage);
+        ordered.push_back(name);
+        l.axis.push_back(static_cast<int>(j));
+      }
+      for (const std::string& a : l.aa)
+        if (std::find(ordered.begin(), ordered.end(), a.substr(0, a.find(':'))) == ordered.end()) {
+          ordered.push_back(a);
+          l.axis.push_back(-1);
+        }
+      if (ordered.size() > 3)
+        throw SweepError(recordname(r) + ": more than three amino acids with the grids' " +
+                             "(tolvane has -D, -D2, -D3)",
+                         Problem::usage);
+      l.aa = ordered;
+    }
     for (size_t k = 0; k < l.aa.size(); ++k)
       l.aaoptions.push_back(std::string(k == 0 ? "-D" : k == 1 ? "-D2" : "-D3") + l.aa[k]);
     std::string message;
     if (!encodeleader(r.letters, l.seq, message))
       throw SweepError(recordname(r) + ": " + message);
-    // The model options with the leader's amino acids, set on the record.
+    // The model options with the leader's amino acids, set on the record;
+    // a varied own concentration is set at each run (its first value here).
     l.params = plan.base;
     int* const fields[] = {&l.params.aacid, &l.params.aacid2, &l.params.aacid3};
-    const bool none = l.aa == std::vector<std::string>{"NONE"};  // aa=none: -DNONE
     for (size_t k = 0; k < l.aa.size() && k < 3; ++k) {
       const size_t colon = l.aa[k].find(':');  // "ILE:2": ILE at its own concentration
       *fields[k] = none ? -1 : aminoacid(l.aa[k].substr(0, colon));
       if (colon != std::string::npos) l.params.aaconc[k] = std::stod(l.aa[k].substr(colon + 1));
+      if (k < l.axis.size() && l.axis[k] > 0)
+        l.params.aaconc[k] = plan.axes[static_cast<size_t>(l.axis[k])].values.front().value;
     }
     if (const std::vector<ParamProblem> why = checkparams(l.params); !why.empty())
       throw SweepError(recordname(r) + ": " + why.front().message, Problem::usage);
     if (none) {
       plan.warnings.push_back("leader " + r.name + " (" + r.file +
                               "): aa=none: no codon regulates it, so the concentration changes "
-                              "nothing (every point samples the same probability)");
+                              "nothing: it runs at one point (" + plan.pointname(0) + ")");
     } else if (!leaderpeptide(l.params, l.seq).regulating) {
       std::string names;
       for (const std::string& a : l.aa)
@@ -247,6 +379,13 @@ Plan makeplan(const std::vector<Record>& records, const SweepConfig& config) {
     }
     plan.leaders.push_back(std::move(l));
   }
+  plan.starts.push_back(0);
+  for (const Leader& l : plan.leaders)
+    plan.starts.push_back(plan.starts.back() + (l.single ? 1 : plan.combinations()));
+  if (plan.runs > kMaxWork / static_cast<int64_t>(plan.points()))
+    throw SweepError("the sweep would take more than " + std::to_string(kMaxWork) +
+                         " runs: fewer leaders, concentrations or runs",
+                     Problem::usage);
 
   checkmodels(plan, config.threads);
   return plan;
@@ -280,7 +419,7 @@ struct Tally {
 
 // One point while its runs are under way.
 struct Point {
-  size_t index = 0;    // leader * grid size + concentration
+  size_t index = 0;    // the point in the sweep (Plan::locate)
   int64_t target = 0;  // runs decided so far
   int64_t handed = 0;  // runs handed out, from 0
   int64_t done = 0;    // runs finished
@@ -329,7 +468,7 @@ struct Pool {
       : plan(p), npoints(p.points()), seconds(p.leaders.size()), timed(p.leaders.size()) {}
 
   size_t end() const { return failed ? std::min(failed->point, npoints) : npoints; }
-  size_t leaderof(const Point& pt) const { return pt.index / plan.grid.size(); }
+  size_t leaderof(const Point& pt) const { return plan.locate(pt.index).leader; }
 
   void openpoints() {
     while (open.size() < maxopen && front + open.size() < end()) {
@@ -409,8 +548,7 @@ void worker(Pool& pool) {
     pool.workcv.wait(lock, [&] { return pool.drained() || (c = pool.pick(current)); });
     if (!c) return;
     Point& pt = *c->point;
-    const size_t li = pool.leaderof(pt);
-    const size_t ci = pt.index % plan.grid.size();
+    const auto [li, ci] = plan.locate(pt.index);
     lock.unlock();
 
     const auto start = Clock::now();
@@ -425,10 +563,11 @@ void worker(Pool& pool) {
                                               plan.limits);
         current = li;
       }
-      const double conc = plan.grid[ci].value;
+      const double conc = plan.concof(ci);
+      const std::array<double, 3> own = plan.ownconcs(li, ci);
       for (int64_t r = c->first; r < c->first + c->n && !pool.stop; ++r) {
         const int32_t seed = plan.seedof(li, ci, r);
-        OneRun o = model->run(seed, conc, plan.keepruns);
+        OneRun o = model->run(seed, conc, own, plan.keepruns);
         if (o.status != Status::ok) {
           failure = Failure{pt.index, r, seed, o.status, std::move(o.message)};
           break;
@@ -467,12 +606,16 @@ void worker(Pool& pool) {
 
 // A point's row: its leader and concentration, and (when complete) its counts.
 Row makerow(const Plan& plan, size_t point, const Tally& t) {
-  const Leader& l = plan.leaders[point / plan.grid.size()];
+  const auto [li, index] = plan.locate(point);
+  const Leader& l = plan.leaders[li];
   Row row;
   row.leader = l.record.name;
   row.length = static_cast<int>(l.record.letters.size());
   for (const std::string& a : l.aa) row.aa += (row.aa.empty() ? "" : ",") + a;
-  row.conc = plan.grid[point % plan.grid.size()];
+  const std::vector<size_t> at = plan.coordinates(index);
+  row.conc = plan.axes[0].values[at[0]];
+  if (plan.axes.size() > 1)
+    for (size_t j = 0; j < plan.axes.size(); ++j) row.concs.push_back(plan.axes[j].values[at[j]]);
   row.conc0 = plan.base.conc0;
   row.generator = plan.base.generator;
   row.model = modeltext(plan.model);
@@ -487,10 +630,10 @@ Row makerow(const Plan& plan, size_t point, const Tally& t) {
 }
 
 SweepError failureerror(const Plan& plan, const Failure& f) {
-  const Leader& l = plan.leaders[f.point / plan.grid.size()];
-  const std::string where = "leader " + l.record.name + " at conc " +
-                            plan.grid[f.point % plan.grid.size()].text + " (run " +
-                            std::to_string(f.run) + ", seed " + std::to_string(f.seed) + ")";
+  const auto [li, index] = plan.locate(f.point);
+  const std::string where = "leader " + plan.leaders[li].record.name + " at " +
+                            plan.pointname(index) + " (run " + std::to_string(f.run) + ", seed " +
+                            std::to_string(f.seed) + ")";
   if (f.status == Status::nomemory)
     return SweepError(where + ": out of memory (" + f.message + ")", Problem::nomemory);
   return SweepError(where + ": the simulation failed: " + f.message, Problem::simulation);

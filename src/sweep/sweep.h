@@ -7,6 +7,15 @@
 //   c.runs = 1000;
 //   SweepResult r = sweep(records, c);                       // r.rows[k].p(), .ci()
 //
+// Several amino acids at once: the Cartesian product of their grids,
+// each leader's rows in product order (the first grid's amino acid varies
+// fastest, so each curve along it is a run of consecutive rows):
+//
+//   c.grids = {parseaxis("THR=0,0.1,1"), parseaxis("ILE=0.5,2")};  // grid.h
+//   Plan plan = makeplan(records, c);     // plan.combinations() == 6
+//   plan.varied();                        // {"THR", "ILE"}: conc_THR, conc_ILE
+//   SweepResult r = run(plan, 0);         // r.rows[k].concs: {THR's, ILE's}
+//
 // Every run has a seed of its own (seeds.h), so a point's counts are the
 // sum of its runs whatever the threads and however the runs are cut into
 // chunks of work. Every problem is a SweepError whose what() is the message
@@ -14,6 +23,7 @@
 //
 // Sections: configuration; rows; planning; running.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,9 +45,17 @@ inline constexpr int kMaxThreads = 1024;
 inline constexpr int64_t kMaxRuns = 1'000'000'000;        // runs of one point
 inline constexpr int64_t kMaxWork = 1'000'000'000'000;    // runs of a whole sweep
 inline constexpr int64_t kMaxChunk = 1'000'000;           // --block
+inline constexpr size_t kMaxCombinations = 1'000'000;     // points of --grid's product
 
 struct SweepConfig {
-  std::vector<Concentration> grid;  // empty: kDefaultGrid
+  std::vector<Concentration> grid;  // empty: kDefaultGrid (ignored with grids)
+  // --grid AA=LIST: the product of several amino acids' grids, in this
+  // order. The first is each leader's first amino acid, at tolvane's -C;
+  // the others have their own concentrations (-D2<AA>:<c>, -D3<AA>:<c>).
+  // Every leader must name each of them (records without aa= take the
+  // grids' amino acids, or aa); other amino acids of a leader are held at
+  // their own concentration (aa=...,VAL:1) or follow -C, as in tolvane.
+  std::vector<AxisGrid> grids;
   int64_t runs = 1000;              // runs per point (without ciwidth)
   int64_t block = 0;                // runs per chunk of work (0: chosen); changes no result
   uint64_t seed = kDefaultSeed;     // base seed of the run seeds
@@ -67,7 +85,9 @@ struct Row {
   std::string leader;
   int length = 0;
   std::string aa;  // "TRP", "THR,ILE"
-  Concentration conc;
+  Concentration conc;                // the first varied amino acid's (-C)
+  std::vector<Concentration> concs;  // with several varied: each one's, in --grid order
+                                     // (concs[0] is conc); empty with one
   double conc0 = 0;  // -CZ
   int64_t runs = 0;
   int64_t terminated = 0;        // Y
@@ -86,13 +106,21 @@ struct Leader {
   Record record;
   Sequence seq;
   std::vector<std::string> aa;         // effective amino acids
-  std::vector<std::string> aaoptions;  // "-DTHR", "-D2ILE"
-  Params params;                       // the model options and aaoptions, parsed
+  std::vector<std::string> aaoptions;  // "-DTHR", "-D2ILE" (without a varied own concentration)
+  std::vector<int> axis;               // per amino acid: the grid axis that varies it, or -1
+  bool single = false;                 // aa=none: one point (the concentration changes nothing)
+  Params params;                       // the model options and amino acids, set on the record
 };
 
+// A leader's points are numbered 0..pointsof(leader)-1 (its product index);
+// the sweep's points are the leaders' points in order (leader 0's first).
 struct Plan {
   std::vector<Leader> leaders;
-  std::vector<Concentration> grid;
+  std::vector<Concentration> grid;  // the first axis's values (axes[0].values)
+  // The varied amino acids: --grid's axes, or one axis with aa "" for
+  // --conc (each leader's first amino acid).
+  std::vector<AxisGrid> axes;
+  std::vector<size_t> starts;  // each leader's first point in the sweep; then points()
   Params base;  // the model options alone, parsed
   std::vector<std::string> model;
   std::vector<std::string> warnings;
@@ -105,12 +133,33 @@ struct Plan {
   int64_t minruns = 0;  // the round of precision on demand
   EngineLimits limits;  // the engine's capacities (tests lower them to force its errors)
 
-  size_t points() const { return leaders.size() * grid.size(); }
-  // The seed of run r of a leader's point at concentration index conc.
-  int32_t seedof(size_t leader, size_t conc, int64_t run) const;
+  size_t points() const { return starts.empty() ? 0 : starts.back(); }
+  // Points of the product of the axes (a leader's points, unless single).
+  size_t combinations() const;
+  size_t pointsof(size_t leader) const { return starts[leader + 1] - starts[leader]; }
+  // Which leader, and which of its points, a point of the sweep is.
+  struct Where {
+    size_t leader = 0, index = 0;
+  };
+  Where locate(size_t point) const;
+  // A product index's value index on each axis (the first axis fastest).
+  std::vector<size_t> coordinates(size_t index) const;
+  // The names of the varied amino acids when there are several (the
+  // tables' conc_<AA> columns); empty with one.
+  std::vector<std::string> varied() const;
+  // The seed of run r of a leader's point (its product index; with one
+  // axis, the concentration index).
+  int32_t seedof(size_t leader, size_t index, int64_t run) const;
+  // How messages name a point: "conc 0.1", or "THR 0.1, ILE 2".
+  std::string pointname(size_t index) const;
+  // The concentration of the point (-C) and each amino-acid slot's own
+  // (Params::aaconc: -1 where it follows -C).
+  double concof(size_t index) const;
+  std::array<double, 3> ownconcs(size_t leader, size_t index) const;
   // The options of that run as tolvane is given them:
   // tolvane -Z1 -SV<seed> -C<conc> <model options> -D... leader.seq
-  std::vector<std::string> arguments(size_t leader, size_t conc, int64_t run) const;
+  // (with several axes: -D<first> -D2<second>:<c> ...)
+  std::vector<std::string> arguments(size_t leader, size_t index, int64_t run) const;
 };
 
 // Checks everything (also that each leader's helix model can be built, on

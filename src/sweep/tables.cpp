@@ -31,33 +31,41 @@ std::string significant(double v) {
 
 // ------------------------------------------------------------------- points
 
-std::vector<std::string> pointcolumns() {
-  return {"leader",
-          "length",
-          "aa",
-          "conc",
-          "conc0",
-          "runs",
-          "terminated",
-          "p_term",
-          "ci_low",
-          "ci_high",
-          "stall_regulating",
-          "stall_stop",
-          "stall_other",
-          "mean_iterations",
-          "generator",
-          "seed",
-          "model",
-          "version"};
+namespace {
+
+// "conc", or conc_<AA> for each of several varied amino acids.
+std::vector<std::string> conccolumns(const std::vector<std::string>& varied) {
+  if (varied.size() < 2) return {"conc"};
+  std::vector<std::string> out;
+  for (const std::string& a : varied) out.push_back("conc_" + a);
+  return out;
+}
+
+}  // namespace
+
+std::string conctext(const Row& r) {
+  if (r.concs.empty()) return r.conc.text;
+  std::string out;
+  for (size_t k = 0; k < r.concs.size(); ++k) out += (k ? "\t" : "") + r.concs[k].text;
+  return out;
+}
+
+std::vector<std::string> pointcolumns(const std::vector<std::string>& varied) {
+  std::vector<std::string> out = {"leader", "length", "aa"};
+  for (const std::string& c : conccolumns(varied)) out.push_back(c);
+  for (const char* c : {"conc0", "runs", "terminated", "p_term", "ci_low", "ci_high",
+                        "stall_regulating", "stall_stop", "stall_other", "mean_iterations",
+                        "generator", "seed", "model", "version"})
+    out.push_back(c);
+  return out;
 }
 
 std::vector<std::string> pointvalues(const Row& r) {
   const Interval ci = r.ci();
-  return {r.leader,
-          std::to_string(r.length),
-          r.aa,
-          r.conc.text,
+  std::vector<std::string> out = {r.leader, std::to_string(r.length), r.aa};
+  if (r.concs.empty()) out.push_back(r.conc.text);
+  for (const Concentration& c : r.concs) out.push_back(c.text);
+  const std::vector<std::string> rest = {
           decimal(r.conc0),
           std::to_string(r.runs),
           std::to_string(r.terminated),
@@ -72,6 +80,8 @@ std::vector<std::string> pointvalues(const Row& r) {
           std::to_string(r.seed),
           r.model,
           kVersion};
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
 }
 
 namespace {
@@ -84,13 +94,18 @@ std::string tabbed(const std::vector<std::string>& fields) {
 
 }  // namespace
 
-std::string pointheader() { return tabbed(pointcolumns()); }
+std::string pointheader(const std::vector<std::string>& varied) {
+  return tabbed(pointcolumns(varied));
+}
 std::string pointrow(const Row& r) { return tabbed(pointvalues(r)); }
 
 // --------------------------------------------------------------------- runs
 
-std::string runheader() {
-  return "leader\tconc\tseed\trun\toutcome\tmark\tx\ty\titerations\toverruns\tknots\ttime\t"
+std::string runheader(const std::vector<std::string>& varied) {
+  std::string concs;
+  for (const std::string& c : conccolumns(varied)) concs += c + "\t";
+  return "leader\t" + concs +
+         "seed\trun\toutcome\tmark\tx\ty\titerations\toverruns\tknots\ttime\t"
          "structure\tmodel\tversion\n";
 }
 
@@ -98,7 +113,7 @@ std::string runrows(const Row& r, const std::vector<RunRow>& runs) {
   std::string out;
   for (const RunRow& rr : runs) {
     const RunDetail& d = rr.d;
-    out += r.leader + '\t' + r.conc.text + '\t' + std::to_string(rr.seed) + '\t' +
+    out += r.leader + '\t' + conctext(r) + '\t' + std::to_string(rr.seed) + '\t' +
            std::to_string(rr.run) + '\t' + (d.terminated ? "T" : "A") + '\t' + d.mark + '\t' +
            std::to_string(d.x) + '\t' + std::to_string(d.y) + '\t' + std::to_string(d.iterations) +
            '\t' + std::to_string(d.overruns) + '\t' + std::to_string(d.knots) + '\t' +
@@ -123,6 +138,17 @@ std::string modeltext(const std::vector<std::string>& words) {
   }
   return out;
 }
+
+namespace {
+
+// The values of a row's varied amino acids past the first.
+std::vector<std::string> othervalues(const Row& r) {
+  std::vector<std::string> out;
+  for (size_t k = 1; k < r.concs.size(); ++k) out.push_back(r.concs[k].text);
+  return out;
+}
+
+}  // namespace
 
 std::vector<CurvePoint> curve(const std::vector<Row>& rows) {
   std::vector<CurvePoint> pts;
@@ -163,8 +189,22 @@ std::string pvalue(double p) {
   return buf;
 }
 
-std::string summaryheader() {
-  return "leader\taa\tpoints\tp_min\tconc_min\tp_max\tconc_max\tresponse\ttest\tchisq\tdf\t"
+std::vector<std::vector<Row>> splitcurves(const std::vector<std::vector<Row>>& byleader) {
+  std::vector<std::vector<Row>> out;
+  for (const std::vector<Row>& rows : byleader) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+      if (k == 0 || othervalues(rows[k]) != othervalues(rows[k - 1]))
+        out.emplace_back();
+      out.back().push_back(rows[k]);
+    }
+  }
+  return out;
+}
+
+std::string summaryheader(const std::vector<std::string>& varied) {
+  std::string others;
+  for (size_t k = 1; k < varied.size(); ++k) others += "conc_" + varied[k] + "\t";
+  return "leader\taa\t" + others + "points\tp_min\tconc_min\tp_max\tconc_max\tresponse\ttest\tchisq\tdf\t"
          "p_response\tp_holm\tresponds\tswitch_conc\tswitch_low\tswitch_high\tmodel\tversion\n";
 }
 
@@ -174,8 +214,9 @@ std::string summaryrow(const std::vector<Row>& rows, const Analysis& a) {
   const Row& hi = rows[s.highest];
   const bool tested = a.test.test != Method::none;
   const char* test = a.test.test == Method::chisquare ? "chisq" : tested ? "exact" : "none";
-  std::string line = rows.front().leader + '\t' + rows.front().aa + '\t' +
-                     std::to_string(rows.size()) + '\t' + fixed(lo.p(), 4) + '\t' + lo.conc.text +
+  std::string line = rows.front().leader + '\t' + rows.front().aa + '\t';
+  for (const std::string& v : othervalues(rows.front())) line += v + '\t';
+  line += std::to_string(rows.size()) + '\t' + fixed(lo.p(), 4) + '\t' + lo.conc.text +
                      '\t' + fixed(hi.p(), 4) + '\t' + hi.conc.text + '\t' + fixed(s.response, 4) +
                      '\t' + test + '\t';
   line += (tested ? fixed(a.test.statistic, 2) : "") + '\t' +

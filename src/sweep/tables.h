@@ -12,15 +12,21 @@ namespace tolvane::sweep {
 
 // The point table's column names, and one row's values as they are printed
 // (for front ends that want the table's exact text in their own records).
-std::vector<std::string> pointcolumns();
+// `varied`: Plan::varied(), the amino acids of a sweep over several: their
+// columns conc_<AA> stand where conc stands (and a row's concs are shown).
+std::vector<std::string> pointcolumns(const std::vector<std::string>& varied = {});
 std::vector<std::string> pointvalues(const Row& row);
 // Column names or values, tab-separated, with the line end.
-std::string pointheader();
+std::string pointheader(const std::vector<std::string>& varied = {});
 std::string pointrow(const Row& row);
 
-std::string runheader();
-// Runs of the point of `row` (its leader and concentration), one line each.
+std::string runheader(const std::vector<std::string>& varied = {});
+// Runs of the point of `row` (its leader and concentrations), one line each.
 std::string runrows(const Row& row, const std::vector<RunRow>& runs);
+
+// The concentrations of a row as the tables print them: conc, or each of
+// concs (tab-separated).
+std::string conctext(const Row& row);
 
 // The model options as the tables, summary and plot record them: each word
 // with a '-' in front (for '/') and its leading letters in upper case,
@@ -37,12 +43,22 @@ struct Analysis {
   std::optional<double> switchconc;  // for responding leaders only
   SwitchInterval switchci;           // with switchconc
 };
-// Every leader's statistics, Holm's adjustment taken over the leaders that
-// have a test (at least two points with runs).
-std::vector<Analysis> analyse(const std::vector<std::vector<Row>>& byleader, double alpha);
+// The curves of a sweep: along the first varied amino acid, one per leader
+// and values of the others (consecutive rows of a leader whose concs past
+// the first are equal). With one varied amino acid, one per leader: the
+// leaders' rows as they are.
+std::vector<std::vector<Row>> splitcurves(const std::vector<std::vector<Row>>& byleader);
+// Every curve's statistics (a curve: the rows of one leader, or of one
+// leader at fixed values of the other varied amino acids, see splitcurves),
+// Holm's adjustment taken over the curves that have a test (at least two
+// points with runs).
+std::vector<Analysis> analyse(const std::vector<std::vector<Row>>& bycurve, double alpha);
 
-std::string summaryheader();
-// The rows of one leader, in grid order, and its statistics.
+// With several varied amino acids, the summary's conc_<AA> columns after aa
+// name the others (the curve's fixed values); conc_min, conc_max and the
+// switch are the first's.
+std::string summaryheader(const std::vector<std::string>& varied = {});
+// The rows of one curve, in grid order, and its statistics.
 std::string summaryrow(const std::vector<Row>& rows, const Analysis& a);
 // A p-value as the summary prints it (%.3g).
 std::string pvalue(double p);

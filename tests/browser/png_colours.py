@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a screenshot (PNG) of a tolvane-sweep plot: enough is drawn, and
-each of the plot's colours shows up. Standard library only.
-Usage: png_colours.py SHOT.png"""
+each of the plot's colours shows up (KIND family: a plot of several amino
+acids, its curves in a sequential palette). Standard library only.
+Usage: png_colours.py SHOT.png [single|family]"""
 import struct
 import sys
 import zlib
@@ -67,6 +68,9 @@ def main():
     wanted = {'Wilson band': ((0xc6, 0xdb, 0xef), 500), 'points': ((0x08, 0x30, 0x6b), 150),
               'curve': ((0x42, 0x92, 0xc6), 80), 'switch line': ((0xd9, 0x48, 0x01), 40),
               'text and axes': ((0x22, 0x22, 0x22), 400)}
+    if len(sys.argv) > 2 and sys.argv[2] == 'family':
+        wanted = {'lightest curve': ((0x7f, 0xcd, 0xbb), 60), 'darkest curve': ((0x08, 0x1d, 0x58), 60),
+                  'switch marks': ((0xd9, 0x48, 0x01), 10), 'text and axes': ((0x22, 0x22, 0x22), 400)}
     for what, (rgb, least) in wanted.items():
         n = near(rgb)
         if n < least:

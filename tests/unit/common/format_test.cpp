@@ -225,6 +225,33 @@ TEST(FormatDifferential, DoublesMatchTheLibraryAndExponentsHaveThreeDigits) {
   EXPECT_GT(checked, 100000);
 }
 
+TEST(PutFixed, WritesWhatPrintfWritesForAWidthAndPrecision) {
+  int checked = 0;
+  for (double x : doubles()) {
+    for (int w : {0, 1, 5, 9, 10, 14})
+      for (int p = 0; p <= 9; ++p) {
+        char buf[128];
+        char* end = putfixed(buf, x, w, p);
+        if (!(std::fabs(x) < 0x1p53)) {
+          EXPECT_EQ(end, nullptr) << x;
+          continue;
+        }
+        ASSERT_NE(end, nullptr) << x;
+        const std::string f = conversion("", w, p, "", 'f');
+        ASSERT_EQ(std::string(buf, end), libc(f, x)) << f << " " << x;
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 10000);
+  // What it leaves to strf.
+  char buf[128];
+  EXPECT_EQ(putfixed(buf, NAN, 9, 1), nullptr);
+  EXPECT_EQ(putfixed(buf, -HUGE_VAL, 9, 1), nullptr);
+  EXPECT_EQ(putfixed(buf, 0x1p53, 9, 1), nullptr);
+  EXPECT_EQ(putfixed(buf, 1.5, 9, 10), nullptr);
+  EXPECT_EQ(std::string(buf, putfixed(buf, 0x1p53 - 1, 0, 9)), "9007199254740991.000000000");
+}
+
 TEST(FormatDifferential, NonFiniteValuesAndTheAlternateForm) {
   const double odd[] = {HUGE_VAL, -HUGE_VAL, NAN, -NAN};
   for (const std::string& flags : flagsets())

@@ -106,6 +106,40 @@ TEST(Longperiod, PositiveStartSkipsTheFill) {
   EXPECT_EQ(r.longperiod.iv[0], 40014 * 7);
 }
 
+TEST(Generators, StepsAreTheRemaindersOfTheProducts) {
+  // Every state step is (A * x) mod M; the products are reduced without a
+  // division, which must agree for every state, at the edges of the range
+  // above all.
+  auto mod = [](int64_t a, int64_t x, int64_t m) {
+    int64_t r = a * x % m;
+    return r < 0 ? r + m : r;
+  };
+  std::vector<int32_t> states = {1, 2, 16807, 40014, 40692, 123456789, 2147483399, 2147483400,
+                                 2147483562, 2147483563, 2147483564, 2147483646, 2147483647};
+  uint64_t g = 88172645463325252ull;
+  for (int k = 0; k < 20000; ++k) {
+    g ^= g << 13, g ^= g >> 7, g ^= g << 17;
+    states.push_back(static_cast<int32_t>(g >> 33) | 1);
+  }
+  for (int32_t x : states) {
+    int32_t m = x ^ kMask;  // minstd masks its state around the step
+    minstd(m);
+    ASSERT_EQ(m ^ kMask, mod(16807, x, kM)) << x;
+    // shuffled with a filled table; longperiod from a positive state.
+    RngState r;
+    r.shuffled.iy = 1;
+    int32_t sx = x;
+    shuffled(r, sx);
+    ASSERT_EQ(sx, mod(16807, x, kM)) << x;
+    RngState q;
+    q.longperiod.x2 = x;
+    int32_t lx = x;
+    longperiod(q, lx);
+    ASSERT_EQ(lx, mod(40014, x, kM1)) << x;
+    ASSERT_EQ(q.longperiod.x2, mod(40692, x, 2147483399)) << x;
+  }
+}
+
 TEST(Subtractive, OutputsFollowTheLaggedDifference) {
   // Knuth's method: after the first 55 values every output is
   // out[n-55] - out[n-24] modulo 1e9. The exact output is the table entry
@@ -235,6 +269,15 @@ TEST(Drawpair, GeneratorPairPerChoice) {
     EXPECT_EQ(ts->rng.etastate, rng == 5 ? -1234 : eta) << rng;
     EXPECT_EQ(ts->rng.xistate, xi) << rng;
   }
+}
+
+TEST(Drawpair, OnlyTheFiveChoicesHaveADrawer) {
+  for (int g = -2; g <= 8; ++g) EXPECT_EQ(drawerof(g) != nullptr, validgenerator(g)) << g;
+  RngState r;
+  double eta = 1, xi = 1;
+  drawpair(r, 4, eta, xi);
+  EXPECT_EQ(eta, 0.0);
+  EXPECT_EQ(xi, 0.0);
 }
 
 TEST(Drawpair, SimsSideBySideStayIndependent) {

@@ -198,6 +198,7 @@ class Counting final : public RunObserver {
 
 TEST(Listening, TheRunLoopMakesNoCallItsObserverDoesNotListenTo) {
   int events[2] = {0, 0};
+  double times[2] = {0, 0};
   int k = 0;
   for (const Listening l : {Listening{}, Listening::none()}) {
     Sim s;
@@ -217,9 +218,14 @@ TEST(Listening, TheRunLoopMakesNoCallItsObserverDoesNotListenTo) {
     } else {
       EXPECT_EQ(c.steps + c.rates + c.trace + c.windows, 0);
     }
-    events[k++] = s.run.events;
+    events[k] = s.run.events;
+    times[k++] = s.run.simtime;
   }
-  EXPECT_EQ(events[0], events[1]);  // the same walk, told or not
+  // The same walk, told or not (told the trace, F and the rate sums are
+  // worked out at every step; untold, kept from a macrostate's first step
+  // in the window).
+  EXPECT_EQ(events[0], events[1]);
+  EXPECT_EQ(times[0], times[1]);
 }
 
 TEST_F(LoopTest, FrontPastTheEndEndsAtTheFirstShift) {

@@ -255,6 +255,61 @@ TEST_F(FvalueHairpin, StepWarnsAgainAtEveryStep) {
                                "Internal error 9: bad cell (5,6) of solution table\n");
 }
 
+// A trace that keeps nothing: with a trace fvalue works every term out in
+// full, without one it uses the values kept from earlier terms.
+class SilentTrace final : public FTrace {
+ public:
+  void begin() override {}
+  void microstate() override {}
+  void term(double, double, double, int) override {}
+  void microend(double, double) override {}
+  void end(double) override {}
+};
+
+TEST(Fvalue, KeptTermsGiveTheFullFormsDoubles) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  addhelix(s, 1, 5, 12, 16);
+  addhelix(s, 20, 24, 31, 35);
+  addhelix(s, 1, 4, 36, 39);
+  Macrostate one, two, nested;
+  addmicro(one, {{1, 1, 5}}, {.weight = 1.0});
+  one.hypohelices = 1;
+  addmicro(two, {{1, 1, 5}, {2, 20, 5}}, {.weight = 0.6});
+  addmicro(two, {{1, 1, 4}}, {.weight = 0.4});
+  two.hypohelices = 2;
+  addmicro(nested, {{3, 1, 4}, {2, 20, 5}}, {.weight = 1.0});
+  nested.hypohelices = 2;
+  SilentTrace full;
+  struct Change {
+    const char* what;
+    void (*apply)(Params&);
+  };
+  const Change changes[] = {
+      {"as set", [](Params&) {}},
+      {"p0", [](Params& p) { p.p0 = 0.25; }},
+      {"L1", [](Params& p) { p.L1 = 12.5; }},
+      {"simple", [](Params& p) { p.fsimple = 1; }},
+      {"delta", [](Params& p) { p.delta = 7; }},
+      {"r0", [](Params& p) { p.r0 = 2.5; }},
+      {"sum", [](Params& p) { p.fmode = 1; }},
+  };
+  for (const Change& c : changes) {
+    c.apply(s.params);
+    for (int y = 37; y <= 41; ++y) {
+      s.win.ywin = y;
+      for (const Macrostate* m : {&one, &two, &nested}) {
+        const double kept = fvalue(s.fmodel, *m, nullptr);
+        EXPECT_EQ(kept, fvalue(s.fmodel, *m, &full)) << c.what << " y=" << y;
+        EXPECT_GT(kept, 0.0) << c.what;
+      }
+    }
+  }
+  // Far from the stems the distance leaves the kept range: the same still.
+  s.win.ywin = 900;
+  EXPECT_EQ(fvalue(s.fmodel, one, nullptr), fvalue(s.fmodel, one, &full));
+}
+
 TEST(Fvalue, TwoHairpinsMaxAndSumModes) {
   // Hairpins (1,13)..(4,10) and (15,27)..(18,24), both x(4, 5); polymerase
   // at 30. Max mode counts for the first stem only the bases outside the

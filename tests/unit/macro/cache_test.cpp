@@ -168,6 +168,42 @@ TEST(NeighbourhoodCache, KeptNeighbourhoodFindsOrCreatesItsNeighboursAsTheRunWou
   EXPECT_GE(kept->cache.stats.neighbourhits, 3);
 }
 
+// A kept candidate holds its list as a change of its macrostate's list:
+// plus candidates put in two entries, minus candidates leave entries out
+// (merged copies of a helix included); anything else is refused.
+TEST(NeighbourhoodCache, ACandidateIsKeptAsAChangeOfItsMacrostatesList) {
+  struct Row {
+    std::vector<int> from, list;
+    bool fits;
+  };
+  const Row rows[] = {
+      {{}, {-3, 3}, true},
+      {{-1, 1}, {-2, -1, 1, 2}, true},
+      {{-1, 1}, {-1, 1, -2, 2}, true},
+      {{-1, 1}, {-1, -1, 1, 1}, true},                 // a split helix
+      {{-1, -2, 2, 1}, {-1, -2, 2, -2, 2, 1}, true},   // two copies side by side
+      {{-1, -2, 2, 1}, {-1, 1}, true},
+      {{-7, -12, -7, 7, 12, 7}, {-7, 7}, true},        // left out, then merged
+      {{-4, 4, -5, 5}, {}, true},
+      {{-1, 1}, {-1, 1}, true},                        // no change at all
+      {{-1, 1}, {-2, 2}, false},
+      {{-1, 1}, {-2, -3, 3, 2}, false},
+      {{-1, -2, 2, 1}, {-2, -1, 1, 2}, false},
+  };
+  for (const Row& r : rows) {
+    NeighbourOp op;
+    const Brackets from = test::brackets(r.from), list = test::brackets(r.list);
+    const bool fits = op.describe(from, static_cast<int>(r.from.size()), list,
+                                  static_cast<int>(r.list.size()));
+    EXPECT_EQ(fits, r.fits) << ::testing::PrintToString(r.list);
+    if (!fits) continue;
+    Brackets again;
+    again.fill(99);
+    op.list(from, again);
+    EXPECT_EQ(again, list) << ::testing::PrintToString(r.list);
+  }
+}
+
 // An entry whose key is its number.
 struct Numbered {
   struct Key {
@@ -175,6 +211,7 @@ struct Numbered {
     uint64_t hash = 0;
     bool operator==(const Key& o) const { return n == o.n; }
   } key;
+  mutable uint32_t age = 0;
 };
 
 std::shared_ptr<const Numbered> numbered(int n) {

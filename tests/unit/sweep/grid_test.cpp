@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/params.h"
 #include "sweep/records.h"
 
 namespace tolvane::sweep {
@@ -67,6 +68,35 @@ TEST(SweepGrid, BadGridsAreRefused) {
       (void)parsegrid(spec);
     } catch (const SweepError& e) {
       got = e.what();
+    }
+    EXPECT_EQ(got, message) << spec;
+  }
+}
+
+// One amino acid's grid of a sweep over several: the name in either case,
+// the list as --conc's, the messages naming the option and the amino acid.
+TEST(SweepGrid, AnAminoAcidsGrid) {
+  const AxisGrid a = parseaxis("ile=0, log:0.1:10:3");
+  EXPECT_EQ(a.aa, "ILE");
+  ASSERT_EQ(a.values.size(), 4u);
+  EXPECT_EQ(a.values[2].text, "1");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"THR", "--grid THR: give AA=LIST, e.g. THR=0,0.1,1"},
+      {"XYZ=1", "--grid XYZ=1: unknown amino acid \"XYZ\" (three-letter names: " +
+                    std::string(kAminoAcids) + ")"},
+      {"THR,ILE=1", "--grid THR,ILE=1: one amino acid before the ="},
+      {"none=1", "--grid none=1: one amino acid before the ="},
+      {"ILE:2=1", "--grid ILE:2=1: one amino acid before the ="},
+      {"THR=", "--grid THR: empty item in \"\""},
+      {"THR=1,0.5", "--grid THR: concentrations must increase (0.5 comes after 1)"},
+  };
+  for (const auto& [spec, message] : cases) {
+    std::string got = "(accepted)";
+    try {
+      (void)parseaxis(spec);
+    } catch (const SweepError& e) {
+      got = e.what();
+      EXPECT_EQ(e.problem, Problem::usage);
     }
     EXPECT_EQ(got, message) << spec;
   }

@@ -3,6 +3,8 @@
 // threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -117,6 +119,108 @@ TEST(SweepPlan, SeedsAndTheOptionsEachRunGivesTolvane) {
             "cannot stall there");
 }
 
+// Several amino acids: the product of their grids, the first varying
+// fastest; the seeds over the product index; the first at -C, the others
+// at their own concentrations; a leader without an amino acid at one point.
+TEST(SweepPlan, TheProductOfSeveralAminoAcidsGrids) {
+  SweepConfig c;
+  c.grids = {parseaxis("THR=0,0.1,1"), parseaxis("ILE=0.5,2")};
+  c.runs = 4;
+  const std::vector<Record> records = readrecords(
+      ">thrL aa=ile,THR,VAL:3\n" + test::trpl() + "\n>plain\n" + test::trpl() + "\n>free aa=none\n" +
+          test::trpl() + "\n",
+      "x.fa");
+  const Plan plan = makeplan(records, c);
+  EXPECT_EQ(plan.combinations(), 6u);
+  EXPECT_EQ(plan.points(), 6u + 6u + 1u);
+  EXPECT_EQ(plan.pointsof(2), 1u);
+  EXPECT_EQ(plan.varied(), (std::vector<std::string>{"THR", "ILE"}));
+  // the grids' amino acids first, in their order; a record without aa= takes them
+  EXPECT_EQ(plan.leaders[0].aa, (std::vector<std::string>{"THR", "ILE", "VAL:3"}));
+  EXPECT_EQ(plan.leaders[1].aa, (std::vector<std::string>{"THR", "ILE"}));
+  EXPECT_EQ(plan.coordinates(4), (std::vector<size_t>{1, 1}));  // THR 0.1, ILE 2
+  EXPECT_EQ(plan.locate(7).leader, 1u);
+  EXPECT_EQ(plan.locate(7).index, 1u);
+  EXPECT_EQ(plan.locate(12).leader, 2u);
+  const int32_t seed = plan.seedof(0, 4, 3);
+  EXPECT_EQ(seed, runseed(kDefaultSeed, "thrL", 4, 3, false));
+  EXPECT_EQ(plan.arguments(0, 4, 3),
+            (std::vector<std::string>{"-Z1", "-SV" + std::to_string(seed), "-C0.1", "-DTHR",
+                                      "-D2ILE:2", "-D3VAL:3"}));
+  EXPECT_EQ(plan.concof(4), 0.1);
+  EXPECT_EQ(plan.ownconcs(0, 4), (std::array<double, 3>{-1, 2, 3}));
+  EXPECT_EQ(plan.arguments(2, 0, 0),
+            (std::vector<std::string>{"-Z1", "-SV" + std::to_string(plan.seedof(2, 0, 0)), "-C0",
+                                      "-DNONE"}));
+  ASSERT_EQ(plan.warnings.size(), 1u);
+  EXPECT_EQ(plan.warnings[0],
+            "leader free (x.fa): aa=none: no codon regulates it, so the concentration changes "
+            "nothing: it runs at one point (THR 0, ILE 0.5)");
+
+  // the rows: one per point, in that order, their concentrations on them
+  const SweepResult r = run(plan, 2);
+  ASSERT_EQ(r.rows.size(), 13u);
+  EXPECT_EQ(r.rows[4].conc.text, "0.1");
+  ASSERT_EQ(r.rows[4].concs.size(), 2u);
+  EXPECT_EQ(r.rows[4].concs[1].text, "2");
+  EXPECT_EQ(r.rows[12].leader, "free");
+  EXPECT_EQ(r.rows[12].concs[1].text, "0.5");
+  // a failed run names the point by each amino acid's concentration
+  Plan broken = plan;
+  broken.leaders[1].params.generator = 4;
+  try {
+    (void)run(broken, 1);
+    ADD_FAILURE() << "no failure";
+  } catch (const SweepError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "leader plain at THR 0, ILE 0.5 (run 0, seed " + std::to_string(plan.seedof(1, 0, 0)) +
+                  "): the simulation failed: random generator, one of 0 1 2 3 5");
+  }
+
+  // With one --grid the plan is that of --conc with the amino acid first.
+  SweepConfig one;
+  one.grids = {parseaxis("TRP=0,1")};
+  one.runs = 4;
+  const Plan single = makeplan(readrecords(">plain\n" + test::trpl() + "\n", "x.fa"), one);
+  EXPECT_TRUE(single.varied().empty());
+  EXPECT_EQ(single.points(), 2u);
+  EXPECT_EQ(single.arguments(0, 1, 0)[3], "-DTRP");
+}
+
+TEST(SweepPlan, GridsThatCannotWork) {
+  const std::vector<Record> thr = readrecords(">thrL aa=THR,ILE\n" + test::trpl() + "\n", "x.fa");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"THR=0,1", "THR=2"}, "--grid THR is given twice"},
+      {{"THR=1", "ILE=1", "VAL=1", "LEU=1"},
+       "--grid: at most three amino acids (tolvane's -D, -D2, -D3)"},
+      {{"THR=0.5", "VAL=1"},
+       "x.fa: record 1 \"thrL\": aa=THR,ILE does not name VAL, which --grid varies (name it in "
+       "the tag, or sweep the leader apart)"},
+      {{"THR=log:0.01:1:1000", "ILE=log:0.01:1:1000", "VAL=log:0.01:1:1000"},
+       "--grid: more than 1000000 combinations of concentrations"},
+  };
+  for (const auto& [grids, message] : cases) {
+    SweepConfig c;
+    for (const std::string& g : grids) c.grids.push_back(parseaxis(g));
+    EXPECT_EQ(planerror(c, thr), message) << grids[0];
+  }
+  SweepConfig c;
+  c.grids = {parseaxis("THR=0.5"), parseaxis("ILE=0,1")};
+  c.model = {"-CZ0"};
+  EXPECT_EQ(planerror(c, thr),
+            "--grid ILE 0 with -CZ0 leaves the ribosome's rate at a regulating codon undefined (0/0)");
+  c.model.clear();
+  EXPECT_EQ(planerror(c, readrecords(">thrL aa=THR,ILE:2\n" + test::trpl() + "\n", "x.fa")),
+            "x.fa: record 1 \"thrL\": aa=THR,ILE:2 holds ILE at a concentration of its own, which "
+            "--grid varies");
+  EXPECT_EQ(planerror(c, readrecords(">thrL aa=THR,ILE,VAL\n" + test::trpl() + "\n", "x.fa")),
+            "(accepted)");
+  c.grids.push_back(parseaxis("LEU=1"));
+  EXPECT_EQ(planerror(c, readrecords(">thrL aa=THR,ILE,VAL\n" + test::trpl() + "\n", "x.fa")),
+            "x.fa: record 1 \"thrL\": aa=THR,ILE,VAL does not name LEU, which --grid varies (name "
+            "it in the tag, or sweep the leader apart)");
+}
+
 TEST(SweepPlan, RunsAndWorkAreBounded) {
   const std::vector<std::pair<SweepConfig, std::string>> cases = [] {
     std::vector<std::pair<SweepConfig, std::string>> out;
@@ -172,6 +276,13 @@ TEST(SweepRun, RowsAreTheSameForAnyThreadsAndChunks) {
   EXPECT_EQ(table(3, 1), one);
   EXPECT_EQ(table(8, 4), one);
   EXPECT_EQ(table(2, 100), one);
+  // and over two amino acids' grids, with a leader of one point among them
+  c.grids = {parseaxis("TRP=0.1,1"), parseaxis("HIS=0,2")};
+  records.push_back(readrecords(">c aa=none\n" + test::trpl() + "\n", "y.fa").front());
+  const std::string two = table(1, 0);
+  EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 9);
+  EXPECT_EQ(table(5, 1), two);
+  EXPECT_EQ(table(3, 7), two);
 }
 
 // Precision on demand: each point stops at the first round boundary where

@@ -53,5 +53,48 @@ TEST(Resume, AMeanThatNoSweepWroteIsRefused) {
   }
 }
 
+// A sweep over two amino acids resumes its rows (both tables) and refuses a
+// row at other concentrations, or a table of another set of grids.
+TEST(Resume, TheGridsOfSeveralAminoAcidsAreCompared) {
+  SweepConfig c;
+  c.grids = {parseaxis("TRP=0,0.5"), parseaxis("THR=1,2")};
+  c.runs = 2;
+  c.threads = 1;
+  c.keepruns = true;
+  const Plan plan = makeplan(readrecords(std::string(">trpL\n") + kTrpL + "\n", "t.fa"), c);
+  std::string table = pointheader(plan.varied()), runs = runheader(plan.varied());
+  SweepHooks hooks;
+  hooks.onrow = [&](Row&& r) { table += pointrow(r); };
+  hooks.onruns = [&](const Row& r, std::vector<RunRow>&& rr) { runs += runrows(r, rr); };
+  (void)run(plan, 1, hooks);
+  const Resumed got = resumefrom(plan, table, &runs, "t.tsv");
+  ASSERT_EQ(got.rows.size(), 4u);
+  EXPECT_EQ(got.tablebytes, table.size());
+  EXPECT_EQ(got.runsbytes, runs.size());
+  EXPECT_EQ(got.rows[3].concs[1].text, "2");
+  std::string pointrows;
+  for (const Row& r : got.rows) pointrows += pointrow(r);
+  EXPECT_EQ(pointheader(plan.varied()) + pointrows, table);
+
+  // the third row (TRP 0, THR 2) said to be at THR 3
+  std::string other = table;
+  const size_t third = other.find("\ntrpL", other.find("\ntrpL", other.find("\ntrpL") + 1) + 1);
+  const size_t at = other.find("\t0\t2\t", third);
+  ASSERT_NE(at, std::string::npos);
+  other.replace(at, 5, "\t0\t3\t");
+  try {
+    (void)resumefrom(plan, other, nullptr, "t.tsv");
+    ADD_FAILURE() << "accepted";
+  } catch (const SweepError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "t.tsv.partial: row 3 is not this sweep's (leader and concentration): remove it or "
+              "leave out --resume");
+  }
+  // a table of one grid is not this one's
+  EXPECT_THROW((void)resumefrom(trplplan(), table, nullptr, "t.tsv"), SweepError);
+  EXPECT_THROW((void)resumefrom(plan, pointheader() + row("1646.33"), nullptr, "t.tsv"),
+               SweepError);
+}
+
 }  // namespace
 }  // namespace tolvane::sweep

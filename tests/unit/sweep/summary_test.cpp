@@ -114,5 +114,44 @@ TEST(Plot, PanelsSayWhatTheTestSays) {
   EXPECT_NO_THROW(checkplotsize(3, "", o));
 }
 
+// Two amino acids: a leader's rows are split into its curves along the
+// first (one per value of the second), each tested, Holm over all curves;
+// the summary names the second's value; the plot draws the curves in one
+// panel, each in its colour of a sequential palette, with a legend.
+TEST(Plot, AFamilyOfCurvesPerLeader) {
+  auto at = [](std::vector<Row> rows, const std::string& ile) {
+    for (Row& r : rows) {
+      r.aa = "THR,ILE";
+      r.concs = {r.conc, Concentration{std::stod(ile), ile}};
+    }
+    return rows;
+  };
+  std::vector<Row> thr = at(leader("thrL", {200, 210, 190, 205}, 2000), "0.5");
+  for (const Row& r : at(leader("thrL", {200, 220, 900, 1700}, 2000), "2")) thr.push_back(r);
+  const std::vector<std::vector<Row>> bycurve = splitcurves({thr});
+  ASSERT_EQ(bycurve.size(), 2u);
+  EXPECT_EQ(bycurve[1].front().concs[1].text, "2");
+  const std::vector<Analysis> a = analyse(bycurve, kDefaultAlpha);
+  EXPECT_FALSE(a[0].responds);
+  EXPECT_TRUE(a[1].responds);
+  ASSERT_TRUE(a[1].switchconc);
+  EXPECT_EQ(*a[0].holm, a[0].test.p);      // two curves: the larger p times 1,
+  EXPECT_EQ(*a[1].holm, 2 * a[1].test.p);  // the smaller times 2
+  EXPECT_EQ(summaryheader({"THR", "ILE"}).substr(0, 25), "leader\taa\tconc_ILE\tpoints");
+  EXPECT_EQ(summaryrow(bycurve[1], a[1]).substr(0, 20), "thrL\tTHR,ILE\t2\t4\t0.1");
+
+  const std::string svg = plotsvg(bycurve, a, PlotOptions{});
+  EXPECT_EQ(count(svg, "<g class=\"panel\""), 1u);
+  EXPECT_EQ(count(svg, "class=\"curve\""), 2u);
+  EXPECT_NE(svg.find("stroke=\"#7fcdbb\""), std::string::npos);  // the palette's light end
+  EXPECT_NE(svg.find("stroke=\"#081d58\""), std::string::npos);  // and its dark end
+  EXPECT_NE(svg.find(">ILE (c / c0):</text>"), std::string::npos);
+  EXPECT_EQ(count(svg, "class=\"legendcurve\""), 2u);
+  EXPECT_NE(svg.find(">THR concentration relative to the"), std::string::npos);
+  EXPECT_NE(svg.find(">responds at 1 of 2 ILE values</text>"), std::string::npos);
+  EXPECT_EQ(count(svg, "class=\"switchmark\""), 1u);
+  EXPECT_EQ(count(svg, "class=\"switch\""), 0u);
+}
+
 }  // namespace
 }  // namespace tolvane::sweep

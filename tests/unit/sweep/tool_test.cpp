@@ -214,25 +214,27 @@ TEST(SweepTool, AnOwnConcentrationInTheTagIsTolvanesColonForm) {
   EXPECT_EQ(row.at("terminated"), std::to_string(terminated));
 }
 
-// aa=none: no codon regulates the leader; each run is its tolvane -DNONE command,
-// the sweep says so, and the summary finds no response.
+// aa=none: no codon regulates the leader, so it runs at one point (the grid's
+// first); each run is its tolvane -DNONE command, the sweep says so, and the
+// summary finds no response.
 TEST(SweepTool, ALeaderWithoutAnAminoAcid) {
   const std::string dir = tempdir("sweep-none");
   writefile(dir + "/trpL.seq", trpl() + "\n");
   writefile(dir + "/none.fa", ">free aa=none\n" + trpl() + "\n");
-  const ToolRun r = runsweep(dir, {"none.fa", "--runs", "4", "--conc", "0,1", "--runs-tsv",
+  const ToolRun r = runsweep(dir, {"none.fa", "--runs", "4", "--conc", "0.5,1", "--runs-tsv",
                                    "r.tsv", "--summary", "s.tsv"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "tolvane-sweep: warning: leader free (none.fa): aa=none: no codon regulates it, so the "
-            "concentration changes nothing (every point samples the same probability)\n");
+            "concentration changes nothing: it runs at one point (conc 0.5)\n");
   const std::vector<std::string> table = lines(r.out);
-  ASSERT_EQ(table.size(), 3u);
+  ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(byname(table[0], table[1]).at("aa"), "NONE");
+  EXPECT_EQ(byname(table[0], table[1]).at("conc"), "0.5");
   EXPECT_EQ(byname(table[0], table[1]).at("stall_regulating"), "0");
   const std::vector<std::string> runs = lines(readfile(dir + "/r.tsv"));
-  ASSERT_EQ(runs.size(), 9u);
-  for (size_t k = 1; k < runs.size(); k += 3) {
+  ASSERT_EQ(runs.size(), 5u);
+  for (size_t k = 1; k < runs.size(); k += 2) {
     const auto run = byname(runs[0], runs[k]);
     const auto c = classic(dir, {"-Z1", "-SV" + run.at("seed"), "-C" + run.at("conc"), "-DNONE",
                                  "trpL.seq", "trpL.out"});
@@ -242,7 +244,95 @@ TEST(SweepTool, ALeaderWithoutAnAminoAcid) {
   }
   const std::vector<std::string> s = lines(readfile(dir + "/s.tsv"));
   ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(byname(s[0], s[1]).at("points"), "1");
+  EXPECT_EQ(byname(s[0], s[1]).at("test"), "none");
   EXPECT_EQ(byname(s[0], s[1]).at("responds"), "no");
+}
+
+// Two amino acids: the rows of thrL over the product of their grids (THR
+// fastest), conc_THR and conc_ILE in both tables; each row the sum of its
+// runs, and each run, picked at random, its tolvane command with THR at -C
+// and ILE at its own concentration -D2ILE:<c>; a whole row's runs summed by
+// tolvane give the row.
+TEST(SweepTool, TwoAminoAcidsGridRowsAreSumsOfTheirTolvaneCommands) {
+  const std::string dir = tempdir("sweep-grid2");
+  const std::vector<sweep::Record> recs = sweep::readfasta(leaders());
+  const auto thr = std::find_if(recs.begin(), recs.end(),
+                                [](const sweep::Record& x) { return x.name == "thrL"; });
+  ASSERT_NE(thr, recs.end());
+  writefile(dir + "/thrL.seq", thr->letters + "\n");
+  writefile(dir + "/thr.fa", ">thrL aa=THR,ILE\n" + thr->letters + "\n");
+  const ToolRun r = runsweep(dir, {"thr.fa", "--grid", "THR=0,0.5", "--grid", "ile=0.1,3",
+                                   "--runs", "5", "--seed", "7", "--runs-tsv", "r.tsv",
+                                   "--summary", "s.tsv", "--", "-LAPO30"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> table = lines(r.out);
+  ASSERT_EQ(table.size(), 5u);
+  EXPECT_EQ(table[0].substr(0, table[0].find("\tconc0")), "leader\tlength\taa\tconc_THR\tconc_ILE");
+  std::vector<std::string> order;
+  for (size_t k = 1; k < table.size(); ++k) {
+    const auto row = byname(table[0], table[k]);
+    order.push_back(row.at("conc_THR") + "/" + row.at("conc_ILE"));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"0/0.1", "0.5/0.1", "0/3", "0.5/3"}));
+  const std::vector<std::string> runs = lines(readfile(dir + "/r.tsv"));
+  ASSERT_EQ(runs.size(), 1u + 4 * 5);
+  EXPECT_EQ(runs[0].substr(0, runs[0].find("\tseed")), "leader\tconc_THR\tconc_ILE");
+  auto words = [](const std::map<std::string, std::string>& run) {
+    return std::vector<std::string>{"-Z1", "-SV" + run.at("seed"), "-C" + run.at("conc_THR"),
+                                    "-LAPO30", "-DTHR", "-D2ILE:" + run.at("conc_ILE"),
+                                    "thrL.seq", "thrL.out"};
+  };
+  std::map<std::string, std::map<std::string, long long>> sums;
+  for (size_t k = 1; k < runs.size(); ++k) {
+    const auto run = byname(runs[0], runs[k]);
+    auto& s = sums[run.at("conc_THR") + "/" + run.at("conc_ILE")];
+    s["terminated"] += run.at("outcome") == "T";
+    s["stall_regulating"] += run.at("mark") == "r";
+    s["iterations"] += std::stoll(run.at("iterations"));
+  }
+  for (size_t k = 1; k < table.size(); ++k) {
+    const auto row = byname(table[0], table[k]);
+    const auto& s = sums.at(order[k - 1]);
+    EXPECT_EQ(row.at("terminated"), std::to_string(s.at("terminated"))) << order[k - 1];
+    EXPECT_EQ(row.at("stall_regulating"), std::to_string(s.at("stall_regulating")));
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.2f", static_cast<double>(s.at("iterations")) / 5);
+    EXPECT_EQ(row.at("mean_iterations"), mean) << order[k - 1];
+  }
+  // the last row from its five tolvane commands
+  long long y = 0, i = 0;
+  for (size_t k = runs.size() - 5; k < runs.size(); ++k) {
+    const auto c = classic(dir, words(byname(runs[0], runs[k])));
+    ASSERT_FALSE(c.empty());
+    y += c.at("Y");
+    i += c.at("I");
+  }
+  const auto last = byname(table[0], table[4]);
+  EXPECT_EQ(last.at("terminated"), std::to_string(y));
+  char mean[32];
+  std::snprintf(mean, sizeof mean, "%.2f", static_cast<double>(i) / 5);
+  EXPECT_EQ(last.at("mean_iterations"), mean);
+  // and runs picked at random from the others
+  const unsigned pickseed = std::random_device{}();
+  SCOPED_TRACE("runs picked with std::mt19937(" + std::to_string(pickseed) + ")");
+  std::mt19937 pick(pickseed);
+  for (int n = 0; n < 4; ++n) {
+    const size_t k = 1 + pick() % (runs.size() - 6);
+    const auto run = byname(runs[0], runs[k]);
+    const auto c = classic(dir, words(run));
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.at("Y"), run.at("outcome") == "T" ? 1 : 0) << runs[k];
+    EXPECT_EQ(c.at("I"), std::stoll(run.at("iterations"))) << runs[k];
+    EXPECT_EQ(c.at("R"), run.at("mark") == "r" ? 1 : 0) << runs[k];
+  }
+  // the summary: one row per curve along THR, at each ILE
+  const std::vector<std::string> s = lines(readfile(dir + "/s.tsv"));
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].substr(0, s[0].find("\tpoints")), "leader\taa\tconc_ILE");
+  EXPECT_EQ(byname(s[0], s[1]).at("conc_ILE"), "0.1");
+  EXPECT_EQ(byname(s[0], s[2]).at("conc_ILE"), "3");
+  EXPECT_EQ(byname(s[0], s[2]).at("points"), "2");
 }
 
 
@@ -365,6 +455,17 @@ TEST(SweepTool, BadInputsSayWhyAndSimulateNothing) {
       {{"good.fa", "--conc", "1,0"},
        2,
        "tolvane-sweep: --conc: concentrations must increase (0 comes after 1)\n"},
+      {{"good.fa", "--conc", "0,1", "--grid", "TRP=1"},
+       2,
+       "tolvane-sweep: --conc and --grid: give one of them (--grid AA=LIST for each varied amino "
+       "acid)\n"},
+      {{"good.fa", "--grid", "TRP=1,0"},
+       2,
+       "tolvane-sweep: --grid TRP: concentrations must increase (0 comes after 1)\n"},
+      {{"--grid", "THR=1", "good.fa", "--aa", "TRP"},
+       2,
+       "tolvane-sweep: good.fa: record 1 \"a\": --aa TRP does not name THR, which --grid varies "
+       "(name it in the tag, or sweep the leader apart)\n"},
       {{"good.fa", "--aa", "XYZ"},
        2,
        "tolvane-sweep: --aa: unknown amino acid \"XYZ\" (three-letter names: ALA ARG ASN ASP CYS "
