@@ -48,7 +48,8 @@ def sweep(program, out):
         f.write(f">thrL aa=THR,ILE\n{thrl()}\n")
     stem = os.path.join(out, "thrL-surface")
     subprocess.run([program, "--quiet", fasta, "--grid", "THR=" + ",".join(GRID),
-                    "--grid", "ILE=" + ",".join(GRID), "--runs", str(RUNS), "--title", TITLE, "--size", "720x560",
+                    "--grid", "ILE=" + ",".join(GRID), "--runs", str(RUNS),
+                    "--title", TITLE, "--size", "720x560",
                     "--tsv", stem + ".tsv", "--summary", stem + ".summary.tsv",
                     "--runs-tsv", stem + ".runs.tsv", "--svg", stem + ".svg"], check=True)
     return stem + ".tsv", stem + ".summary.tsv", stem + ".runs.tsv"

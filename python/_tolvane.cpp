@@ -21,8 +21,8 @@
 #include "sweep/records.h"
 #include "sweep/stats.h"
 #include "sweep/svg.h"
-#include "sweep/tables.h"
 #include "sweep/sweep.h"
+#include "sweep/tables.h"
 
 namespace py = pybind11;
 
@@ -106,9 +106,8 @@ struct Simulated : SimResult {
 // capacity (for tests that force that error).
 Simulated simulate(const std::string& letters, const std::vector<std::string>& options,
                    const std::vector<std::string>& aa,
-                   const std::vector<std::optional<double>>& own,
-                   std::optional<double> conc, int runs, std::optional<int32_t> seed,
-                   int maxplus) {
+                   const std::vector<std::optional<double>>& own, std::optional<double> conc,
+                   int runs, std::optional<int32_t> seed, int maxplus) {
   Params p;
   int errors = 0;
   std::vector<std::string> refused;
@@ -264,8 +263,10 @@ struct SweepArguments {
 sweep::Plan makeplan(const std::vector<sweep::Record>& records, const SweepArguments& a) {
   return guarded([&] {
     sweep::SweepConfig config;
-    if (a.grids.empty()) config.grid = sweep::parsegrid(a.grid.empty() ? sweep::kDefaultGrid : a.grid);
-    for (const auto& [name, list] : a.grids) config.grids.push_back(sweep::parseaxis(name + "=" + list));
+    if (a.grids.empty())
+      config.grid = sweep::parsegrid(a.grid.empty() ? sweep::kDefaultGrid : a.grid);
+    for (const auto& [name, list] : a.grids)
+      config.grids.push_back(sweep::parseaxis(name + "=" + list));
     if (!a.aa.empty()) config.aa = sweep::parseaminoacids(a.aa);
     config.runs = a.runs;
     config.block = a.block;
@@ -277,7 +278,8 @@ sweep::Plan makeplan(const std::vector<sweep::Record>& records, const SweepArgum
 }
 
 // The sweep's columns and rows (dicts, as rowdict).
-py::tuple runsweep(const std::vector<sweep::Record>& records, const SweepArguments& a, int threads) {
+py::tuple runsweep(const std::vector<sweep::Record>& records, const SweepArguments& a,
+                   int threads) {
   const sweep::Plan plan = makeplan(records, a);
   for (const std::string& w : plan.warnings)
     if (PyErr_WarnEx(PyExc_UserWarning, w.c_str(), 1) != 0) throw py::error_already_set();
@@ -348,8 +350,10 @@ std::vector<std::vector<sweep::Row>> byleader(const py::list& rows,
       const double v = field<double>(d, "conc_" + a, k);
       r.concs.push_back({v, sweep::decimal(v)});
     }
-    if (varied.empty()) r.conc.value = field<double>(d, "conc", k);
-    else r.conc = r.concs[0];
+    if (varied.empty())
+      r.conc.value = field<double>(d, "conc", k);
+    else
+      r.conc = r.concs[0];
     r.conc.text = sweep::decimal(r.conc.value);
     r.conc0 = field<double>(d, "conc0", k);
     r.runs = field<int64_t>(d, "runs", k);
@@ -365,7 +369,8 @@ std::vector<std::vector<sweep::Row>> byleader(const py::list& rows,
 // program draws for the same rows.
 std::string plot(const py::list& rows, const std::string& title, double width, double height,
                  double alpha) {
-  const std::vector<std::vector<sweep::Row>> curves = sweep::splitcurves(byleader(rows, variedof(rows)));
+  const std::vector<std::vector<sweep::Row>> curves =
+      sweep::splitcurves(byleader(rows, variedof(rows)));
   sweep::PlotOptions options;
   options.title = title;
   options.width = width;
@@ -445,8 +450,9 @@ PYBIND11_MODULE(_tolvane, m) {
             return d;
           },
           "the concentration (-C), or each amino acid's own as a dict (-D<name>:<conc>)")
-      .def_readonly("model", &Simulated::model,
-                    "the model options, as tolvane-sweep's tables record them (empty: the defaults)")
+      .def_readonly(
+          "model", &Simulated::model,
+          "the model options, as tolvane-sweep's tables record them (empty: the defaults)")
       .def_property_readonly(
           "version", [](const Simulated&) { return std::string(kVersion); },
           "the version of tolvane that simulated")
@@ -490,15 +496,16 @@ PYBIND11_MODULE(_tolvane, m) {
   m.def("parse_size", [](const std::string& text) {
     double w = 0, h = 0;
     if (!sweep::parsesize(text, w, h))
-      throw py::value_error("size " + text + ": give the width and height in pixels, e.g. 1000x800");
+      throw py::value_error("size " + text +
+                            ": give the width and height in pixels, e.g. 1000x800");
     return std::make_pair(w, h);
   });
   m.attr("DEFAULT_ALPHA") = sweep::kDefaultAlpha;
   m.def(
       "check",
       [](const std::vector<sweep::Record>& records, const std::string& grid,
-         const std::vector<std::pair<std::string, std::string>>& grids, int64_t runs,
-         int64_t block, uint64_t seed, bool commonseed, const std::string& aa,
+         const std::vector<std::pair<std::string, std::string>>& grids, int64_t runs, int64_t block,
+         uint64_t seed, bool commonseed, const std::string& aa,
          const std::vector<std::string>& model) {
         return makeplan(records, {grid, grids, runs, block, seed, commonseed, aa, model}).warnings;
       },
@@ -541,13 +548,12 @@ PYBIND11_MODULE(_tolvane, m) {
   m.def(
       "sweep",
       [](const std::vector<sweep::Record>& records, const std::string& grid,
-         const std::vector<std::pair<std::string, std::string>>& grids, int64_t runs,
-         int64_t block, uint64_t seed, bool commonseed, int threads, const std::string& aa,
+         const std::vector<std::pair<std::string, std::string>>& grids, int64_t runs, int64_t block,
+         uint64_t seed, bool commonseed, int threads, const std::string& aa,
          const std::vector<std::string>& model) {
         return runsweep(records, {grid, grids, runs, block, seed, commonseed, aa, model}, threads);
       },
       py::arg("records"), py::arg("grid"), py::arg("grids"), py::arg("runs"), py::arg("block"),
-      py::arg("seed"), py::arg("common_seed"), py::arg("threads"), py::arg("aa"),
-      py::arg("model"));
+      py::arg("seed"), py::arg("common_seed"), py::arg("threads"), py::arg("aa"), py::arg("model"));
   bindview(m);
 }

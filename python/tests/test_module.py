@@ -30,7 +30,8 @@ def tolvane_run(binary, tmp_path, letters, args):
      ["-LAPO30", "-lari12", "-C0.1", "-Z30", "-SV7"]),
     ("trpL", dict(runs=20, seed=11, conc=0, options=["-N3", "-E0"]),
      ["-N3", "-E0", "-C0", "-Z20", "-SV11"]),
-    ("trpL", dict(runs=10, seed=5, aa="trp,thr", conc=2), ["-DTRP", "-D2THR", "-C2", "-Z10", "-SV5"]),
+    ("trpL", dict(runs=10, seed=5, aa="trp,thr", conc=2),
+     ["-DTRP", "-D2THR", "-C2", "-Z10", "-SV5"]),
     # each amino acid its own concentration, in the dict's order or in aa's
     ("thrL", dict(runs=40, seed=3, conc={"THR": 0.1, "ILE": 2}),
      ["-DTHR:0.1", "-D2ILE:2", "-Z40", "-SV3"]),
@@ -38,7 +39,8 @@ def tolvane_run(binary, tmp_path, letters, args):
      ["-KN1", "-DILE:2", "-D2THR:0.1", "-Z40", "-SV3"]),
     # leaders without an amino acid, as tolvane's -DNONE
     ("thrL", dict(runs=20, seed=9, aa="NONE"), ["-DNONE", "-Z20", "-SV9"]),
-    ("trpL", dict(runs=20, seed=9, aa="none,TRP", conc=0.05), ["-DNONE", "-D2TRP", "-C0.05", "-Z20", "-SV9"]),
+    ("trpL", dict(runs=20, seed=9, aa="none,TRP", conc=0.05),
+     ["-DNONE", "-D2TRP", "-C0.05", "-Z20", "-SV9"]),
     ("trpL", dict(runs=20, seed=9, aa=["TRP", "NONE"], conc={"TRP": 0.05}),
      ["-DTRP:0.05", "-D2NONE", "-Z20", "-SV9"]),
 ])
@@ -241,7 +243,8 @@ def test_grid_sweep_equals_tolvane_sweep(sweep_bin, tmp_path, thr_leaders, kwarg
     assert tolvane.summary(rows) == (tmp_path / "s.tsv").read_text()
     assert tolvane.plot_svg(rows) == svg
     again = tolvane.read_table(tsv, frame=False)
-    assert tolvane.plot_svg(again) == svg and tolvane.summary(again) == (tmp_path / "s.tsv").read_text()
+    assert tolvane.plot_svg(again) == svg
+    assert tolvane.summary(again) == (tmp_path / "s.tsv").read_text()
 
 
 @pytest.mark.filterwarnings("ignore:leader pyr")

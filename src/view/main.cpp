@@ -34,6 +34,8 @@ Many runs:  tolvane-view leader.seq --conc C --runs N [--seed B] -o point.html
   simulates the runs of the point (leader, C) of  tolvane-sweep leader.seq --runs N
   --seed B  (with --grid, of a sweep over that list), with the sweep's seeds; --tsv
   writes the occupancy table; --replay K runs open in the one-run view.
+Several amino acids:  --conc THR=0.1,ILE=2 --seed S  is  tolvane -Z1 -SV<S> -C0.1 -DTHR
+  -D2ILE:2 ...; with --runs N, give the sweep's --grid THR=LIST --grid ILE=LIST too.
 
 Model options: everything after -- goes to tolvane's own parser (tolvane -H lists
 them), e.g.  -- -KN1 -LAPO30. -C, -Z, -SV, -D, -J, -R and the output options are set
@@ -43,7 +45,8 @@ Exit status: 0 done; 1 bad input file or record, or an output cannot be written;
 2 bad command line; 3 a simulation failed.)";
 
 struct Cli {
-  std::string file, leader, conc, grid, aa, output, tsv;
+  std::string file, leader, conc, aa, output, tsv;
+  std::vector<std::string> grids;
   int64_t seed = -1;
   int runs = 0, replay = 20, threads = 0;
   size_t maxframes = 5000;
@@ -106,15 +109,20 @@ int viewmain(int argc, char** argv) {
   app.add_option("FILE", c.file, "FASTA or single-line sequence file (- is standard input)")
       ->required();
   app.add_option("--leader", c.leader, "the record to show (needed when FILE holds several)");
-  app.add_option("--conc", c.conc, "the concentration (-C; default tolvane's, 0.5)");
+  app.add_option("--conc", c.conc,
+                 "the concentration (-C; default tolvane's, 0.5); of a sweep over several amino "
+                 "acids, AA=C of each in its --grid order: THR=0.1,ILE=2");
   app.add_option("--seed", c.seed,
                  "one run: its seed (-SV, default 2024); many runs: the sweep's --seed "
                  "(default 2024)");
   app.add_option("--runs", c.runs, "many runs: how many (the sweep's --runs)")
       ->check(CLI::PositiveNumber);
-  app.add_option("--grid", c.grid,
+  app.add_option("--grid", c.grids,
                  "many runs: the sweep's --conc list the point belongs to (its seeds depend "
-                 "on it; default the sweep's default grid)");
+                 "on it; default the sweep's default grid), or each of its --grid AA=LIST")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--threads", c.threads, "many runs: threads that simulate them (0: all cores)")
       ->capture_default_str()
       ->check(CLI::Range(0, 256));
@@ -144,7 +152,7 @@ int viewmain(int argc, char** argv) {
     return kBadUsage;
   }
   if (c.runs == 0) {
-    if (!c.grid.empty()) {
+    if (!c.grids.empty()) {
       complain("--grid belongs to many runs (--runs)");
       return kBadUsage;
     }
@@ -174,7 +182,16 @@ int viewmain(int argc, char** argv) {
   r.conc = c.conc;
   r.model = c.model;
   r.runs = c.runs;
-  r.grid = c.grid;
+  for (const std::string& g : c.grids) {
+    if (g.find('=') != std::string::npos) {
+      r.grids.push_back(g);
+    } else if (c.grids.size() > 1) {
+      complain("--grid " + g + ": one --conc list, or an AA=LIST for each amino acid");
+      return kBadUsage;
+    } else {
+      r.grid = g;
+    }
+  }
   if (c.runs == 0)
     r.seed = static_cast<int32_t>(c.seed);
   else if (c.seed >= 0)

@@ -70,10 +70,73 @@ SimResult simulate(const Prepared& p, const PointRun& run, const Sinks& sinks) {
     throw SweepError("the model options are refused by tolvane's parser together", Problem::usage);
   SimResult r = runsimulation(params, p.plan.leaders[0].seq, sinks);
   if (r.status != Status::ok)
-    throw SweepError("leader " + p.name + " at conc " + p.concentration + " seed " +
+    throw SweepError("leader " + p.name + " at " + p.point + " seed " +
                          std::to_string(run.seed) + ": " + r.message,
                      Problem::simulation);
   return r;
+}
+
+}  // namespace
+
+namespace {
+
+// A point of a sweep over several amino acids: --conc AA=C,AA=C (in the
+// --grid order) and, for many runs, the sweep's --grid AA=LIST of each; the
+// point's product index in *index.
+void severalaminoacids(const Request& r, sweep::SweepConfig& config, size_t& index) {
+  std::vector<std::pair<std::string, sweep::Concentration>> at;
+  size_t from = 0;
+  while (from <= r.conc.size()) {
+    const size_t comma = std::min(r.conc.find(',', from), r.conc.size());
+    const std::string item = r.conc.substr(from, comma - from);
+    sweep::AxisGrid one;
+    if (item.find('=') == std::string::npos)
+      throw SweepError("--conc " + sweep::visible(item) + ": give AA=C for each amino acid",
+                       Problem::usage);
+    try {
+      one = sweep::parseaxis(item);
+    } catch (const SweepError& e) {
+      // (the messages of --grid's parser, said of --conc)
+      std::string why = e.what();
+      if (why.rfind("--grid ", 0) == 0) why.replace(0, 7, "--conc ");
+      throw SweepError(why, Problem::usage);
+    }
+    if (one.values.size() != 1)
+      throw SweepError("--conc " + item + ": one concentration per amino acid", Problem::usage);
+    at.emplace_back(one.aa, one.values.front());
+    from = comma + 1;
+  }
+  std::string names;
+  for (const auto& a : at) names += (names.empty() ? "" : ", ") + a.first;
+  if (r.runs == 0) {
+    for (const auto& [aa, c] : at) config.grids.push_back(sweep::AxisGrid{aa, {c}});
+    index = 0;
+    return;
+  }
+  if (r.grids.empty())
+    throw SweepError("--conc " + r.conc + ": many runs of a sweep over several amino acids need "
+                     "its --grid AA=LIST of each",
+                     Problem::usage);
+  for (const std::string& g : r.grids) config.grids.push_back(sweep::parseaxis(g));
+  std::string gridnames;
+  for (const sweep::AxisGrid& g : config.grids) gridnames += (gridnames.empty() ? "" : ", ") + g.aa;
+  if (names != gridnames)
+    throw SweepError("--conc names " + names + ", --grid " + gridnames +
+                         ": the same amino acids, in the same order",
+                     Problem::usage);
+  index = 0;
+  size_t stride = 1;
+  for (size_t j = 0; j < at.size(); ++j) {
+    const std::vector<sweep::Concentration>& values = config.grids[j].values;
+    size_t k = 0;
+    while (k < values.size() && values[k].value != at[j].second.value) ++k;
+    if (k == values.size())
+      throw SweepError("--conc " + at[j].first + "=" + at[j].second.text + " is not in the --grid " +
+                           at[j].first + " list",
+                       Problem::usage);
+    index += k * stride;
+    stride *= values.size();
+  }
 }
 
 }  // namespace
@@ -86,6 +149,40 @@ Prepared prepare(const Request& r) {
   config.runs = r.runs > 0 ? r.runs : 1;
   config.seed = r.base;
   config.threads = 1;
+  if (r.conc.find('=') != std::string::npos || !r.grids.empty()) {
+    if (r.conc.find('=') == std::string::npos)
+      throw SweepError("--grid AA=LIST goes with --conc AA=C,AA=C (the point's concentrations)",
+                       Problem::usage);
+    size_t index = 0;
+    severalaminoacids(r, config, index);
+    Prepared p;
+    p.plan = sweep::makeplan(pick(r), config);
+    p.name = p.plan.leaders[0].record.name;
+    if (p.plan.leaders[0].single && index != 0) {
+      p.plan.warnings.push_back("leader " + p.name + ": aa=none: the sweep runs it at one point, " +
+                                p.plan.pointname(0) + ", whose runs these are");
+      index = 0;
+    }
+    p.conc = index;
+    p.point = p.plan.pointname(index);
+    p.concentration = p.plan.grid[p.plan.coordinates(index)[0]].text;
+    p.warnings = p.plan.warnings;
+    p.runs = r.runs;
+    if (r.runs == 0) {
+      p.command = runcommand(p, PointRun{0, r.seed});
+    } else {
+      p.command = "tolvane-sweep " + p.plan.leaders[0].record.file;
+      for (const sweep::AxisGrid& g : config.grids) {
+        std::string list;
+        for (const sweep::Concentration& c : g.values) list += (list.empty() ? "" : ",") + c.text;
+        p.command += " --grid " + g.aa + "=" + list;
+      }
+      p.command += " --runs " + std::to_string(r.runs) + " --seed " + std::to_string(r.base);
+      for (const std::string& a : r.aa) p.command += " --aa " + a;
+      if (!r.model.empty()) p.command += " --" + joined(r.model);
+    }
+    return p;
+  }
   const std::string conc = r.conc.empty() ? sweep::decimal(Params{}.conc) : r.conc;
   const std::vector<sweep::Concentration> one = sweep::parsegrid(conc);
   if (one.size() != 1)
@@ -112,6 +209,7 @@ Prepared prepare(const Request& r) {
     at = 0;
   }
   p.concentration = config.grid[at].text;
+  p.point = "conc " + p.concentration;
   p.warnings = p.plan.warnings;
   p.conc = at;
   p.runs = r.runs;
@@ -198,7 +296,7 @@ Rendered render(const Prepared& p, const Request& r) {
   info.command = p.command;
   if (r.runs == 0) {
     const Trajectory t = onerun(p, r.seed);
-    info.title = p.name + " at conc " + p.concentration + ", seed " + std::to_string(r.seed);
+    info.title = p.name + " at " + p.point + ", seed " + std::to_string(r.seed);
     if (t.events.size() > r.maxframes)
       info.note = std::to_string(t.events.size()) + " events, thinned for display (--max-frames " +
                   std::to_string(r.maxframes) + "); the table has every one.";
@@ -231,7 +329,7 @@ Rendered render(const Prepared& p, const Request& r) {
     ++index;
       },
       r.threads);
-  info.title = p.name + " at conc " + p.concentration + ", " + std::to_string(r.runs) + " runs";
+  info.title = p.name + " at " + p.point + ", " + std::to_string(r.runs) + " runs";
   const std::vector<size_t> lead = occ.leading(0.05, 20);
   out.page = pointpage(info, occ, lead, replays, &model);
   out.table = occ.table();

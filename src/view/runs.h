@@ -15,12 +15,15 @@ namespace tolvane::view {
 struct Request {
   std::string file;                 // FASTA or tolvane's single-line file ("-": standard input)
   std::string leader;               // the record's name; empty: the file's only record
-  std::string conc;                 // one concentration (-C); empty: tolvane's default
+  std::string conc;                 // one concentration (-C); empty: tolvane's default; or
+                                    // AA=C,AA=C: the point of a sweep over several amino acids
   std::vector<std::string> aa;      // regulating amino acids of a record without aa= (--aa)
   std::vector<std::string> model;   // tolvane's model options
   int32_t seed = 0;                 // one run: its seed (-SV)
   uint64_t base = sweep::kDefaultSeed;  // many runs: the sweep's --seed
   std::string grid;                 // many runs: the sweep's --conc list (empty: its default)
+  std::vector<std::string> grids;   // many runs over several amino acids: the sweep's --grid
+                                    // AA=LIST of each, in order (with conc AA=C,...)
   int runs = 0;                     // many runs: their number (0: one run)
   std::vector<sweep::Record> records;  // given records instead of reading `file`
   size_t maxframes = 5000;          // frames a run shows at most
@@ -37,10 +40,11 @@ struct PointRun {
 // A request checked and laid out: the leader, the point's runs.
 struct Prepared {
   sweep::Plan plan;        // the sweep's plan of the leader
-  size_t conc = 0;         // the point's concentration index in plan.grid
+  size_t conc = 0;         // the point's index in plan (its concentration's in plan.grid)
   int64_t runs = 0;        // the point's runs (0: one run of its own seed)
   std::string name;        // the leader's name
-  std::string concentration;  // the concentration as tolvane is given it
+  std::string concentration;  // the concentration as tolvane is given it (-C)
+  std::string point;          // the point in titles: "conc 0.1", "THR 0.1, ILE 2"
   std::string command;     // the command that simulates the same runs
   std::vector<std::string> warnings;
 };

@@ -218,6 +218,35 @@ TEST(PointView, IsTheSweepsPoint) {
   }
 }
 
+// A point of a sweep over two amino acids: --conc names each one's
+// concentration, --grid each one's list; one run is its tolvane command with
+// the second at its own concentration.
+TEST(PointView, OfASweepOverTwoAminoAcids) {
+  const std::string dir = test::tempdir("point-two");
+  const std::string trp = test::sourcedir() + "/examples/trpL.seq";
+  const test::Run v = view(dir, {trp, "--grid", "TRP=0,0.5", "--grid", "HIS=0.1,3", "--conc",
+                                 "TRP=0.5,HIS=3", "--runs", "8", "-o", "point.html"});
+  ASSERT_EQ(v.status, 0) << v.err;
+  const test::Run s = test::runbinary(TOLVANE_SWEEP_BINARY, dir,
+                                      {trp, "--grid", "TRP=0,0.5", "--grid", "HIS=0.1,3", "--aa",
+                                       "TRP,HIS", "--runs", "8", "--quiet"});
+  ASSERT_EQ(s.status, 0) << s.err;
+  const std::vector<std::string> rows = test::lines(s.out);
+  ASSERT_EQ(rows.size(), 5u);
+  const std::vector<std::string> cols = split(rows[4], '\t');  // TRP 0.5, HIS 3
+  ASSERT_EQ(cols[3] + " " + cols[4], "0.5 3");
+  const std::string page = test::readfile(dir + "/point.html");
+  EXPECT_EQ(between(page, "id=\"share\">", " runs terminated"), cols[7] + " of " + cols[6]);
+  EXPECT_NE(page.find("trpL at TRP 0.5, HIS 3, 8 runs"), std::string::npos);
+  EXPECT_NE(page.find("tolvane-sweep " + trp + " --grid TRP=0,0.5 --grid HIS=0.1,3 --runs 8"),
+            std::string::npos);
+
+  const test::Run one = view(dir, {trp, "--conc", "TRP=0.5,HIS=3", "--seed", "77", "-o", "run.html"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(test::readfile(dir + "/run.html").find("tolvane -Z1 -SV77 -C0.5 -DTRP -D2HIS:3 "),
+            std::string::npos);
+}
+
 TEST(PointView, IsTheSameForAnyNumberOfThreads) {
   const std::string dir = test::tempdir("threads");
   std::string page, table;
@@ -276,6 +305,16 @@ TEST(ViewCommandLine, RefusesWhatItCannotShowAndWritesNothing) {
       {{trp, "-o", "x.html", "--grid", "0,1"}, 2, "--grid belongs to many runs"},
       {{trp, "-o", "x.html", "--runs", "5", "--conc", "0.7", "--grid", "0,1"}, 2,
        "--conc 0.7 is not in the --grid list"},
+      {{trp, "-o", "x.html", "--runs", "5", "--conc", "TRP=0.5,HIS=2"}, 2,
+       "need its --grid AA=LIST of each"},
+      {{trp, "-o", "x.html", "--runs", "5", "--conc", "TRP=0.5,HIS=2", "--grid", "HIS=2",
+        "--grid", "TRP=0.5"}, 2, "--conc names TRP, HIS, --grid HIS, TRP: the same amino acids"},
+      {{trp, "-o", "x.html", "--runs", "5", "--conc", "TRP=0.5,HIS=2", "--grid", "TRP=0.5",
+        "--grid", "HIS=1,3"}, 2, "--conc HIS=2 is not in the --grid HIS list"},
+      {{trp, "-o", "x.html", "--runs", "5", "--grid", "TRP=0.5"}, 2,
+       "--grid AA=LIST goes with --conc AA=C,AA=C"},
+      {{trp, "-o", "x.html", "--conc", "TRP=0.5,HIS"}, 2, "--conc HIS: give AA=C for each amino acid"},
+      {{trp, "-o", "x.html", "--conc", "TRP=0.5,HIS=x"}, 2, "--conc HIS: \"x\" is not a number"},
       {{trp, "-o", "x.html", "--", "-Z5"}, 2, "-Z is set by --runs"},
       {{trp, "-o", "x.html", "--", "-J3"}, 2, "-J (equilibrium mode) is not a sweep"},
       {{trp, "-o", "x.html", "--", "-LAPOx"}, 2, "refused by tolvane's parser"},
