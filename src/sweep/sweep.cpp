@@ -419,7 +419,8 @@ struct Tally {
 
 // One point while its runs are under way.
 struct Point {
-  size_t index = 0;    // the point in the sweep (Plan::locate)
+  size_t index = 0;    // the point in the sweep
+  size_t leader = 0, local = 0;  // its leader, and its index among the leader's (Plan::locate)
   int64_t target = 0;  // runs decided so far
   int64_t handed = 0;  // runs handed out, from 0
   int64_t done = 0;    // runs finished
@@ -468,12 +469,15 @@ struct Pool {
       : plan(p), npoints(p.points()), seconds(p.leaders.size()), timed(p.leaders.size()) {}
 
   size_t end() const { return failed ? std::min(failed->point, npoints) : npoints; }
-  size_t leaderof(const Point& pt) const { return plan.locate(pt.index).leader; }
+  size_t leaderof(const Point& pt) const { return pt.leader; }
 
   void openpoints() {
     while (open.size() < maxopen && front + open.size() < end()) {
       Point pt;
       pt.index = front + open.size();
+      const Plan::Where w = plan.locate(pt.index);
+      pt.leader = w.leader;
+      pt.local = w.index;
       pt.closed = plan.ciwidth == 0;
       pt.target = pt.closed ? plan.runs : std::min(plan.minruns, plan.runs);
       open.push_back(std::move(pt));
@@ -548,7 +552,7 @@ void worker(Pool& pool) {
     pool.workcv.wait(lock, [&] { return pool.drained() || (c = pool.pick(current)); });
     if (!c) return;
     Point& pt = *c->point;
-    const auto [li, ci] = plan.locate(pt.index);
+    const size_t li = pt.leader, ci = pt.local;
     lock.unlock();
 
     const auto start = Clock::now();
