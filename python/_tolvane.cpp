@@ -173,6 +173,21 @@ Simulated simulate(const std::string& letters, const std::vector<std::string>& o
   Sequence seq;
   std::string why;
   if (!encodesequence(letters, seq, why)) throw py::value_error(why);
+  // tolvane's warning, and tolvane-sweep's for a peptide its amino acids
+  // cannot reach, as UserWarning.
+  const LeaderPeptide peptide = leaderpeptide(p, seq);
+  std::vector<std::string> warnings;
+  if (!peptide.stopped)
+    warnings.push_back(
+        "the leader peptide has no stop codon inside the leader: the ribosome runs to the end");
+  if (!result.aa.empty() && !peptide.regulating) {
+    std::string names;
+    for (const std::string& a : result.aa) names += (names.empty() ? "" : " or ") + a;
+    warnings.push_back("the leader peptide has no codon of " + names +
+                       " before its stop codon: the ribosome cannot stall there");
+  }
+  for (const std::string& w : warnings)  // at the caller of tolvane.simulate
+    if (PyErr_WarnEx(PyExc_UserWarning, w.c_str(), 2) != 0) throw py::error_already_set();
 
   SimResult r;
   {

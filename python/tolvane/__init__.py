@@ -142,7 +142,9 @@ def simulate(sequence, aa=None, conc=0.5, runs=1000, seed=None, options=""):
     with: ``aa`` (the regulating amino acids, [] for "NONE"), ``conc`` (the
     number, or the dict of own concentrations), ``model`` (the model options
     as tolvane-sweep's tables record them, "" for the defaults) and
-    ``version``.
+    ``version``. A leader peptide without a stop codon inside the leader, or
+    without a codon of its amino acids, gives a UserWarning (tolvane's and
+    tolvane-sweep's warnings).
     """
     if not isinstance(sequence, str):
         raise TypeError("sequence must be a string of letters")

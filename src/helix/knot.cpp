@@ -8,7 +8,7 @@ namespace {
 
 // Without pseudoknots: a plain stack check of the brackets.
 int nestcheck(const Brackets& list) {
-  std::array<int, kMaxBrackets> stack{};
+  std::array<int, kMaxBrackets> stack;  // written before it is read
   int depth = 0;
   for (int i = 0; i < kMaxBrackets && list[i] != 0; ++i) {
     const int v = list[i];

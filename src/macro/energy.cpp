@@ -399,7 +399,7 @@ double EnergyTables::computed(const EnergyModel& s, int helix, int start, int le
   return hypohelixenergy(s, start, hx.b + hx.c - start, len);
 }
 
-EnergyTables::Row EnergyTables::row(const EnergyModel& s, int helix) {
+EnergyTables::Row EnergyTables::makerow(const EnergyModel& s, int helix) {
   const Helix& hx = s.helices[helix];
   const int span = hx.b - hx.a + 1;
   if (span < 1 || span > kMaxSpan) return Row{};
@@ -423,7 +423,8 @@ EnergyTables::Row EnergyTables::row(const EnergyModel& s, int helix) {
       b.inner[i] = static_cast<int16_t>(16 * pairtype(q, p, o) + combination(q, p + 1, o - 1));
     }
   }
-  return Row{b.value.data(), b.known.data(), hx.a, span, b.outer.data(), b.inner.data()};
+  b.row = Row{b.value.data(), b.known.data(), hx.a, span, b.outer.data(), b.inner.data()};
+  return b.row;
 }
 
 double EnergyTables::hypo(const EnergyModel& s, int helix, int start, int len) {

@@ -71,7 +71,14 @@ class EnergyTables {
     const int16_t* outer = nullptr;
     const int16_t* inner = nullptr;
   };
-  Row row(const EnergyModel& s, int helix);
+  Row row(const EnergyModel& s, int helix) {
+    const Helix& hx = s.helices[helix];
+    if (static_cast<size_t>(helix) < blocks_.size()) {
+      const Block& b = blocks_[static_cast<size_t>(helix)];
+      if (b.row.value && b.a == hx.a && b.b == hx.b && b.c == hx.c) return b.row;
+    }
+    return makerow(s, helix);
+  }
   static double hypo(const EnergyModel& s, const Row& r, int helix, int start, int len) {
     const int at = start - r.a;
     if (!r.value || at < 0 || len < 1 || at + len > r.span) return computed(s, helix, start, len);
@@ -105,7 +112,9 @@ class EnergyTables {
     std::vector<double> value;  // start - a, then len - 1: a triangle
     std::vector<uint8_t> known;
     std::vector<int16_t> outer, inner;
+    Row row;  // the row over these (its value null until made)
   };
+  Row makerow(const EnergyModel& s, int helix);
   std::vector<Block> blocks_;
   Sequence seq_{};
   const HelixTable* helices_ = nullptr;
