@@ -72,6 +72,7 @@ EngineError reestablish(Sim& s) {
     return EngineError::rebuildfailed;
   }
   if (s.run.current != nullptr) renumber(*s.run.current, old, s.helices);
+  s.fcache.clear();  // F was worked out on the old table
   // What the cache holds was computed from the old table.
   if (!samehelices(old, s.helices)) s.cache.clear();
   return EngineError::none;
@@ -259,10 +260,18 @@ class Noting final : public MacroObserver {
   // The trace shows F's terms at every step; a macrostate whose F warns
   // warns at every step.
   if (m.fknown && trace == nullptr) return m.F;
+  if (trace == nullptr) {
+    if (const double* kept = s.fcache.find(m.microstates, s.win.ywin, m.hypohelices)) {
+      m.F = *kept;
+      m.fknown = true;
+      return m.F;
+    }
+  }
   Noting noting(*s.fmodel.observer);
   FModel model{s.fmodel.p, s.fmodel.helices, s.fmodel.win, s.fmodel.froots, &noting};
   m.F = fvalue(model, m, trace);
   m.fknown = !noting.told;
+  if (m.fknown) s.fcache.put(m.microstates, s.win.ywin, m.hypohelices, m.F);
   return m.F;
 }
 
@@ -508,6 +517,7 @@ Outcome simulate(Sim& s, RunOutcome* out) {
   local.keepruns = false;
   RunOutcome& o = out ? *out : local;
   RunTotals& t = o.totals;
+  s.fcache.use(s.p);
   for (int r = 0;; ++r) {
     runstart(s, r);
     Phase phase = Phase::window;

@@ -322,6 +322,9 @@ class MicroList {
   void assemble(const MadeMicro* made, size_t n, const Hypohelix* hypos, const KnotLink* links,
                 const Hypohelix* hypobase, const KnotLink* linkbase);
   bool isfrozen() const { return frozen() != nullptr; }
+  // The frozen block's address (null while the list is built, or empty):
+  // the same for every list that shares these microstates.
+  const void* block() const { return frozen(); }
   // The bytes the list takes on the heap.
   size_t bytes() const;
   // Drops this macrostate's reference (the list itself lives on while
