@@ -507,6 +507,11 @@ int expand(MacroContext& s, Macrostate& m) {
 int expandneighbourhood(MacroContext& s, Macrostate& m) {
   if (m.status == kExpanded) return 0;
   if (m.status == kNew) return kUnresolved;
+  // The empty macrostate of a window without helices has no neighbour.
+  if (m.nbrackets == 0 && s.win.tlist.empty()) {
+    m.status = kExpanded;
+    return 0;
+  }
   // With the q-factor the rates read visit counts: nothing to keep.
   if (!s.cache.on() || !s.cache.keepneighbourhoods || (s.p.rateformula & 2) != 0)
     return expand(s, m);

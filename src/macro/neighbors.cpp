@@ -51,23 +51,14 @@ double rate(MacroContext& c, const Macrostate& N, const Macrostate& m, bool plus
 
 void enter(Compact<Macrostate*>& list, Compact<double>& rates, Macrostate* N,
            double value, const char* label) {
+  if (list.size() < list.capacity() && rates.pushinroom(value)) {
+    list.pushinroom(N);
+    return;
+  }
   guarded(label, [&] {
     list.push_back(N);
     rates.push_back(value);
   });
-}
-
-// The record of the store's current window that holds r (see
-// Resolution::heldby), or null.
-Macrostate* holder(const MacrostateStore& st, const Resolution& r) {
-  return r.heldin == &st && r.heldepoch == st.epoch ? r.heldby : nullptr;
-}
-
-// Notes N as the record of this window that holds r.
-void hold(const MacrostateStore& st, const Resolution& r, Macrostate* N) {
-  r.heldin = &st;
-  r.heldepoch = st.epoch;
-  r.heldby = N;
 }
 
 // A freshly resolved macrostate into the store: until it becomes current a
@@ -116,21 +107,32 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
     s.store.emptyepoch = s.store.epoch;
   }
   Macrostate* N = takein(s, fresh, hash);
-  if (used && !s.store.lean) hold(s.store, *used, N);
+  if (used) hold(s.store, *used, *N);
   return N;
 }
 
 // The fresh macrostate for a candidate met again, given the resolution r
 // its list was given: as create() would make it, without looking r up.
+// A record that an earlier window made from r is taken again (its bracket
+// list and r's key being the same, so are its microstates and energies).
 Macrostate* createheld(MacroContext& s, const NeighbourOp& op, const Resolution& r) {
+  s.cache.touch(r);
+  if (r.result > 0) {
+    if (Macrostate* N = takeagain(s.store, r, op.hash)) {
+      // The observer sees its microstates, as it sees a fresh one's.
+      if (N->microstates.empty()) N->microstates = r.microstates;
+      countresolution(s, *N, r);
+      if (s.store.used > kKeepMicrostates) N->microstates.clear();
+      return N;
+    }
+  }
   Macrostate* fresh = blank(s, r.key.brackets, r.key.nbrackets, r.key.hypohelices, op.pseudoknots,
                             op.plus ? "TRYPLUS#1" : "TRYMINUS#1");
-  s.cache.touch(r);
   if (replayresolution(s, *fresh, r) == 0) return nullptr;
   // The pseudoknot count of the list, as resolution counted it.
   fresh->knots = static_cast<int16_t>(r.pseudoknots);
   Macrostate* N = takein(s, fresh, op.hash);
-  hold(s.store, r, N);
+  hold(s.store, r, *N);
   return N;
 }
 
@@ -280,9 +282,11 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
     if (const Resolution* held = fast ? op.resolution() : nullptr) {
       N = holder(s.store, *held);
       if (!N) {
-        N = findmacro(s.store, held->key.brackets, op.hash);
+        // With every macrostate of the window held by its resolution, one
+        // that is not held by this one is not in the store.
+        if (!allheld(s.store)) N = findmacro(s.store, held->key.brackets, op.hash);
         if (N) {
-          hold(s.store, *held, N);
+          hold(s.store, *held, *N);
         } else {
           N = createheld(s, op, *held);
           if (!N) continue;
