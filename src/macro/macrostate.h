@@ -403,8 +403,6 @@ struct Macrostate {
   // The kept resolution whose results the record holds, as the resolution
   // notes it (see Resolution::heldby in macro/cache.h); only compared.
   const void* heldres = nullptr;
-  uint64_t heldepoch = 0;  // the store's epoch it was last held in
-  uint32_t hash = 0;       // brackethash(brackets), while in the store
   // The run loop's sum of the step's rates, kept for the window numbered
   // rateserial (0: none).
   double ratetotal = 0;
@@ -417,6 +415,7 @@ struct Macrostate {
   int32_t known = -1;
   int32_t poolpos = -1;
   uint32_t mark = 0;
+  uint32_t hash = 0;  // brackethash(brackets), while in the store
   Compact<uint32_t> minusknown;
   Compact<uint32_t> plusknown;
   int nminus() const { return static_cast<int>(minus.size()); }

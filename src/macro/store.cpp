@@ -99,7 +99,6 @@ void recycle(Macrostate& m) {
   m.microstates.clear();
   m.energies = EnergyList{};
   m.heldres = nullptr;
-  m.heldepoch = 0;
   m.G = 0;
   m.nmicro = 0;
   m.status = kNew;
@@ -226,9 +225,17 @@ void restart(MacrostateStore& st, Macrostate* m) {
   m->next = nullptr;
   st.head = st.lean ? nullptr : m;
   st.hasdirectory = false;
-  intodlist(st, m);
-  st.indexed = 1;
-  if (st.lean) guarded("INTODLIST#2", [&] { st.transients.push_back(m); });
+  if (st.lean) {
+    intodlist(st, m);
+    guarded("INTODLIST#2", [&] { st.transients.push_back(m); });
+    return;
+  }
+  // A fresh directory, which learns of m when it is first read.
+  emptydirectory(st);
+  st.hasdirectory = true;
+  st.macrocount = 1;
+  m->hash = brackethash(m->brackets);
+  st.indexed = 0;
 }
 
 bool inwindow(const Window& win, int h) {
@@ -239,14 +246,13 @@ bool inwindow(const Window& win, int h) {
 
 void hold(MacrostateStore& st, const Resolution& r, Macrostate& m) {
   if (st.lean) return;
+  // Counted once per record and resolution: a record held by two (one of
+  // them dropped since) counts twice, which only makes allheld() false.
+  if (holder(st, r) != &m) st.holds += 1;
   r.heldin = &st;
   r.heldepoch = st.epoch;
   r.heldby = &m;
   m.heldres = &r;
-  if (m.heldepoch != st.epoch) {
-    m.heldepoch = st.epoch;
-    st.holds += 1;
-  }
 }
 
 void holdifstored(MacrostateStore& st, const Resolution& r, Macrostate& m) {
@@ -376,6 +382,8 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
   std::fill(br.begin() + n, br.end(), int16_t{0});
   m->nbrackets = n;
   m->hypohelices = hypo;
+  // The same list has the same pseudoknot count.
+  if (n == prev->nbrackets && br == prev->brackets) m->knots = prev->knots;
   restart(store, m);
   store.macrocount = 1;
   store.microcount = 0;
