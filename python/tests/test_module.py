@@ -37,6 +37,8 @@ def tolvane_run(binary, tmp_path, letters, args):
      ["-DTHR:0.1", "-D2ILE:2", "-Z40", "-SV3"]),
     ("thrL", dict(runs=40, seed=3, aa="ile,thr", conc={"thr": 0.1, "ILE": 2}, options="-KN1"),
      ["-KN1", "-DILE:2", "-D2THR:0.1", "-Z40", "-SV3"]),
+    ("thrL", dict(runs=40, seed=3, aa="THR,ILE:2", conc=0.1),
+     ["-DTHR", "-D2ILE:2", "-C0.1", "-Z40", "-SV3"]),
     # leaders without an amino acid, as tolvane's -DNONE
     ("thrL", dict(runs=20, seed=9, aa="NONE"), ["-DNONE", "-Z20", "-SV9"]),
     ("trpL", dict(runs=20, seed=9, aa="none,TRP", conc=0.05),
@@ -69,6 +71,7 @@ def test_simulate_equals_tolvane(tolvane_bin, tmp_path, leader, kwargs, args):
     (dict(conc={"ile": 2, "THR": 0.1}), ["ILE", "THR"], {"ILE": 2.0, "THR": 0.1}, ""),
     (dict(aa="NONE,THR,NONE", conc={"THR": 0}), ["THR"], {"THR": 0.0}, ""),
     (dict(aa="none"), [], 0.5, ""),
+    (dict(aa="THR,ILE:2", conc=0.1), ["THR", "ILE"], {"THR": 0.1, "ILE": 2.0}, ""),
 ])
 def test_simulation_records_what_it_ran(kwargs, aa, conc, model):
     r = tolvane.simulate(leader_letters("thrL"), runs=2, seed=1, **kwargs)
@@ -138,6 +141,10 @@ def test_wilson_interval_of_a_known_count(trpl):
     (dict(aa="THR", conc={"THR": 1, "ILE": 2}), "conc: ILE is not one of aa's amino acids (THR)"),
     (dict(aa="THR,ILE", conc={"THR": 1}), "conc: no concentration for ILE"),
     (dict(aa="TRP,HIS,PHE,THR"), "at most three amino acids"),
+    (dict(aa="TRP,HIS:1x"), "aa: HIS:1X: the concentration after the colon is not a number"),
+    (dict(aa="NONE:1"), "aa: NONE takes no concentration"),
+    (dict(aa="TRP:-1"), "1 error(s) in command arguments (-DTRP:-1.0)"),
+    (dict(aa="TRP,HIS:1", conc={"TRP": 1, "HIS": 1}), "aa: HIS:1 gives a concentration"),
 ])
 @pytest.mark.filterwarnings("ignore:the leader peptide")
 def test_simulate_bad_input_raises_the_programs_message(trpl, kwargs, message):
