@@ -255,6 +255,7 @@ class Compact {
   }
   // Empties the array and gives its room back.
   void release() {
+    if (!h_) return;
     ::operator delete(static_cast<void*>(h_));
     h_ = nullptr;
   }

@@ -111,6 +111,18 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
   return N;
 }
 
+// A candidate met again whose macrostate the store holds already learns
+// the resolution its list has in this window (the kept one, if any), and
+// the record is noted as holding it.
+void pinfound(MacroContext& s, const NeighbourOp& op, const Brackets& list, Macrostate& N) {
+  ResolveKey key;
+  if (!resolvekey(s, list, op.nbrackets, op.hypohelices, key)) return;
+  if (auto r = s.cache.findresolution(key)) {
+    op.pinto(r);
+    hold(s.store, *r, N);
+  }
+}
+
 // The fresh macrostate for a candidate met again, given the resolution r
 // its list was given: as create() would make it, without looking r up.
 // A record that an earlier window made from r is taken again (its bracket
@@ -297,6 +309,7 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
     } else {
       op.list(m.brackets, list);
       N = findmacro(s.store, list, op.hash);
+      if (N && fast && op.hypohelices > 0 && s.cache.on()) pinfound(s, op, list, *N);
       if (!N) {
         int err = 0;
         N = create(s, list, op.nbrackets, op.hypohelices, op.pseudoknots,
@@ -319,13 +332,15 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
         s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", errornumber(kNeighboursFull), op.casenum));
         return kNeighboursFull;
       }
-      enter(m.plus, m.plusrate, N, op.rate, "TRYPLUS#1");
+      if (!(m.plus.size() < m.plus.capacity() && m.plusrate.pushinroom(op.rate) && m.plus.pushinroom(N)))
+        enter(m.plus, m.plusrate, N, op.rate, "TRYPLUS#1");
     } else {
       if (m.nminus() >= kMaxMinus) {
         s.observer->consoleline(strf("Error %d in TRYMINUS\n", errornumber(kNeighboursFull)));
         return kNeighboursFull;
       }
-      enter(m.minus, m.minusrate, N, op.rate, "TRYMINUS#1");
+      if (!(m.minus.size() < m.minus.capacity() && m.minusrate.pushinroom(op.rate) && m.minus.pushinroom(N)))
+        enter(m.minus, m.minusrate, N, op.rate, "TRYMINUS#1");
     }
   }
   m.status = kExpanded;
