@@ -89,7 +89,7 @@ std::optional<std::string> optionuse(const std::string& word) {
 struct Simulated : SimResult {
   std::vector<std::string> aa;                      // "THR", "ILE"; empty: -DNONE
   double conc = 0;                                  // -C
-  std::vector<std::pair<std::string, double>> own;  // the amino acids' own concentrations
+  std::vector<std::pair<std::string, double>> concs;  // with own ones: each amino acid's
   std::string model;
 };
 
@@ -145,7 +145,6 @@ Simulated simulate(const std::string& letters, const std::vector<std::string>& o
       refused.push_back(option + ":" + py::cast<std::string>(py::repr(py::float_(c))));
     } else {
       p.aaconc[k] = c;
-      result.own.emplace_back(aminoacidname(index), c);
     }
   }
   // A refused concentration leaves the record's, as the parser's -C would
@@ -173,6 +172,21 @@ Simulated simulate(const std::string& letters, const std::vector<std::string>& o
   Sequence seq;
   std::string why;
   if (!encodesequence(letters, seq, why)) throw py::value_error(why);
+  // tolvane's warning, and tolvane-sweep's for a peptide its amino acids
+  // cannot reach, as UserWarning.
+  const LeaderPeptide peptide = leaderpeptide(p, seq);
+  std::vector<std::string> warnings;
+  if (!peptide.stopped)
+    warnings.push_back(
+        "the leader peptide has no stop codon inside the leader: the ribosome runs to the end");
+  if (!result.aa.empty() && !peptide.regulating) {
+    std::string names;
+    for (const std::string& a : result.aa) names += (names.empty() ? "" : " or ") + a;
+    warnings.push_back("the leader peptide has no codon of " + names +
+                       " before its stop codon: the ribosome cannot stall there");
+  }
+  for (const std::string& w : warnings)  // at the caller of tolvane.simulate
+    if (PyErr_WarnEx(PyExc_UserWarning, w.c_str(), 2) != 0) throw py::error_already_set();
 
   SimResult r;
   {
@@ -196,6 +210,13 @@ Simulated simulate(const std::string& letters, const std::vector<std::string>& o
   if (r.status != Status::ok) throw py::value_error(r.message);
   static_cast<SimResult&>(result) = std::move(r);
   result.conc = p.conc;
+  // With any own concentration, each amino acid's: its own, or -C.
+  const int slots[] = {p.aacid, p.aacid2, p.aacid3};
+  if (p.aaconc[0] >= 0 || p.aaconc[1] >= 0 || p.aaconc[2] >= 0)
+    for (int k = 0; k < 3; ++k)
+      if (slots[k] >= 0)
+        result.concs.emplace_back(aminoacidname(slots[k]),
+                                    p.aaconc[k] >= 0 ? p.aaconc[k] : p.conc);
   result.model = sweep::modeltext(options);
   return result;
 }
@@ -444,12 +465,13 @@ PYBIND11_MODULE(_tolvane, m) {
       .def_property_readonly(
           "conc",
           [](const Simulated& r) -> py::object {
-            if (r.own.empty()) return py::float_(r.conc);
+            if (r.concs.empty()) return py::float_(r.conc);
             py::dict d;
-            for (const auto& [name, c] : r.own) d[py::str(name)] = c;
+            for (const auto& [name, c] : r.concs) d[py::str(name)] = c;
             return d;
           },
-          "the concentration (-C), or each amino acid's own as a dict (-D<name>:<conc>)")
+          "the concentration (-C); where an amino acid has its own (-D<name>:<conc>), each "
+          "amino acid's as a dict")
       .def_readonly(
           "model", &Simulated::model,
           "the model options, as tolvane-sweep's tables record them (empty: the defaults)")

@@ -37,6 +37,8 @@ def tolvane_run(binary, tmp_path, letters, args):
      ["-DTHR:0.1", "-D2ILE:2", "-Z40", "-SV3"]),
     ("thrL", dict(runs=40, seed=3, aa="ile,thr", conc={"thr": 0.1, "ILE": 2}, options="-KN1"),
      ["-KN1", "-DILE:2", "-D2THR:0.1", "-Z40", "-SV3"]),
+    ("thrL", dict(runs=40, seed=3, aa="THR,ILE:2", conc=0.1),
+     ["-DTHR", "-D2ILE:2", "-C0.1", "-Z40", "-SV3"]),
     # leaders without an amino acid, as tolvane's -DNONE
     ("thrL", dict(runs=20, seed=9, aa="NONE"), ["-DNONE", "-Z20", "-SV9"]),
     ("trpL", dict(runs=20, seed=9, aa="none,TRP", conc=0.05),
@@ -64,15 +66,37 @@ def test_simulate_equals_tolvane(tolvane_bin, tmp_path, leader, kwargs, args):
 
 
 @pytest.mark.parametrize("kwargs, aa, conc, model", [
-    (dict(), ["TRP"], 0.5, ""),
+    (dict(aa="THR"), ["THR"], 0.5, ""),
     (dict(aa="thr,ile", conc=0.1, options="/lapo30 -kn1"), ["THR", "ILE"], 0.1, "-LAPO30 -KN1"),
     (dict(conc={"ile": 2, "THR": 0.1}), ["ILE", "THR"], {"ILE": 2.0, "THR": 0.1}, ""),
     (dict(aa="NONE,THR,NONE", conc={"THR": 0}), ["THR"], {"THR": 0.0}, ""),
     (dict(aa="none"), [], 0.5, ""),
+    (dict(aa="THR,ILE:2", conc=0.1), ["THR", "ILE"], {"THR": 0.1, "ILE": 2.0}, ""),
 ])
 def test_simulation_records_what_it_ran(kwargs, aa, conc, model):
     r = tolvane.simulate(leader_letters("thrL"), runs=2, seed=1, **kwargs)
     assert (r.aa, r.conc, r.model, r.version) == (aa, conc, model, tolvane.__version__)
+
+
+def test_simulate_warns_as_the_programs(tolvane_bin, tmp_path, trpl):
+    # tolvane's warning for a peptide without a stop codon, tolvane-sweep's for
+    # one without a codon of its amino acids; none for trpL
+    short = "augcggcuaaagccgcaaagcccgccuaaugagcgggcuuuuuuuu"
+    seq = tmp_path / "short.seq"
+    seq.write_text(short + "\n")
+    err = subprocess.run([tolvane_bin, "-Z1", "-SV1", "-DALA", str(seq), str(tmp_path / "o")],
+                         capture_output=True, text=True, check=True).stderr
+    with pytest.warns(UserWarning) as caught:
+        tolvane.simulate(short, aa="ALA", runs=1, seed=1)
+    assert [f"warning: {seq}: {w.message}\n" for w in caught] == [err]
+    with pytest.warns(UserWarning, match="^the leader peptide has no codon of TRP or HIS before "
+                                         "its stop codon: the ribosome cannot stall there$"):
+        tolvane.simulate(leader_letters("thrL"), aa="TRP,HIS", runs=1, seed=1)
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        tolvane.simulate(trpl, runs=1, seed=1)
+        tolvane.simulate(leader_letters("thrL"), aa="NONE", runs=1, seed=1)
 
 
 def test_own_concentrations_equal_the_plain_one_where_they_agree():
@@ -117,7 +141,12 @@ def test_wilson_interval_of_a_known_count(trpl):
     (dict(aa="THR", conc={"THR": 1, "ILE": 2}), "conc: ILE is not one of aa's amino acids (THR)"),
     (dict(aa="THR,ILE", conc={"THR": 1}), "conc: no concentration for ILE"),
     (dict(aa="TRP,HIS,PHE,THR"), "at most three amino acids"),
+    (dict(aa="TRP,HIS:1x"), "aa: HIS:1X: the concentration after the colon is not a number"),
+    (dict(aa="NONE:1"), "aa: NONE takes no concentration"),
+    (dict(aa="TRP:-1"), "1 error(s) in command arguments (-DTRP:-1.0)"),
+    (dict(aa="TRP,HIS:1", conc={"TRP": 1, "HIS": 1}), "aa: HIS:1 gives a concentration"),
 ])
+@pytest.mark.filterwarnings("ignore:the leader peptide")
 def test_simulate_bad_input_raises_the_programs_message(trpl, kwargs, message):
     kwargs.setdefault("sequence", trpl)
     with pytest.raises(ValueError) as e:

@@ -18,6 +18,8 @@ Simulations release the interpreter lock, so threads run them side by side;
 ValueError with the programs' own message.
 """
 
+import re
+
 from . import _tolvane
 from ._tolvane import Record, Run, Simulation, __version__
 
@@ -121,9 +123,10 @@ def simulate(sequence, aa=None, conc=0.5, runs=1000, seed=None, options=""):
 
     sequence  the letters (a c g t u, either case, at most 299)
     aa        regulating amino acid(s): "TRP", "THR,ILE" or ["THR", "ILE"] (-D, -D2, -D3);
-              "NONE" in a place leaves it empty, as tolvane's -DNONE ("NONE": no codon
-              regulates, the concentration changes nothing; "NONE,TRP": TRP alone).
-              None: TRP, or the amino acids of a conc dict
+              "THR,ILE:2" holds ILE at its own concentration 2 while THR follows conc
+              (-DTHR -D2ILE:2); "NONE" in a place leaves it empty, as tolvane's -DNONE
+              ("NONE": no codon regulates, the concentration changes nothing;
+              "NONE,TRP": TRP alone). None: TRP, or the amino acids of a conc dict
     conc      the concentration relative to -CZ (-C), or a dict giving each amino acid
               its own: {"THR": 0.1, "ILE": 2} is tolvane's -DTHR:0.1 -D2ILE:2 (the
               dict's order is the slots' order unless aa names them; with aa, the dict
@@ -140,9 +143,12 @@ def simulate(sequence, aa=None, conc=0.5, runs=1000, seed=None, options=""):
     Run per run (``outcome``, ``mark``, ``x``, ``y``, ``iterations``,
     ``time``, ``structure`` in dot-bracket notation); and what it was run
     with: ``aa`` (the regulating amino acids, [] for "NONE"), ``conc`` (the
-    number, or the dict of own concentrations), ``model`` (the model options
+    number, or, where an amino acid has its own, each amino acid's concentration
+    as a dict), ``model`` (the model options
     as tolvane-sweep's tables record them, "" for the defaults) and
-    ``version``.
+    ``version``. A leader peptide without a stop codon inside the leader, or
+    without a codon of its amino acids, gives a UserWarning (tolvane's and
+    tolvane-sweep's warnings).
     """
     if not isinstance(sequence, str):
         raise TypeError("sequence must be a string of letters")
@@ -167,11 +173,33 @@ def simulate(sequence, aa=None, conc=0.5, runs=1000, seed=None, options=""):
     return _tolvane.simulate(sequence, words, acids, own, plain, runs, seed)
 
 
+_REAL = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?")
+
+
+def _tagged(acids):
+    """The names of aa's entries and their own concentrations (None: none): "ILE:2"
+    is ILE at 2, as tolvane's -D2ILE:2 and tolvane-sweep's aa=THR,ILE:2."""
+    names, own = [], []
+    for a in acids:
+        name, colon, text = a.partition(":")
+        if colon and not _REAL.fullmatch(text):
+            raise ValueError(f"aa: {a}: the concentration after the colon is not a number")
+        if colon and name == "NONE":
+            raise ValueError("aa: NONE takes no concentration")
+        names.append(name)
+        own.append(float(text) if colon else None)
+    return names, own
+
+
 def _concentrations(aa, conc):
     """The amino acids of simulate, their own concentrations (None for NONE; [] when
     conc is a number) and the plain concentration (None: tolvane's default)."""
     if not hasattr(conc, "items"):
-        return _aminoacids("TRP" if aa is None else aa), [], _finite(conc)
+        names, own = _tagged(_aminoacids("TRP" if aa is None else aa))
+        return names, own if any(c is not None for c in own) else [], _finite(conc)
+    for a in _aminoacids(aa):
+        if ":" in a:
+            raise ValueError(f"aa: {a} gives a concentration: with a conc dict, give it there")
     given = {}
     for name, value in conc.items():
         if not isinstance(name, str):

@@ -37,6 +37,7 @@ struct Sim {
   RelationMatrix rel;
   InvolvementIndex inv;
   SolutionTable froots;
+  FCache fcache;                  // F across windows and runs
   Window win;
   MacrostateStore store;
   ResolveWork work;

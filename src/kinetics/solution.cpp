@@ -5,6 +5,7 @@
 #include "kinetics/solution.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -301,6 +302,82 @@ double fvalue(FModel& s, const Macrostate& m, FTrace* trace) {
   }
   if (trace) trace->end(F);
   return F;
+}
+
+// ---- FCache ---------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kFCacheSlots = 1 << 14;          // half of them used at most
+constexpr size_t kFCacheBytes = size_t{1} << 20;  // of held blocks (a bound on the memory they keep)
+
+std::vector<double> fparams(const Params& p) {
+  return {p.p0, p.L1, p.delta, p.r0, p.beta, static_cast<double>(p.fmode),
+          static_cast<double>(p.fsimple), static_cast<double>(p.minhypo),
+          static_cast<double>(p.minloop), static_cast<double>(p.maxbulge),
+          static_cast<double>(p.maxinternal)};
+}
+
+}  // namespace
+
+size_t FCache::slot(const void* block, int ywin, int hypohelices) const {
+  uint64_t h = reinterpret_cast<uintptr_t>(block);
+  h ^= static_cast<uint64_t>(static_cast<uint32_t>(ywin)) << 32 ^
+       static_cast<uint64_t>(static_cast<uint32_t>(hypohelices)) << 48;
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 40) & (slots_.size() - 1);
+}
+
+const double* FCache::find(const MicroList& list, int ywin, int hypohelices) const {
+  const void* block = list.block();
+  if (block == nullptr || used_ == 0) return nullptr;
+  for (size_t i = slot(block, ywin, hypohelices);; i = (i + 1) & (slots_.size() - 1)) {
+    const Entry& e = slots_[i];
+    if (e.block == nullptr) return nullptr;
+    if (e.block == block && e.ywin == ywin && e.hypohelices == hypohelices) return &e.F;
+  }
+}
+
+void FCache::put(const MicroList& list, int ywin, int hypohelices, double F) {
+  const void* block = list.block();
+  if (block == nullptr) return;
+  const size_t bytes = list.bytes();
+  if (bytes > kFCacheBytes / 16) return;  // a large list: worked out again
+  if (used_ + 1 > kFCacheSlots / 2 || bytes_ + bytes > kFCacheBytes) clear();
+  if (slots_.empty()) slots_.resize(kFCacheSlots);
+  size_t i = slot(block, ywin, hypohelices);
+  while (slots_[i].block != nullptr) {
+    if (slots_[i].block == block && slots_[i].ywin == ywin && slots_[i].hypohelices == hypohelices)
+      return;
+    i = (i + 1) & (slots_.size() - 1);
+  }
+  Entry& e = slots_[i];
+  e.block = block;
+  e.ywin = ywin;
+  e.hypohelices = hypohelices;
+  e.F = F;
+  e.hold = list;
+  filled_.push_back(i);
+  used_ += 1;
+  bytes_ += bytes;
+}
+
+void FCache::clear() {
+  for (const size_t i : filled_) {
+    slots_[i].block = nullptr;
+    slots_[i].hold.clear();
+  }
+  filled_.clear();
+  used_ = 0;
+  bytes_ = 0;
+}
+
+void FCache::use(const Params& p) {
+  std::vector<double> now = fparams(p);
+  if (now != params_) {
+    clear();
+    params_ = std::move(now);
+  }
 }
 
 }  // namespace tolvane

@@ -33,6 +33,45 @@ struct SolutionTable {
   static constexpr int kDecayOffset = 512;
 };
 
+// F by the microstates it was worked out from and the polymerase's
+// position: a macrostate of a later window (or run) with the same shared
+// microstates and the same ywin has the same F. Each entry holds its
+// microstates (their block stays while the entry does); the whole is
+// emptied when it holds too many or too large blocks, when the helix
+// table changes and when a parameter F reads does.
+class FCache {
+ public:
+  FCache() = default;
+  FCache(const FCache&) = delete;
+  FCache& operator=(const FCache&) = delete;
+
+  // The kept F of these microstates at this ywin (and hypohelix count), or
+  // null.
+  const double* find(const MicroList& list, int ywin, int hypohelices) const;
+  // Keeps F (the list must be frozen).
+  void put(const MicroList& list, int ywin, int hypohelices, double F);
+  void clear();
+  // Empties the cache when a parameter F reads differs from those it was
+  // filled with.
+  void use(const Params& p);
+  size_t size() const { return used_; }
+
+ private:
+  struct Entry {
+    const void* block = nullptr;  // null: a free slot
+    int ywin = 0;
+    int hypohelices = 0;
+    double F = 0;
+    MicroList hold;
+  };
+  size_t slot(const void* block, int ywin, int hypohelices) const;
+  std::vector<Entry> slots_;
+  std::vector<size_t> filled_;  // the slots in use
+  size_t used_ = 0;
+  size_t bytes_ = 0;  // of the held blocks, each counted per entry
+  std::vector<double> params_;
+};
+
 // What F is computed from: the parameters, the helix table and the window
 // (read), the table of roots (built on first use), and the observer told
 // of the warnings.

@@ -155,6 +155,7 @@ class EnergyList {
     if (b_) ++b_->holders;
   }
   EnergyList& operator=(const EnergyList& o) {
+    if (b_ == o.b_) return *this;
     EnergyList copy(o);
     std::swap(b_, copy.b_);
     return *this;
@@ -237,6 +238,12 @@ class Compact {
     if (size() == capacity()) reserve(capacity() == 0 ? 4 : 2 * capacity());
     h_->data()[h_->size++] = v;
   }
+  // Appends v if there is room (nothing to allocate); false otherwise.
+  bool pushinroom(const T& v) {
+    if (!h_ || h_->size == h_->cap) return false;
+    h_->data()[h_->size++] = v;
+    return true;
+  }
   void assign(size_t n, const T& v) {
     clear();
     reserve(n);
@@ -248,6 +255,7 @@ class Compact {
   }
   // Empties the array and gives its room back.
   void release() {
+    if (!h_) return;
     ::operator delete(static_cast<void*>(h_));
     h_ = nullptr;
   }
@@ -286,7 +294,7 @@ class MicroList {
   // Copying a list still being built freezes it first.
   MicroList(const MicroList& o);
   MicroList& operator=(const MicroList& o) {
-    if (this != &o) {
+    if (p_ != o.p_) {
       MicroList copy(o);
       swap(copy);
     }
@@ -322,6 +330,9 @@ class MicroList {
   void assemble(const MadeMicro* made, size_t n, const Hypohelix* hypos, const KnotLink* links,
                 const Hypohelix* hypobase, const KnotLink* linkbase);
   bool isfrozen() const { return frozen() != nullptr; }
+  // The frozen block's address (null while the list is built, or empty):
+  // the same for every list that shares these microstates.
+  const void* block() const { return frozen(); }
   // The bytes the list takes on the heap.
   size_t bytes() const;
   // Drops this macrostate's reference (the list itself lives on while
@@ -389,6 +400,11 @@ struct Macrostate {
   int32_t pseudoknots = 0;
   int16_t knots = kKnotsUnknown;  // pseudoknot count of the brackets, once counted
   bool fknown = false;   // F holds the macrostate's F in this window
+  // The kept resolution whose results the record holds, as the resolution
+  // notes it (see Resolution::heldby in macro/cache.h); only compared.
+  const void* heldres = nullptr;
+  uint64_t heldepoch = 0;  // the store's epoch it was last held in
+  uint32_t hash = 0;       // brackethash(brackets), while in the store
   // The run loop's sum of the step's rates, kept for the window numbered
   // rateserial (0: none).
   double ratetotal = 0;

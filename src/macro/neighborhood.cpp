@@ -444,22 +444,17 @@ NeighbourKey neighbourkey(const MacroContext& s, const Macrostate& m) {
   k.hypohelices = m.hypohelices;
   k.xwin = s.win.xwin;
   k.ywin = s.win.ywin;
+  // The list's own hash as the store noted it (a record the store never
+  // held has none: the key is then only found less often), with the
+  // window.
   uint64_t h = 0x243F6A8885A308D3ull ^ (static_cast<uint64_t>(static_cast<uint32_t>(m.nbrackets)) << 40) ^
-               (static_cast<uint64_t>(static_cast<uint32_t>(m.hypohelices)) << 20);
-  auto mixin = [&h](uint64_t v) {
-    h ^= v;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-  };
-  mixin((static_cast<uint64_t>(static_cast<uint32_t>(k.xwin)) << 32) |
-        static_cast<uint32_t>(k.ywin));
-  const int nb = std::clamp(m.nbrackets, 0, kMaxBrackets);
-  for (int P = 0; P < nb; P += 4) {
-    uint64_t word = 0;
-    for (int i = P; i < P + 4 && i < nb; ++i)
-      word = (word << 16) | static_cast<uint16_t>(m.brackets[static_cast<size_t>(i)]);
-    mixin(word);
-  }
+               (static_cast<uint64_t>(static_cast<uint32_t>(m.hypohelices)) << 20) ^
+               (static_cast<uint64_t>(m.hash) << 8);
+  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.xwin)) << 32) | static_cast<uint32_t>(k.ywin);
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 31;
   k.hash = h;
   return k;
 }
@@ -507,6 +502,11 @@ int expand(MacroContext& s, Macrostate& m) {
 int expandneighbourhood(MacroContext& s, Macrostate& m) {
   if (m.status == kExpanded) return 0;
   if (m.status == kNew) return kUnresolved;
+  // The empty macrostate of a window without helices has no neighbour.
+  if (m.nbrackets == 0 && s.win.tlist.empty()) {
+    m.status = kExpanded;
+    return 0;
+  }
   // With the q-factor the rates read visit counts: nothing to keep.
   if (!s.cache.on() || !s.cache.keepneighbourhoods || (s.p.rateformula & 2) != 0)
     return expand(s, m);

@@ -51,23 +51,14 @@ double rate(MacroContext& c, const Macrostate& N, const Macrostate& m, bool plus
 
 void enter(Compact<Macrostate*>& list, Compact<double>& rates, Macrostate* N,
            double value, const char* label) {
+  if (list.size() < list.capacity() && rates.pushinroom(value)) {
+    list.pushinroom(N);
+    return;
+  }
   guarded(label, [&] {
     list.push_back(N);
     rates.push_back(value);
   });
-}
-
-// The record of the store's current window that holds r (see
-// Resolution::heldby), or null.
-Macrostate* holder(const MacrostateStore& st, const Resolution& r) {
-  return r.heldin == &st && r.heldepoch == st.epoch ? r.heldby : nullptr;
-}
-
-// Notes N as the record of this window that holds r.
-void hold(const MacrostateStore& st, const Resolution& r, Macrostate* N) {
-  r.heldin = &st;
-  r.heldepoch = st.epoch;
-  r.heldby = N;
 }
 
 // A freshly resolved macrostate into the store: until it becomes current a
@@ -116,21 +107,44 @@ Macrostate* create(MacroContext& s, const Brackets& key, int n, int hypohelices,
     s.store.emptyepoch = s.store.epoch;
   }
   Macrostate* N = takein(s, fresh, hash);
-  if (used && !s.store.lean) hold(s.store, *used, N);
+  if (used) hold(s.store, *used, *N);
   return N;
+}
+
+// A candidate met again whose macrostate the store holds already learns
+// the resolution its list has in this window (the kept one, if any), and
+// the record is noted as holding it.
+void pinfound(MacroContext& s, const NeighbourOp& op, const Brackets& list, Macrostate& N) {
+  ResolveKey key;
+  if (!resolvekey(s, list, op.nbrackets, op.hypohelices, key)) return;
+  if (auto r = s.cache.findresolution(key)) {
+    op.pinto(r);
+    hold(s.store, *r, N);
+  }
 }
 
 // The fresh macrostate for a candidate met again, given the resolution r
 // its list was given: as create() would make it, without looking r up.
+// A record that an earlier window made from r is taken again (its bracket
+// list and r's key being the same, so are its microstates and energies).
 Macrostate* createheld(MacroContext& s, const NeighbourOp& op, const Resolution& r) {
+  s.cache.touch(r);
+  if (r.result > 0) {
+    if (Macrostate* N = takeagain(s.store, r, op.hash)) {
+      // The observer sees its microstates, as it sees a fresh one's.
+      if (N->microstates.empty()) N->microstates = r.microstates;
+      countresolution(s, *N, r);
+      if (s.store.used > kKeepMicrostates) N->microstates.clear();
+      return N;
+    }
+  }
   Macrostate* fresh = blank(s, r.key.brackets, r.key.nbrackets, r.key.hypohelices, op.pseudoknots,
                             op.plus ? "TRYPLUS#1" : "TRYMINUS#1");
-  s.cache.touch(r);
   if (replayresolution(s, *fresh, r) == 0) return nullptr;
   // The pseudoknot count of the list, as resolution counted it.
   fresh->knots = static_cast<int16_t>(r.pseudoknots);
   Macrostate* N = takein(s, fresh, op.hash);
-  hold(s.store, r, N);
+  hold(s.store, r, *N);
   return N;
 }
 
@@ -280,9 +294,11 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
     if (const Resolution* held = fast ? op.resolution() : nullptr) {
       N = holder(s.store, *held);
       if (!N) {
-        N = findmacro(s.store, held->key.brackets, op.hash);
+        // With every macrostate of the window held by its resolution, one
+        // that is not held by this one is not in the store.
+        if (!allheld(s.store)) N = findmacro(s.store, held->key.brackets, op.hash);
         if (N) {
-          hold(s.store, *held, N);
+          hold(s.store, *held, *N);
         } else {
           N = createheld(s, op, *held);
           if (!N) continue;
@@ -293,6 +309,7 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
     } else {
       op.list(m.brackets, list);
       N = findmacro(s.store, list, op.hash);
+      if (N && fast && op.hypohelices > 0 && s.cache.on()) pinfound(s, op, list, *N);
       if (!N) {
         int err = 0;
         N = create(s, list, op.nbrackets, op.hypohelices, op.pseudoknots,
@@ -315,13 +332,15 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
         s.observer->consoleline(strf("Error %d in TRYPLUS#%d\n", errornumber(kNeighboursFull), op.casenum));
         return kNeighboursFull;
       }
-      enter(m.plus, m.plusrate, N, op.rate, "TRYPLUS#1");
+      if (!(m.plus.size() < m.plus.capacity() && m.plusrate.pushinroom(op.rate) && m.plus.pushinroom(N)))
+        enter(m.plus, m.plusrate, N, op.rate, "TRYPLUS#1");
     } else {
       if (m.nminus() >= kMaxMinus) {
         s.observer->consoleline(strf("Error %d in TRYMINUS\n", errornumber(kNeighboursFull)));
         return kNeighboursFull;
       }
-      enter(m.minus, m.minusrate, N, op.rate, "TRYMINUS#1");
+      if (!(m.minus.size() < m.minus.capacity() && m.minusrate.pushinroom(op.rate) && m.minus.pushinroom(N)))
+        enter(m.minus, m.minusrate, N, op.rate, "TRYMINUS#1");
     }
   }
   m.status = kExpanded;

@@ -509,13 +509,17 @@ int replayresolution(MacroContext& s, Macrostate& m, const Resolution& r) {
   m.status = r.status;
   m.G = r.G;
   m.pseudoknots = r.pseudoknots;
+  countresolution(s, m, r);
+  return r.result;
+}
+
+void countresolution(MacroContext& s, const Macrostate& m, const Resolution& r) {
   s.store.microcount += r.microdelta;
   if (r.status == kResolved && r.nmicro > 0) s.observer->resolved(m);
   s.counters.resolvehits += r.delta.resolvehits;
   s.counters.resolvemisses += r.delta.resolvemisses;
   s.counters.knotstried += r.delta.knotstried;
   s.counters.knotsresolved += r.delta.knotsresolved;
-  return r.result;
 }
 
 EnergyList energiesof(const MicroList& list) {
@@ -581,7 +585,12 @@ EnergyList energiesfor(MacroContext& s, const Macrostate& m) {
   return again(s, m)->energies;
 }
 
-int resolve(MacroContext& s, Macrostate& m) { return resolvekeyed(s, m, nullptr); }
+int resolve(MacroContext& s, Macrostate& m) {
+  std::shared_ptr<const Resolution> used;
+  const int rc = resolvekeyed(s, m, nullptr, &used);
+  if (used && rc > 0) holdifstored(s.store, *used, m);
+  return rc;
+}
 
 int resolvekeyed(MacroContext& s, Macrostate& m, const ResolveKey* known,
                  std::shared_ptr<const Resolution>* used) {

@@ -28,6 +28,9 @@ inline constexpr int kSecondStem = errorcode(EngineError::secondstem);
 // counters changed and the observer told as the computation did. Returns
 // what resolve would.
 int replayresolution(MacroContext& s, Macrostate& m, const Resolution& r);
+// What taking r changes beyond m: the counters, and the observer told of m
+// (which holds r's results).
+void countresolution(MacroContext& s, const Macrostate& m, const Resolution& r);
 // The cache key of a macrostate with this list and count in the current
 // window; false when the list names a helix the table does not have.
 bool resolvekey(const MacroContext& s, const Brackets& brackets, int nbrackets, int hypohelices,

@@ -10,6 +10,7 @@
 
 #include "common/check.h"
 #include "common/guard.h"
+#include "macro/cache.h"
 
 namespace tolvane {
 
@@ -68,9 +69,10 @@ namespace {
 // ---------------------------------------------------------------------------
 // Records
 
-// m back in its initial state, its neighbour arrays keeping their room
-// unless they grew large.
-void recycle(Macrostate& m) {
+// What a window leaves in m back to its initial value: the neighbour
+// arrays (keeping their room unless they grew large), the visits, F, the
+// list link and the marks.
+void afresh(Macrostate& m) {
   auto keep = [](auto& v, size_t most) {
     v.clear();
     if (v.capacity() > most) v.release();
@@ -81,25 +83,32 @@ void recycle(Macrostate& m) {
   keep(m.plusrate, 64);
   m.minusknown.release();
   m.plusknown.release();
-  m.microstates.clear();
-  m.energies = EnergyList{};
   m.next = nullptr;
-  m.G = 0;
   m.F = 0;
-  m.nmicro = 0;
-  m.status = kNew;
+  m.rateserial = 0;
   m.visits = 0;
   m.eqvisits = 0;
+  m.fknown = false;
+  m.known = -1;
+  m.mark = 0;
+}
+
+// m back in its initial state.
+void recycle(Macrostate& m) {
+  afresh(m);
+  m.microstates.clear();
+  m.energies = EnergyList{};
+  m.heldres = nullptr;
+  m.heldepoch = 0;
+  m.G = 0;
+  m.nmicro = 0;
+  m.status = kNew;
   m.hypohelices = 0;
   m.nbrackets = 0;
   m.pseudoknots = 0;
   m.knots = kKnotsUnknown;
-  m.fknown = false;
-  m.rateserial = 0;
   m.brackets.fill(0);
-  m.known = -1;
   m.poolpos = -1;
-  m.mark = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,16 +216,18 @@ void releaserecord(MacrostateStore& st, Macrostate* m) {
 // directory.
 void restart(MacrostateStore& st, Macrostate* m) {
   // m is a record of the pool beyond the ones in use: move it to the front.
-  size_t at = st.used;
+  size_t at = st.used;  // the spare, as a rule
   while (at < st.pool.size() && st.pool[at].get() != m) ++at;
   freemacros(st);
   std::swap(st.pool[0], st.pool[at]);
+  if (at != 0) st.pool[at]->poolpos = static_cast<int32_t>(at);
   st.used = 1;
   m->poolpos = 0;
   m->next = nullptr;
   st.head = st.lean ? nullptr : m;
   st.hasdirectory = false;
   intodlist(st, m);
+  st.indexed = 1;
   if (st.lean) guarded("INTODLIST#2", [&] { st.transients.push_back(m); });
 }
 
@@ -225,6 +236,71 @@ bool inwindow(const Window& win, int h) {
 }
 
 }  // namespace
+
+void hold(MacrostateStore& st, const Resolution& r, Macrostate& m) {
+  if (st.lean) return;
+  r.heldin = &st;
+  r.heldepoch = st.epoch;
+  r.heldby = &m;
+  m.heldres = &r;
+  if (m.heldepoch != st.epoch) {
+    m.heldepoch = st.epoch;
+    st.holds += 1;
+  }
+}
+
+void holdifstored(MacrostateStore& st, const Resolution& r, Macrostate& m) {
+  const auto at = static_cast<size_t>(m.poolpos);
+  if (m.poolpos >= 0 && at < st.used && st.pool[at].get() == &m) hold(st, r, m);
+}
+
+Macrostate* reserved(const MacrostateStore& st, const Resolution& r) {
+  Macrostate* m = r.heldin == &st ? r.heldby : nullptr;
+  return m && m->heldres == &r && inreserve(st, *m) ? m : nullptr;
+}
+
+namespace {
+void catchup(MacrostateStore& st);
+}  // namespace
+
+Macrostate* takeagain(MacrostateStore& st, const Resolution& r, uint32_t hash) {
+  Macrostate* m = reserved(st, r);
+  if (!m) return nullptr;
+  const auto at = static_cast<size_t>(m->poolpos);
+  if (at != st.used) {
+    std::swap(st.pool[at], st.pool[st.used]);
+    st.pool[at]->poolpos = static_cast<int32_t>(at);
+  }
+  afresh(*m);
+  m->status = r.status;
+  m->poolpos = static_cast<int32_t>(st.used);
+  st.used += 1;
+  st.macrocount += 1;
+  m->next = st.head;
+  st.head = m;
+  m->hash = hash;
+  if (!st.hasdirectory) catchup(st);
+  hold(st, r, *m);
+  return m;
+}
+
+Macrostate* reclaim(MacrostateStore& st, Macrostate& m) {
+  const auto at = static_cast<size_t>(m.poolpos);
+  TOLVANE_CHECK(m.poolpos >= 0 && at >= st.used && at < st.pool.size() && st.pool[at].get() == &m);
+  if (at != st.used) {
+    std::swap(st.pool[at], st.pool[st.used]);
+    st.pool[at]->poolpos = static_cast<int32_t>(at);
+  }
+  afresh(m);
+  m.status = kNew;
+  m.poolpos = -1;
+  return &m;
+}
+
+bool inreserve(const MacrostateStore& st, const Macrostate& m) {
+  const auto at = static_cast<size_t>(m.poolpos);
+  return m.poolpos >= 0 && at >= st.used && at < st.pool.size() && st.pool[at].get() == &m;
+}
 
 Macrostate* spare(MacrostateStore& st, const char* label) {
   if (st.used == st.pool.size())
@@ -303,6 +379,10 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
   restart(store, m);
   store.macrocount = 1;
   store.microcount = 0;
+  if (n == 0) {
+    store.empty = m;
+    store.emptyepoch = store.epoch;
+  }
   return m;
 }
 
@@ -315,7 +395,10 @@ void enter(MacrostateStore& st, Macrostate* m, uint32_t hash);
 
 }  // namespace
 
-void intodlist(MacrostateStore& st, Macrostate* m) { enter(st, m, brackethash(m->brackets)); }
+void intodlist(MacrostateStore& st, Macrostate* m) {
+  m->hash = brackethash(m->brackets);
+  enter(st, m, m->hash);
+}
 
 namespace {
 
@@ -357,6 +440,15 @@ void enter(MacrostateStore& st, Macrostate* m, uint32_t hash) {
   st.slots[i] = {st.stamp, hash, m};
 }
 
+// The full store enters its records into the directory when it is read:
+// those taken in since.
+void catchup(MacrostateStore& st) {
+  while (st.indexed < st.used) {
+    Macrostate* m = st.pool[st.indexed++].get();
+    enter(st, m, m->hash);
+  }
+}
+
 }  // namespace
 
 Macrostate* findmacro(MacrostateStore& st, const Brackets& key) {
@@ -364,6 +456,7 @@ Macrostate* findmacro(MacrostateStore& st, const Brackets& key) {
 }
 
 Macrostate* findmacro(MacrostateStore& st, const Brackets& key, uint32_t hash) {
+  if (!st.lean) catchup(st);
   if (!st.hasdirectory || st.macrocount == 0 || st.entries == 0) return nullptr;
   if (st.lean) {
     PackedBrackets packed;
@@ -381,10 +474,12 @@ Macrostate* findmacro(MacrostateStore& st, const Brackets& key, uint32_t hash) {
 
 void freemacros(MacrostateStore& store) {
   store.epoch += 1;
+  store.holds = 0;
+  store.indexed = 0;
   store.head = nullptr;
   store.used = 0;
   emptydirectory(store);
-  store.known.clear();
+  if (!store.known.empty()) store.known.clear();
   store.transients.clear();
   store.active = nullptr;
 }
@@ -405,13 +500,17 @@ Macrostate* pushmacro(MacrostateStore& st, Macrostate* m, uint32_t hash) {
   }
   m->next = st.head;
   st.head = m;
-  enter(st, m, hash);
+  m->hash = hash;
+  // The directory learns of m when it is next read (the first one makes
+  // it at once).
+  if (!st.hasdirectory) catchup(st);
   return m;
 }
 
 Macrostate* pushmacro(MacrostateStore& st, std::unique_ptr<Macrostate> m) {
   guarded("INTODLIST#2", [&] { st.pool.push_back(std::move(m)); });
   std::swap(st.pool[st.used], st.pool.back());
+  st.pool.back()->poolpos = static_cast<int32_t>(st.pool.size() - 1);
   return pushmacro(st, st.pool[st.used].get());
 }
 

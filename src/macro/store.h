@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "macro/cache.h"
 #include "macro/macrostate.h"
 
 #include "helix/window.h"
@@ -60,13 +61,18 @@ struct MacrostateStore {
   // The number of the store's window: it changes at every reset, so that
   // what notes a record of the store together with the epoch can tell
   // whether the record still belongs to it.
-  uint64_t epoch = 0;
+  uint64_t epoch = 1;
   // The empty macrostate of this epoch, when there is one.
   Macrostate* empty = nullptr;
   uint64_t emptyepoch = 0;
   // The empty macrostate's microstate and energy, made once.
   MicroList emptylist;
   EnergyList emptyenergies;
+  // The store's records held by their kept resolutions (see hold()).
+  size_t holds = 0;
+  // The records entered into the directory: pool[0, indexed) of the
+  // full store (it catches up when it is read).
+  size_t indexed = 0;
 
   // The records: pool[0, used) are the store's macrostates, the rest are
   // kept for later windows.
@@ -122,6 +128,44 @@ void freemacros(MacrostateStore& store);
 // A macrostate in its initial state that is not in the store: taken in by
 // pushmacro, or simply left (the next spare is the same record again).
 Macrostate* spare(MacrostateStore& store, const char* label);
+// A kept resolution notes the record of the store's window that holds its
+// results (see Resolution::heldby, macro/cache.h):
+// that record, or null;
+inline Macrostate* holder(const MacrostateStore& store, const Resolution& r) {
+  return r.heldin == &store && r.heldepoch == store.epoch ? r.heldby : nullptr;
+}
+// m (one of the store's records, with r's bracket list and results) as
+// that record; nothing for the lean store;
+void hold(MacrostateStore& store, const Resolution& r, Macrostate& m);
+// the same when m is one of the store's records;
+void holdifstored(MacrostateStore& store, const Resolution& r, Macrostate& m);
+// the record of an earlier window that still holds r's results, kept for
+// later windows (see reclaim), or null;
+Macrostate* reserved(const MacrostateStore& store, const Resolution& r);
+// whether every record of the window is held so (the empty macrostate
+// aside, which has no resolution to hold it): then a resolution that
+// holds none has its bracket list nowhere in the store. (Two kept
+// resolutions of one list never live at once: the cache holds the only
+// reference that keeps one alive.)
+inline bool allheld(const MacrostateStore& store) {
+  const size_t empty = store.empty && store.emptyepoch == store.epoch ? 1 : 0;
+  return !store.lean && store.holds + empty == store.used;
+}
+// The record reserved(store, r) taken in again as the store's newest
+// macrostate, as an earlier window left it but with that window's fields
+// (neighbours, visits, F) back to their initial values, and held by r; or
+// null when there is none. (Telling what its resolution did is the
+// caller's.)
+Macrostate* takeagain(MacrostateStore& store, const Resolution& r, uint32_t hash);
+
+// Whether m is one of the records kept for later windows (not one of the
+// store's macrostates).
+bool inreserve(const MacrostateStore& store, const Macrostate& m);
+// Makes such a record the spare, as an earlier window left it but with
+// that window's fields (neighbours, visits, F, list link) and its status
+// back to their initial values: resolution's results and the bracket list
+// stay, for the caller to take in with pushmacro.
+Macrostate* reclaim(MacrostateStore& store, Macrostate& m);
 // Takes a freshly resolved macrostate into the store: macrocount + 1, new
 // head, intodlist. m is the store's spare, or one made elsewhere (taken
 // over). Returns the stored pointer.

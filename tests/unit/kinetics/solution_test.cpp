@@ -310,6 +310,42 @@ TEST(Fvalue, KeptTermsGiveTheFullFormsDoubles) {
   EXPECT_EQ(fvalue(s.fmodel, one, nullptr), fvalue(s.fmodel, one, &full));
 }
 
+TEST(FCache, KeepsFByTheSharedMicrostatesAndThePolymerase) {
+  test::TestSim ts;
+  Sim& s = *ts;
+  Macrostate m, building;
+  addmicro(m, {{1, 1, 5}}, {.weight = 1.0});
+  m.microstates.freeze();
+  addmicro(building, {{1, 1, 5}}, {.weight = 1.0});
+  FCache c;
+  c.use(s.p);
+  EXPECT_EQ(c.find(m.microstates, 18, 1), nullptr);
+  c.put(m.microstates, 18, 1, 2.5);
+  c.put(building.microstates, 18, 1, 7.0);  // a list still being built is not kept
+  EXPECT_EQ(c.size(), 1u);
+  ASSERT_NE(c.find(m.microstates, 18, 1), nullptr);
+  EXPECT_EQ(*c.find(m.microstates, 18, 1), 2.5);
+  EXPECT_EQ(c.find(m.microstates, 19, 1), nullptr);
+  EXPECT_EQ(c.find(m.microstates, 18, 2), nullptr);
+  EXPECT_EQ(c.find(building.microstates, 18, 1), nullptr);
+  // Another holder of the same block finds it; the cache keeps the block
+  // after the macrostate lets it go.
+  MicroList other = m.microstates;
+  const void* block = other.block();
+  m.microstates.clear();
+  EXPECT_EQ(*c.find(other, 18, 1), 2.5);
+  EXPECT_EQ(other.block(), block);
+  c.use(s.p);  // the same parameters: kept
+  EXPECT_EQ(c.size(), 1u);
+  s.params.p0 = 0.3;
+  c.use(s.p);
+  EXPECT_EQ(c.size(), 0u);
+  EXPECT_EQ(c.find(other, 18, 1), nullptr);
+  c.put(other, 18, 1, 2.5);
+  c.clear();
+  EXPECT_EQ(c.find(other, 18, 1), nullptr);
+}
+
 TEST(Fvalue, TwoHairpinsMaxAndSumModes) {
   // Hairpins (1,13)..(4,10) and (15,27)..(18,24), both x(4, 5); polymerase
   // at 30. Max mode counts for the first stem only the bases outside the
