@@ -585,18 +585,18 @@ char* putint(char* at, long long v, int width) {
   // Negated in unsigned arithmetic, so the most negative value is exact.
   const unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
                                      : static_cast<unsigned long long>(v);
-  int n = 1;  // digits
-  for (unsigned long long bound = 10; n < 20 && u >= bound; bound *= 10) ++n;
-  if (v < 0) ++n;
-  if (width > n) at = spaces(at, static_cast<size_t>(width - n));
-  char* end = at + n;
+  char digits[2 * kPutIntRoom];
+  char* const end = digits + kPutIntRoom;
   char* begin = digitsbefore(end, u);
-  if (v < 0) begin[-1] = '-';
-  return end;
+  if (v < 0) *--begin = '-';
+  const int n = static_cast<int>(end - begin);  // at most 20
+  if (width > n) at = spaces(at, static_cast<size_t>(width - n));
+  std::memcpy(at, begin, kPutIntRoom);  // a fixed-size copy; n of them count
+  return at + n;
 }
 
 void putint(std::string& out, long long v, int width) {
-  char buf[kPutIntRoom];
+  char buf[2 * kPutIntRoom];
   const size_t n = static_cast<size_t>(putint(buf, v, 0) - buf);
   if (width > 0 && static_cast<size_t>(width) > n) out.append(static_cast<size_t>(width) - n, ' ');
   out.append(buf, n);

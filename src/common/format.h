@@ -15,12 +15,12 @@ std::string vstrf(const char* fmt, va_list ap);
 // in at least `width` characters, a '-' before a negative value. For the
 // report's fixed columns, without a format string to read.
 void putint(std::string& out, long long v, int width);
-// The same written at `at`, which has room for width or kPutIntRoom
-// characters, whichever is more; returns the end of what it wrote.
+// The same written at `at`, which has room for width + kPutIntRoom
+// characters; returns the end of what it wrote.
 inline constexpr int kPutIntRoom = 24;
 char* putint(char* at, long long v, int width);
 // v as "%*.*f" with this width and precision writes it, at `at` (room for
-// width or 64 characters, whichever is more), for a precision of 0..9 and
+// width + 64 characters), for a precision of 0..9 and
 // |v| < 2^53; returns the end of what it wrote, or null (nothing written)
 // for any other value or precision, which strf then formats.
 char* putfixed(char* at, double v, int width, int prec);

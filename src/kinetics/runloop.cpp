@@ -21,6 +21,7 @@
 #include "kinetics/equilibrium.h"
 #include "kinetics/ribosome.h"
 #include "kinetics/rng.h"
+#include "kinetics/rngstep.h"
 #include "kinetics/runrecord.h"
 #include "kinetics/runstep.h"
 #include "kinetics/sim.h"
@@ -433,7 +434,27 @@ Phase apply(Sim& s, Macrostate& m, const Event& ev) { return take(s, m, ev); }
 
 namespace {
 
+// The draw of a step through the generator looked up at the run's start
+// (null: one the command line refuses, which fails at the first draw).
+struct LookedUp {
+  static bool draw(Sim& s, double& eta, double& xi) {
+    if (s.drawer == nullptr) [[unlikely]]
+      return false;
+    s.drawer(s.rng, eta, xi);
+    return true;
+  }
+};
+// The same with generator pair G inlined.
+template <int G>
+struct Inlined {
+  static bool draw(Sim& s, double& eta, double& xi) {
+    rngstep::drawwith<G>(s.rng, eta, xi);
+    return true;
+  }
+};
+
 // macrostep(), inlined into the loop of a window's steps below.
+template <class Draw>
 [[gnu::always_inline]] inline Phase step(Sim& s, RunTotals& t, Outcome& err) {
   const Params& p = s.p;
   RunState& run = s.run;
@@ -450,12 +471,9 @@ namespace {
   const StepRates r = rates(s, m);
   if (s.listen.rates) obs.ratesknown(m, r);
 
-  // The generator was looked up at the run's start (null: one the command
-  // line refuses, which fails at the first draw).
-  if (s.drawer == nullptr) [[unlikely]]
-    return unknowngenerator(s, err);
   double eta = 0, xi = 0;
-  s.drawer(s.rng, eta, xi);
+  if (!Draw::draw(s, eta, xi)) [[unlikely]]
+    return unknowngenerator(s, err);
   if (s.listen.trace) obs.drawn(m, eta, xi);
 
   advancetime(run, r, xi);
@@ -469,17 +487,34 @@ namespace {
 
 // The macrostate steps from the current one until one that is not a
 // transition (a shift, the run's end, an error).
-[[gnu::noinline]] Phase steps(Sim& s, RunTotals& t, Outcome& err) {
+template <class Draw>
+[[gnu::noinline]] Phase stepswith(Sim& s, RunTotals& t, Outcome& err) {
   Phase phase;
   do {
-    phase = step(s, t, err);
+    phase = step<Draw>(s, t, err);
   } while (phase == Phase::macro);
   return phase;
 }
 
+// The same with the draw of the run's generator inlined (the parameters
+// do not change during the runs: the one the run's start looked up).
+Phase steps(Sim& s, RunTotals& t, Outcome& err) {
+  if (s.drawer != nullptr) {
+    switch (s.p.generator) {
+      case 0: return stepswith<Inlined<0>>(s, t, err);
+      case 1: return stepswith<Inlined<1>>(s, t, err);
+      case 2: return stepswith<Inlined<2>>(s, t, err);
+      case 3: return stepswith<Inlined<3>>(s, t, err);
+      case 5: return stepswith<Inlined<5>>(s, t, err);
+      default: break;
+    }
+  }
+  return stepswith<LookedUp>(s, t, err);
+}
+
 }  // namespace
 
-Phase macrostep(Sim& s, RunTotals& t, Outcome& err) { return step(s, t, err); }
+Phase macrostep(Sim& s, RunTotals& t, Outcome& err) { return step<LookedUp>(s, t, err); }
 
 // ---- simulate --------------------------------------------------------------
 

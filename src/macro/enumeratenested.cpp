@@ -83,6 +83,7 @@ class Nested {
       nsettle_[level] = 0;
       npairs_[level] = 0;
     }
+    for (int k = 0; k < w_.ncands; ++k) trial_[k] = w_.cands[static_cast<size_t>(k)];
     for (int k = 0; k < w_.ncands; ++k) {
       const Candidate& x = w_.cands[static_cast<size_t>(k)];
       int lowest = ng;  // the digit at which candidate k is settled (ng: before any)
@@ -214,8 +215,7 @@ class Nested {
   bool admissible(int level) {
     for (int n = 0; n < nsettle_[level]; ++n) {
       const int k = settle_[level][n];
-      Candidate& x = trial_[k];
-      x = w_.cands[static_cast<size_t>(k)];
+      Candidate& x = trial_[k];  // its other fields copied once, in run()
       restore(x, saved_[k]);
       const int lo = x.open - 1 < 0 ? 0 : x.open - 1;
       const int hi = x.close < nb_ - 1 ? x.close : nb_ - 2;

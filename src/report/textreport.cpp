@@ -246,7 +246,7 @@ void windowstats(Reporter& w) {
   if (w.report) {
     // "%3d %4d%4d %4d%6d%6d %4d %4d%6d%6d%9.1f%10.3f\n" without a format
     // string to read: this line is written at every window.
-    char line[512];  // ten integers of at most 20 characters, two numbers of at most 64
+    char line[512];  // ten integers of at most 20 characters and two numbers, with their room
     char* at = line;
     at = putint(at, win.xwin, 3);
     *at++ = ' ';
