@@ -256,6 +256,14 @@ class Compact {
   void clear() {
     if (h_) h_->size = 0;
   }
+  // Empties the array, keeping its room unless it holds more than `most`.
+  void clearkeeping(size_t most) {
+    if (!h_) return;
+    if (h_->cap > most)
+      release();
+    else
+      h_->size = 0;
+  }
   // Empties the array and gives its room back.
   void release() {
     if (!h_) return;

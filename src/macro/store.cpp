@@ -73,14 +73,10 @@ namespace {
 // arrays (keeping their room unless they grew large), the visits, F, the
 // list link and the marks.
 void afresh(Macrostate& m) {
-  auto keep = [](auto& v, size_t most) {
-    v.clear();
-    if (v.capacity() > most) v.release();
-  };
-  keep(m.minus, kMaxMinus);
-  keep(m.minusrate, kMaxMinus);
-  keep(m.plus, 64);
-  keep(m.plusrate, 64);
+  m.minus.clearkeeping(kMaxMinus);
+  m.minusrate.clearkeeping(kMaxMinus);
+  m.plus.clearkeeping(64);
+  m.plusrate.clearkeeping(64);
   m.minusknown.release();
   m.plusknown.release();
   m.next = nullptr;
@@ -260,32 +256,37 @@ void holdifstored(MacrostateStore& st, const Resolution& r, Macrostate& m) {
   if (m.poolpos >= 0 && at < st.used && st.pool[at].get() == &m) hold(st, r, m);
 }
 
-Macrostate* reserved(const MacrostateStore& st, const Resolution& r) {
-  Macrostate* m = r.heldin == &st ? r.heldby : nullptr;
-  return m && m->heldres == &r && inreserve(st, *m) ? m : nullptr;
-}
-
 namespace {
 void catchup(MacrostateStore& st);
+}  // namespace
+
+namespace {
+
+// m, one of the records kept for later windows, taken in again as the
+// store's newest macrostate: that window's fields afresh, the status given.
+void bringback(MacrostateStore& st, Macrostate& m, int32_t status, uint32_t hash) {
+  const auto at = static_cast<size_t>(m.poolpos);
+  if (at != st.used) {
+    std::swap(st.pool[at], st.pool[st.used]);
+    st.pool[at]->poolpos = static_cast<int32_t>(at);
+  }
+  afresh(m);
+  m.status = status;
+  m.poolpos = static_cast<int32_t>(st.used);
+  st.used += 1;
+  st.macrocount += 1;
+  m.next = st.head;
+  st.head = &m;
+  m.hash = hash;
+  if (!st.hasdirectory) catchup(st);
+}
+
 }  // namespace
 
 Macrostate* takeagain(MacrostateStore& st, const Resolution& r, uint32_t hash) {
   Macrostate* m = reserved(st, r);
   if (!m) return nullptr;
-  const auto at = static_cast<size_t>(m->poolpos);
-  if (at != st.used) {
-    std::swap(st.pool[at], st.pool[st.used]);
-    st.pool[at]->poolpos = static_cast<int32_t>(at);
-  }
-  afresh(*m);
-  m->status = r.status;
-  m->poolpos = static_cast<int32_t>(st.used);
-  st.used += 1;
-  st.macrocount += 1;
-  m->next = st.head;
-  st.head = m;
-  m->hash = hash;
-  if (!st.hasdirectory) catchup(st);
+  bringback(st, *m, r.status, hash);
   hold(st, r, *m);
   return m;
 }
@@ -297,41 +298,10 @@ Macrostate* takeemptyagain(MacrostateStore& st, uint32_t hash) {
   if (st.lean || !m || st.emptyepoch == st.epoch || !allheld(st) || m->nbrackets != 0 ||
       m->nmicro != 1 || m->status == kNew || m->microstates.empty() || !inreserve(st, *m))
     return nullptr;
-  const auto at = static_cast<size_t>(m->poolpos);
-  if (at != st.used) {
-    std::swap(st.pool[at], st.pool[st.used]);
-    st.pool[at]->poolpos = static_cast<int32_t>(at);
-  }
-  afresh(*m);
-  m->status = kResolved;
-  m->poolpos = static_cast<int32_t>(st.used);
-  st.used += 1;
-  st.macrocount += 1;
-  m->next = st.head;
-  st.head = m;
-  m->hash = hash;
-  if (!st.hasdirectory) catchup(st);
+  bringback(st, *m, kResolved, hash);
   st.empty = m;
   st.emptyepoch = st.epoch;
   return m;
-}
-
-Macrostate* reclaim(MacrostateStore& st, Macrostate& m) {
-  const auto at = static_cast<size_t>(m.poolpos);
-  TOLVANE_CHECK(m.poolpos >= 0 && at >= st.used && at < st.pool.size() && st.pool[at].get() == &m);
-  if (at != st.used) {
-    std::swap(st.pool[at], st.pool[st.used]);
-    st.pool[at]->poolpos = static_cast<int32_t>(at);
-  }
-  afresh(m);
-  m.status = kNew;
-  m.poolpos = -1;
-  return &m;
-}
-
-bool inreserve(const MacrostateStore& st, const Macrostate& m) {
-  const auto at = static_cast<size_t>(m.poolpos);
-  return m.poolpos >= 0 && at >= st.used && at < st.pool.size() && st.pool[at].get() == &m;
 }
 
 Macrostate* spare(MacrostateStore& st, const char* label) {

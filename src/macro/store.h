@@ -140,8 +140,7 @@ void hold(MacrostateStore& store, const Resolution& r, Macrostate& m);
 // the same when m is one of the store's records;
 void holdifstored(MacrostateStore& store, const Resolution& r, Macrostate& m);
 // the record of an earlier window that still holds r's results, kept for
-// later windows (see reclaim), or null;
-Macrostate* reserved(const MacrostateStore& store, const Resolution& r);
+// later windows (see takeagain), or null (below);
 // whether every record of the window is held so (the empty macrostate
 // aside, which has no resolution to hold it): then a resolution that
 // holds none has its bracket list nowhere in the store. (Two kept
@@ -163,12 +162,14 @@ Macrostate* takeemptyagain(MacrostateStore& store, uint32_t hash);
 
 // Whether m is one of the records kept for later windows (not one of the
 // store's macrostates).
-bool inreserve(const MacrostateStore& store, const Macrostate& m);
-// Makes such a record the spare, as an earlier window left it but with
-// that window's fields (neighbours, visits, F, list link) and its status
-// back to their initial values: resolution's results and the bracket list
-// stay, for the caller to take in with pushmacro.
-Macrostate* reclaim(MacrostateStore& store, Macrostate& m);
+inline bool inreserve(const MacrostateStore& store, const Macrostate& m) {
+  const auto at = static_cast<size_t>(m.poolpos);
+  return m.poolpos >= 0 && at >= store.used && at < store.pool.size() && store.pool[at].get() == &m;
+}
+inline Macrostate* reserved(const MacrostateStore& store, const Resolution& r) {
+  Macrostate* m = r.heldin == &store ? r.heldby : nullptr;
+  return m && m->heldres == &r && inreserve(store, *m) ? m : nullptr;
+}
 // Takes a freshly resolved macrostate into the store: macrocount + 1, new
 // head, intodlist. m is the store's spare, or one made elsewhere (taken
 // over). Returns the stored pointer.
