@@ -9,12 +9,6 @@ namespace tolvane {
 
 static_assert(sizeof(MicroList::iterator) > 0);
 
-MicroList::MicroList(const MicroList& o) {
-  o.freeze();
-  set(o.frozen());
-  if (Block* b = frozen()) ++b->holders;
-}
-
 Microstate& MicroList::emplace_front() {
   TOLVANE_CHECK(p_ == 0 || building() != nullptr);
   if (!building()) set(new std::vector<Microstate>);
@@ -31,7 +25,7 @@ const Microstate& MicroList::front() const {
   return *(last() - 1);
 }
 
-void MicroList::clear() {
+void MicroList::drop() {
   delete building();
   Block* b = frozen();
   if (b && --b->holders == 0) {
@@ -174,8 +168,8 @@ EnergyList EnergyList::make(size_t n) {
   return e;
 }
 
-void EnergyList::release() {
-  if (b_ && --b_->holders == 0) ::operator delete(static_cast<void*>(b_));
+void EnergyList::drop() {
+  if (--b_->holders == 0) ::operator delete(static_cast<void*>(b_));
   b_ = nullptr;
 }
 

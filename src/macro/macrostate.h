@@ -180,7 +180,10 @@ class EnergyList {
     size_t n;
     MicroEnergy* records() { return reinterpret_cast<MicroEnergy*>(this + 1); }
   };
-  void release();
+  void release() {
+    if (b_) drop();
+  }
+  void drop();
   Block* b_ = nullptr;
 };
 
@@ -292,7 +295,11 @@ class MicroList {
 
   MicroList() = default;
   // Copying a list still being built freezes it first.
-  MicroList(const MicroList& o);
+  MicroList(const MicroList& o) {
+    if (o.p_ & 1) o.freeze();
+    p_ = o.p_;
+    if (Block* b = frozen()) ++b->holders;
+  }
   MicroList& operator=(const MicroList& o) {
     if (p_ != o.p_) {
       MicroList copy(o);
@@ -337,9 +344,12 @@ class MicroList {
   size_t bytes() const;
   // Drops this macrostate's reference (the list itself lives on while
   // another macrostate or the cache holds it).
-  void clear();
+  void clear() {
+    if (p_ != 0) drop();
+  }
 
  private:
+  void drop();  // clear() of a list that holds something
   // A frozen list: a count of holders, then the records.
   struct Block {
     size_t holders = 1;
