@@ -306,6 +306,11 @@ int replayneighbours(MacroContext& s, Macrostate& m, const Neighbourhood& kept) 
       }
     } else if (fast && op.hypohelices == 0 && s.store.empty && s.store.emptyepoch == s.store.epoch) {
       N = s.store.empty;
+    } else if (fast && op.hypohelices == 0 && (N = takeemptyagain(s.store, op.hash)) != nullptr) {
+      // As resolution counts the empty macrostate: one microstate, nothing
+      // told.
+      s.store.microcount += 1;
+      if (s.store.used > kKeepMicrostates) N->microstates.clear();
     } else {
       op.list(m.brackets, list);
       N = findmacro(s.store, list, op.hash);

@@ -290,6 +290,32 @@ Macrostate* takeagain(MacrostateStore& st, const Resolution& r, uint32_t hash) {
   return m;
 }
 
+Macrostate* takeemptyagain(MacrostateStore& st, uint32_t hash) {
+  Macrostate* m = st.empty;
+  // With every record of the window held by its resolution, and none the
+  // empty macrostate, the store has no empty macrostate.
+  if (st.lean || !m || st.emptyepoch == st.epoch || !allheld(st) || m->nbrackets != 0 ||
+      m->nmicro != 1 || m->status == kNew || m->microstates.empty() || !inreserve(st, *m))
+    return nullptr;
+  const auto at = static_cast<size_t>(m->poolpos);
+  if (at != st.used) {
+    std::swap(st.pool[at], st.pool[st.used]);
+    st.pool[at]->poolpos = static_cast<int32_t>(at);
+  }
+  afresh(*m);
+  m->status = kResolved;
+  m->poolpos = static_cast<int32_t>(st.used);
+  st.used += 1;
+  st.macrocount += 1;
+  m->next = st.head;
+  st.head = m;
+  m->hash = hash;
+  if (!st.hasdirectory) catchup(st);
+  st.empty = m;
+  st.emptyepoch = st.epoch;
+  return m;
+}
+
 Macrostate* reclaim(MacrostateStore& st, Macrostate& m) {
   const auto at = static_cast<size_t>(m.poolpos);
   TOLVANE_CHECK(m.poolpos >= 0 && at >= st.used && at < st.pool.size() && st.pool[at].get() == &m);
@@ -321,7 +347,20 @@ Macrostate* spare(MacrostateStore& st, const char* label) {
 
 Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrostate* prev) {
   if (!prev) {
-    Macrostate* m = spare(store, "STARTMACRO #2");
+    // The empty macrostate of an earlier window is taken again.
+    Macrostate* m = nullptr;
+    if (!store.lean && store.empty && store.empty->nbrackets == 0) {
+      freemacros(store);
+      if (inreserve(store, *store.empty)) {
+        m = store.empty;
+        afresh(*m);
+        m->heldres = nullptr;
+        m->G = 0;
+        m->pseudoknots = 0;
+        m->hypohelices = 0;
+      }
+    }
+    if (!m) m = spare(store, "STARTMACRO #2");
     if (store.emptylist.empty()) {
       MicroList one;
       guarded("STARTMACRO #3", [&] { one.emplace_front(); });

@@ -157,6 +157,9 @@ inline bool allheld(const MacrostateStore& store) {
 // null when there is none. (Telling what its resolution did is the
 // caller's.)
 Macrostate* takeagain(MacrostateStore& store, const Resolution& r, uint32_t hash);
+// The same for the empty macrostate of an earlier window (store.empty, if
+// it is kept and still the empty one); it becomes this window's.
+Macrostate* takeemptyagain(MacrostateStore& store, uint32_t hash);
 
 // Whether m is one of the records kept for later windows (not one of the
 // store's macrostates).
