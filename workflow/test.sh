@@ -62,6 +62,25 @@ cmp "$work/width/summary.tsv" "$work/width.summary.tsv"
 cmp "$work/width/curves.svg" "$work/width.svg"
 echo "workflow: with ci_width, identical to one tolvane-sweep --ci-width run"
 
+# Several amino acids: thrL (aa=THR,ILE), an untagged leader (it takes the
+# grid's amino acids) and an aa=none one, over every combination of two lists,
+# the same as one tolvane-sweep --grid run.
+{ awk '/^>/ { keep = ($1 == ">thrL") } keep' "$src/examples/leaders.fa"
+  printf '>untagged\n'; awk '/^>/ { keep = ($1 == ">thrL") } keep && !/^>/' "$src/examples/leaders.fa"
+  printf '>flat aa=none\n'; awk '/^>/ { keep = ($1 == ">trpL") } keep && !/^>/' "$src/examples/leaders.fa"
+} >"$work/thr ile.fa"
+run_workflow "$work/gridlog" "$(printf '%s\n' "inputs: [\"$work/thr ile.fa\"]" 'outdir: grid' 'conc: ""' \
+  'grid: {THR: "0,log:0.1:1:2", ILE: [0.5, 2]}')" || { cat "$work/gridlog"; exit 1; }
+"$build/tolvane-sweep" --quiet --grid THR=0,log:0.1:1:2 --grid ILE=0.5,2 --runs 12 --block 5 --seed 77 \
+  --tsv "$work/grid.tsv" --summary "$work/grid.summary.tsv" --svg "$work/grid.svg" \
+  "$work/thr ile.fa" -- -LAPO30 2>/dev/null
+head -1 "$work/grid.tsv" | grep -q $'\tconc_THR\tconc_ILE\t' || { head -1 "$work/grid.tsv"; exit 1; }
+[ "$(ls "$work/grid/tables/"*.summary.tsv | wc -l)" -eq 2 ] || { ls "$work/grid/tables"; exit 1; }
+cmp "$work/grid/table.tsv" "$work/grid.tsv"
+cmp "$work/grid/summary.tsv" "$work/grid.summary.tsv"
+cmp "$work/grid/curves.svg" "$work/grid.svg"
+echo "workflow: with a grid of THR and ILE, identical to one tolvane-sweep --grid run"
+
 # A failing job cleans up after itself, with its paths quoted: "my" stays.
 if run_workflow "$work/faillog" $'outdir: "my results 2"\ntolvane_sweep: /bin/false'; then
   echo "the workflow succeeded with a failing program"; exit 1
@@ -86,6 +105,8 @@ check_config 'runs: 2.5' 'runs: 2.5 is not a whole number'
 check_config 'threads: 0' 'threads: 0 is out of range (1 to 1024)'
 check_config $'ci_width: 0.1\nmin_runs: 50\nmax_runs: 10' 'max_runs: 10 is below min_runs (50)'
 check_config 'conc: ""' 'conc: the grid is empty'
+check_config 'grid: {THR: "0,1"}' 'grid: give it instead of conc (set conc to "" to sweep the grid)'
+check_config $'conc: ""\ngrid: {THR: "0,x"}' 'grid: THR: "x" is not a number'
 check_config 'shard_size: 1.5' 'shard_size: 1.5 is not a whole number'
 check_config $'min_runtime: 100\nmax_runtime: 60' 'min_runtime: 100 is above max_runtime (60)'
 echo "workflow: configuration problems stop it before any job, each naming its key"

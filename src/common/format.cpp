@@ -263,20 +263,19 @@ size_t fixeddigits(double x, int prec, char* out) {
     }
     q = static_cast<uint64_t>(q128);
   }
-  char digits[32];
-  char* end = digits + sizeof digits;
+  // The digits end at the middle of the buffer; the fixed-size copies
+  // below read past them (within the buffer) and write within out's 48.
+  char digits[64];
+  char* const end = digits + 32;
   char* begin = digitsbefore(end, q);
   // At least one digit before the point.
   while (end - begin < prec + 1) *--begin = '0';
-  const size_t nd = static_cast<size_t>(end - begin);
-  if (prec == 0) {
-    std::memcpy(out, begin, nd);
-    return nd;
-  }
+  const size_t nd = static_cast<size_t>(end - begin);  // at most 20
   const size_t whole = nd - static_cast<size_t>(prec);
-  std::memcpy(out, begin, whole);
+  std::memcpy(out, begin, 24);  // whole of them count
+  if (prec == 0) return nd;
   out[whole] = '.';
-  std::memcpy(out + whole + 1, begin + whole, static_cast<size_t>(prec));
+  std::memcpy(out + whole + 1, begin + whole, 16);  // prec of them count
   return nd + 1;
 }
 

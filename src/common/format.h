@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace tolvane {
@@ -19,6 +20,20 @@ void putint(std::string& out, long long v, int width);
 // characters; returns the end of what it wrote.
 inline constexpr int kPutIntRoom = 24;
 char* putint(char* at, long long v, int width);
+// putint, inline for a count below 10000 in a field of at most 16.
+inline char* putcount(char* at, long long v, int width) {
+  if (v < 0 || v >= 10000 || width > 16) return putint(at, v, width);
+  const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
+  std::memcpy(at, "                ", 16);
+  if (width > n) at += width - n;
+  char* end = at + n;
+  auto u = static_cast<unsigned>(v);
+  do {
+    *--end = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  return at + n;
+}
 // v as "%*.*f" with this width and precision writes it, at `at` (room for
 // width + 64 characters), for a precision of 0..9 and
 // |v| < 2^53; returns the end of what it wrote, or null (nothing written)

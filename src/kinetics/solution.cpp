@@ -356,18 +356,16 @@ void FCache::put(const MicroList& list, int ywin, int hypohelices, double F) {
   e.ywin = ywin;
   e.hypohelices = hypohelices;
   e.F = F;
-  e.hold = list;
+  held_.push_back(list);
   filled_.push_back(i);
   used_ += 1;
   bytes_ += bytes;
 }
 
 void FCache::clear() {
-  for (const size_t i : filled_) {
-    slots_[i].block = nullptr;
-    slots_[i].hold.clear();
-  }
+  for (const size_t i : filled_) slots_[i].block = nullptr;
   filled_.clear();
+  held_.clear();
   used_ = 0;
   bytes_ = 0;
 }

@@ -62,11 +62,11 @@ class FCache {
     int ywin = 0;
     int hypohelices = 0;
     double F = 0;
-    MicroList hold;
   };
   size_t slot(const void* block, int ywin, int hypohelices) const;
   std::vector<Entry> slots_;
   std::vector<size_t> filled_;  // the slots in use
+  std::vector<MicroList> held_;  // their microstates, one per entry
   size_t used_ = 0;
   size_t bytes_ = 0;  // of the held blocks, each counted per entry
   std::vector<double> params_;

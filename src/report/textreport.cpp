@@ -248,20 +248,20 @@ void windowstats(Reporter& w) {
     // string to read: this line is written at every window.
     char line[512];  // ten integers of at most 20 characters and two numbers, with their room
     char* at = line;
-    at = putint(at, win.xwin, 3);
+    at = putcount(at, win.xwin, 3);
     *at++ = ' ';
-    at = putint(at, win.ywin, 4);
-    at = putint(at, win.wlen, 4);
+    at = putcount(at, win.ywin, 4);
+    at = putcount(at, win.wlen, 4);
     *at++ = ' ';
-    at = putint(at, win.count(), 4);
-    at = putint(at, s.store.macrocount, 6);
-    at = putint(at, s.store.microcount, 6);
+    at = putcount(at, win.count(), 4);
+    at = putcount(at, s.store.macrocount, 6);
+    at = putcount(at, s.store.microcount, 6);
     *at++ = ' ';
-    at = putint(at, r.diag, 4);
+    at = putcount(at, r.diag, 4);
     *at++ = ' ';
-    at = putint(at, knots, 4);
-    at = putint(at, r.changes, 6);
-    at = putint(at, peak, 6);
+    at = putcount(at, knots, 4);
+    at = putcount(at, r.changes, 6);
+    at = putcount(at, peak, 6);
     char* const numbers = at;
     at = putfixed(at, w.walltime, 9, 1);
     if (at) at = putfixed(at, r.simtime, 10, 3);

@@ -40,6 +40,50 @@ def _positive(config, key, problems, default):
     return float(value)
 
 
+def _list_text(values):
+    """A list of concentrations as tolvane-sweep's list text (a text as it is)."""
+    return ",".join(str(c) for c in values) if isinstance(values, list) else str(values)
+
+
+def _list_problem(values):
+    """What is wrong with a list of concentrations (None when it is good)."""
+    empty = "the grid is empty (give concentrations, e.g. \"0,0.1,1\")"
+    if isinstance(values, bool) or not isinstance(values, (str, int, float, list)):
+        return empty
+    text = _list_text(values)
+    if not text.strip():
+        return empty
+    try:
+        return None if tolvane.grid(text) else empty
+    except ValueError as e:
+        return str(e).removeprefix("--conc: ")
+
+
+def _check_grid(grid, problems):
+    """Checks the `grid` key (amino acid -> concentrations, in order; empty or absent:
+    off); True when it is on, so that `conc` is not to be given."""
+    if grid is None or grid == {} or grid == "":
+        return False
+    if not isinstance(grid, dict):
+        problems.append("grid: give a mapping of amino acid -> concentrations, "
+                        "e.g. {THR: \"0,0.1,1\", ILE: \"0.5,2\"}")
+        return True
+    seen = set()
+    for name, values in grid.items():
+        if not isinstance(name, str) or not (name.isascii() and name.isalpha()):
+            problems.append(f"grid: {name!r} is not an amino acid's name (e.g. THR)")
+            continue
+        if name.upper() in seen:
+            problems.append(f"grid: {name.upper()} is given twice")
+        seen.add(name.upper())
+        problem = _list_problem(values)
+        if problem:
+            problems.append(f"grid: {name}: {problem}")
+    if len(grid) > 3:
+        problems.append("grid: at most three amino acids (tolvane's -D, -D2, -D3)")
+    return True
+
+
 def check_config(config):
     """The workflow's configuration checked before any job: a list of
     problems, one line each naming its key (empty when all is well). The
@@ -65,17 +109,15 @@ def check_config(config):
         high = _whole(config, "max_runs", 1, RUNS_MAX, problems, default=100000)
         if low is not None and high is not None and high < low:
             problems.append(f"max_runs: {high} is below min_runs ({low})")
+    several = _check_grid(config.get("grid"), problems)
     conc = config.get("conc")
-    if isinstance(conc, list):
-        conc = ",".join(str(c) for c in conc)
-    if isinstance(conc, bool) or not isinstance(conc, (str, int, float)) or not str(conc).strip():
-        problems.append("conc: the grid is empty (give concentrations, e.g. \"0,0.1,1\")")
+    if several:
+        if conc is not None and _list_text(conc).strip():
+            problems.append("grid: give it instead of conc (set conc to \"\" to sweep the grid)")
     else:
-        try:
-            if not tolvane.grid(str(conc)):
-                problems.append("conc: the grid is empty (give concentrations, e.g. \"0,0.1,1\")")
-        except ValueError as e:
-            problems.append(f"conc: {e}")
+        problem = _list_problem(conc)
+        if problem:
+            problems.append(f"conc: {problem}")
     for key in ("aa", "model"):
         if config.get(key) is not None and not isinstance(config.get(key), str):
             problems.append(f"{key}: {config.get(key)!r} is not a text")
@@ -98,9 +140,24 @@ def most_runs(config):
 
 
 def grid_text(config):
-    """The configured grid as tolvane-sweep's --conc text."""
-    conc = config["conc"]
-    return ",".join(str(c) for c in conc) if isinstance(conc, list) else str(conc)
+    """The configured grid as tolvane-sweep's --conc text ("" with `grid`)."""
+    conc = config.get("conc")
+    return "" if conc is None or config.get("grid") else _list_text(conc)
+
+
+def grids(config):
+    """The configured amino acids and their lists, in order, as (name, list text)
+    pairs: tolvane-sweep's --grid NAME=LIST options (empty: the sweep is over `conc`)."""
+    return [(name, _list_text(values)) for name, values in (config.get("grid") or {}).items()]
+
+
+def points(config):
+    """The points of each leader's sweep: the grid's concentrations, or with `grid` the
+    product of its amino acids' list lengths."""
+    several = grids(config)
+    if not several:
+        return len(tolvane.grid(grid_text(config)))
+    return math.prod(len(tolvane.grid(text)) for _, text in several)
 
 
 def runtime_minutes(lengths, points, runs, threads, config, attempt=1):

@@ -32,6 +32,21 @@ def test_a_good_configuration_has_no_problem():
     (dict(ci_width=0.1, min_runs=0), "min_runs: 0 is out of range (1 to 1000000000)"),
     (dict(conc=""), 'conc: the grid is empty (give concentrations, e.g. "0,0.1,1")'),
     (dict(conc=[]), 'conc: the grid is empty (give concentrations, e.g. "0,0.1,1")'),
+    (dict(conc="0,x"), 'conc: "x" is not a number'),
+    (dict(grid={"THR": "0,1"}), 'grid: give it instead of conc (set conc to "" to sweep the grid)'),
+    (dict(conc="", grid=["THR"]), "grid: give a mapping of amino acid -> concentrations, "
+                                  'e.g. {THR: "0,0.1,1", ILE: "0.5,2"}'),
+    (dict(conc="", grid={"THR": "0,1", "ILE=2 --grid VAL": "1"}),
+     "grid: 'ILE=2 --grid VAL' is not an amino acid's name (e.g. THR)"),
+    (dict(conc="", grid={"THR": "0,1", 3: "1"}), "grid: 3 is not an amino acid's name (e.g. THR)"),
+    (dict(conc="", grid={"THR": "0,1", "thr": "1"}), "grid: THR is given twice"),
+    (dict(conc="", grid={"THR": "0,1", "ILE": ""}),
+     'grid: ILE: the grid is empty (give concentrations, e.g. "0,0.1,1")'),
+    (dict(conc="", grid={"THR": [], "ILE": "1"}),
+     'grid: THR: the grid is empty (give concentrations, e.g. "0,0.1,1")'),
+    (dict(conc=None, grid={"THR": "0,x"}), 'grid: THR: "x" is not a number'),
+    (dict(conc="", grid={"THR": "1", "ILE": "1", "VAL": "1", "LEU": "1"}),
+     "grid: at most three amino acids (tolvane's -D, -D2, -D3)"),
     (dict(inputs=[]), "inputs: give a list of one or more FASTA files"),
     (dict(outdir=""), "outdir: give a non-empty path"),
     (dict(min_runtime=0), "min_runtime: 0 is not a positive number"),
@@ -39,6 +54,20 @@ def test_a_good_configuration_has_no_problem():
 ])
 def test_each_problem_is_one_line_naming_its_key(change, problem):
     assert shards.check_config(dict(GOOD, **change)) == [problem]
+
+
+def test_a_grid_of_several_amino_acids_replaces_conc():
+    for conc in ("", None, []):
+        several = dict(GOOD, conc=conc, grid={"THR": "0,log:0.1:1:2", "ILE": [0.5, 2]})
+        assert shards.check_config(several) == []
+        assert shards.grids(several) == [("THR", "0,log:0.1:1:2"), ("ILE", "0.5,2")]
+        assert shards.grid_text(several) == ""
+        assert shards.points(several) == 6
+    for off in ({}, None):
+        assert shards.check_config(dict(GOOD, grid=off)) == []
+        assert shards.grids(dict(GOOD, grid=off)) == []
+        assert shards.points(dict(GOOD, grid=off)) == 3
+    assert shards.points(dict(GOOD, conc=[0, 0.5])) == 2
 
 
 def test_a_width_rule_needs_no_runs_and_bounds_the_time_by_max_runs():

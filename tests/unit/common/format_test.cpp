@@ -278,15 +278,17 @@ namespace tolvane {
 namespace {
 
 TEST(PutInt, WritesWhatPrintfWritesForAWidth) {
-  const long long values[] = {0, 7, -7, 42, 999, 1000, -1000, 123456789, -2147483648LL,
-                              2147483647, LLONG_MIN, LLONG_MAX};
+  const long long values[] = {0, 7, -7, 9, 10, 42, 99, 100, 999, 1000, -1000, 9999, 10000,
+                              123456789, -2147483648LL, 2147483647, LLONG_MIN, LLONG_MAX};
   for (long long v : values) {
-    for (int width : {0, 1, 3, 4, 6, 12, 25}) {
+    for (int width : {0, 1, 3, 4, 6, 12, 16, 17, 25}) {
       char want[64];
       std::snprintf(want, sizeof want, "%*lld", width, v);
       std::string got = "x";
       putint(got, v, width);
       EXPECT_EQ(got, std::string("x") + want) << v << " width " << width;
+      char buf[96];
+      EXPECT_EQ(std::string(buf, putcount(buf, v, width)), want) << v << " width " << width;
     }
   }
 }
