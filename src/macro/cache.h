@@ -166,6 +166,9 @@ class AgedMap {
     return v;
   }
   void insert(std::shared_ptr<const V> v, size_t bytes) { put(std::move(v), bytes); }
+  // Whether the map holds the entry at p, whose key has this hash (p is
+  // only compared: it may be an entry the map has dropped).
+  bool holds(const void* p, uint64_t hash) const { return holds(young_, p, hash) || holds(old_, p, hash); }
   void clear() {
     young_ = Table{};
     old_ = Table{};
@@ -206,6 +209,16 @@ class AgedMap {
       const Slot& s = t.slots[i];
       if (!s.v) return nullptr;
       if (s.hash == key.hash && s.v->key == key) return &s;
+    }
+  }
+
+  static bool holds(const Table& t, const void* p, uint64_t hash) {
+    if (t.slots.empty()) return false;
+    const size_t mask = t.slots.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+      const Slot& s = t.slots[i];
+      if (!s.v) return false;
+      if (s.hash == hash && s.v.get() == p) return true;
     }
   }
 
@@ -303,6 +316,11 @@ class MacroCache {
   // keep it.
   void touch(const Resolution& r) {
     if (r.age != resolutions_.youngage()) resolutions_.find(r.key);
+  }
+  // The kept resolution at p (whose key has this hash), if the cache still
+  // holds it; null otherwise.
+  const Resolution* kept(const void* p, uint64_t hash) const {
+    return p && resolutions_.holds(p, hash) ? static_cast<const Resolution*>(p) : nullptr;
   }
   std::shared_ptr<const Neighbourhood> findneighbourhood(const NeighbourKey& k) {
     auto r = neighbourhoods_.find(k);

@@ -421,6 +421,7 @@ struct Macrostate {
   // The kept resolution whose results the record holds, as the resolution
   // notes it (see Resolution::heldby in macro/cache.h); only compared.
   const void* heldres = nullptr;
+  uint64_t heldhash = 0;  // the hash of its key
   // The run loop's sum of the step's rates, kept for the window numbered
   // rateserial (0: none).
   double ratetotal = 0;

@@ -461,8 +461,12 @@ bool resolvekey(const MacroContext& s, const Macrostate& m, ResolveKey& k) {
 
 }  // namespace
 
-bool resolvekey(const MacroContext& s, const Brackets& brackets, int nb, int hypohelices,
-                ResolveKey& k) {
+namespace {
+
+// The window as far as a resolution of the list reads it (see
+// macro/cache.h); false when the list names a helix the table does not
+// have.
+bool clampedwindow(const MacroContext& s, const Brackets& brackets, int nb, int& x, int& y) {
   if (nb < 0 || nb > kMaxBrackets) return false;
   const int count = s.helices.count() < s.rel.n ? s.helices.count() : s.rel.n;
   int amin = 0, dmax = 0;
@@ -477,11 +481,39 @@ bool resolvekey(const MacroContext& s, const Brackets& brackets, int nb, int hyp
     if (first || hx.d > dmax) dmax = hx.d;
     first = false;
   }
+  x = s.win.xwin > amin ? s.win.xwin : amin;
+  y = s.win.ywin < dmax ? s.win.ywin : dmax;
+  return true;
+}
+
+// The kept resolution of the window's first macrostate m, when the
+// previous window's first one had the same list and its resolution is
+// still kept and has m's key; null otherwise.
+const Resolution* hinted(MacroContext& s, const Macrostate& m) {
+  MacrostateStore& st = s.store;
+  if (st.hintfor != &m || m.status != kNew || !s.cache.on() || m.hypohelices == 0) return nullptr;
+  st.hintfor = nullptr;
+  const Resolution* r = s.cache.kept(st.hint, st.hinthash);
+  if (!r) return nullptr;
+  const ResolveKey& k = r->key;
+  int x = 0, y = 0;
+  if (k.nbrackets != m.nbrackets || k.hypohelices != m.hypohelices || k.brackets != m.brackets ||
+      !clampedwindow(s, m.brackets, m.nbrackets, x, y) || x != k.x || y != k.y)
+    return nullptr;
+  return r;
+}
+
+}  // namespace
+
+bool resolvekey(const MacroContext& s, const Brackets& brackets, int nb, int hypohelices,
+                ResolveKey& k) {
+  int x = 0, y = 0;
+  if (!clampedwindow(s, brackets, nb, x, y)) return false;
   k.brackets = brackets;
   k.nbrackets = nb;
   k.hypohelices = hypohelices;
-  k.x = s.win.xwin > amin ? s.win.xwin : amin;
-  k.y = s.win.ywin < dmax ? s.win.ywin : dmax;
+  k.x = x;
+  k.y = y;
   uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(static_cast<uint32_t>(nb)) << 32) ^
                static_cast<uint32_t>(hypohelices);
   auto mixin = [&h](uint64_t v) {
@@ -586,6 +618,12 @@ EnergyList energiesfor(MacroContext& s, const Macrostate& m) {
 }
 
 int resolve(MacroContext& s, Macrostate& m) {
+  if (const Resolution* r = hinted(s, m)) {
+    s.cache.touch(*r);
+    const int rc = replayresolution(s, m, *r);
+    if (rc > 0) holdifstored(s.store, *r, m);
+    return rc;
+  }
   std::shared_ptr<const Resolution> used;
   const int rc = resolvekeyed(s, m, nullptr, &used);
   if (used && rc > 0) holdifstored(s.store, *used, m);

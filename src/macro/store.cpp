@@ -249,6 +249,7 @@ void hold(MacrostateStore& st, const Resolution& r, Macrostate& m) {
   r.heldepoch = st.epoch;
   r.heldby = &m;
   m.heldres = &r;
+  m.heldhash = r.key.hash;
 }
 
 void holdifstored(MacrostateStore& st, const Resolution& r, Macrostate& m) {
@@ -391,14 +392,24 @@ Macrostate* startmacro(MacrostateStore& store, const Window& win, const Macrosta
   std::fill(br.begin() + n, br.end(), int16_t{0});
   m->nbrackets = n;
   m->hypohelices = hypo;
-  // The same list has the same pseudoknot count.
-  if (n == prev->nbrackets && br == prev->brackets) m->knots = prev->knots;
+  // The same list has the same pseudoknot count, and its resolution is
+  // the one the previous window's held if the window did not change its
+  // key.
+  const bool same = n == prev->nbrackets && br == prev->brackets;
+  if (same) m->knots = prev->knots;
+  const void* hint = prev->heldres;
+  const uint64_t hinthash = prev->heldhash;
   restart(store, m);
   store.macrocount = 1;
   store.microcount = 0;
   if (n == 0) {
     store.empty = m;
     store.emptyepoch = store.epoch;
+  }
+  if (same && hint) {
+    store.hintfor = m;
+    store.hint = hint;
+    store.hinthash = hinthash;
   }
   return m;
 }
@@ -491,6 +502,7 @@ Macrostate* findmacro(MacrostateStore& st, const Brackets& key, uint32_t hash) {
 
 void freemacros(MacrostateStore& store) {
   store.epoch += 1;
+  store.hintfor = nullptr;
   store.holds = 0;
   store.indexed = 0;
   store.head = nullptr;

@@ -73,6 +73,11 @@ struct MacrostateStore {
   // The records entered into the directory: pool[0, indexed) of the
   // full store (it catches up when it is read).
   size_t indexed = 0;
+  // The window's first macrostate, when its list is the previous window's
+  // one's, and the kept resolution that one held (see resolve()).
+  const Macrostate* hintfor = nullptr;
+  const void* hint = nullptr;
+  uint64_t hinthash = 0;
 
   // The records: pool[0, used) are the store's macrostates, the rest are
   // kept for later windows.
