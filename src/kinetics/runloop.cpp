@@ -222,9 +222,12 @@ template <bool Plain = false>
   if (m.visits == 0 || lean) ensuremicrostates(s.macro, m);
   m.visits += 1;
   if (m.hypohelices > run.diag) run.diag = m.hypohelices;
-  if (m.knots == kKnotsUnknown) m.knots = knotcount(p.knot, m.brackets, nullptr);
-  const int kc = m.knots;
-  if (kc > 0) {
+  int kc = m.knots;
+  if (kc == kKnotsUnknown) [[unlikely]] {
+    m.knots = static_cast<int16_t>(knotcount(p.knot, m.brackets, nullptr));
+    kc = m.knots;
+  }
+  if (kc > 0) [[unlikely]] {
     run.knots += kc;
     t.knots += kc;
   }
