@@ -305,7 +305,10 @@ class Noting final : public MacroObserver {
 // window have the same F, ribosome, polymerase and disengagement rates and
 // neighbours as its first: the sum of the first is kept with it (while F
 // is, and only for that window) and used again.
-template <bool Plain = false>
+// Later: a step after the first of the same window's loop of steps, which
+// found the polymerase front's U-run test and the codon under the ribosome
+// (neither changes before the window moves).
+template <bool Plain = false, bool Later = false>
 [[gnu::always_inline]] inline StepRates rates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
@@ -314,13 +317,13 @@ template <bool Plain = false>
   StepRates r;
   r.neighbours = run.changes < p.maxiter;
   if (!eq) {
-    if (s.win.ywin != run.frontfor) [[unlikely]] {
+    if (!Later && s.win.ywin != run.frontfor) [[unlikely]] {
       run.fronturun = onurun(s.urun, s.seq.N, s.win.ywin + p.polylen);
       run.frontfor = s.win.ywin;
     }
     r.urun = run.fronturun;
     // The codon under the ribosome stays the same within a window.
-    if (run.mark != 's') {
+    if (!Later && run.mark != 's') {
       if (!run.codonknown) [[unlikely]] {
         checkcodon(p, s.seq, run, s.win.xwin - p.ribolen);
         run.codonknown = true;
@@ -465,7 +468,7 @@ struct Inlined {
 };
 
 // macrostep(), inlined into the loop of a window's steps below.
-template <class Draw, bool Plain = false>
+template <class Draw, bool Plain = false, bool Later = false>
 [[gnu::always_inline]] inline Phase step(Sim& s, RunTotals& t, Outcome& err) {
   const Params& p = s.p;
   RunState& run = s.run;
@@ -479,7 +482,7 @@ template <class Draw, bool Plain = false>
   }
   if (!Plain && s.listen.steps) obs.stepbegun(m);
 
-  const StepRates r = rates<Plain>(s, m);
+  const StepRates r = rates<Plain, Later>(s, m);
   if (!Plain && s.listen.rates) obs.ratesknown(m, r);
 
   double eta = 0, xi = 0;
@@ -500,10 +503,8 @@ template <class Draw, bool Plain = false>
 // transition (a shift, the run's end, an error).
 template <class Draw, bool Plain = false>
 [[gnu::noinline]] Phase stepswith(Sim& s, RunTotals& t, Outcome& err) {
-  Phase phase;
-  do {
-    phase = step<Draw, Plain>(s, t, err);
-  } while (phase == Phase::macro);
+  Phase phase = step<Draw, Plain>(s, t, err);
+  while (phase == Phase::macro) phase = step<Draw, Plain, Plain>(s, t, err);
   return phase;
 }
 
