@@ -207,28 +207,35 @@ Outcome windowstep(Sim& s) {
 
 namespace {
 
-// visit(): 0, or the neighbourhood's error.
+// visit(): 0, or the neighbourhood's error. Plain: the store is not lean,
+// no observer listens to steps, rates or the trace, and the mode is kinetic
+// (the steps of such a window skip those tests).
+template <bool Plain = false>
 [[gnu::always_inline]] inline int visited(Sim& s, Macrostate& m, RunTotals& t) {
   const Params& p = s.p;
   RunState& run = s.run;
-  if (s.store.lean) activate(s.store, m);
+  const bool lean = !Plain && s.store.lean;
+  if (lean) activate(s.store, m);
   // Only the lean store lets the microstates of a macrostate that has been
   // current go again (activate); elsewhere the first visit restores them
   // for the window.
-  if (m.visits == 0 || s.store.lean) ensuremicrostates(s.macro, m);
+  if (m.visits == 0 || lean) ensuremicrostates(s.macro, m);
   m.visits += 1;
   if (m.hypohelices > run.diag) run.diag = m.hypohelices;
-  if (m.knots == kKnotsUnknown) m.knots = knotcount(p.knot, m.brackets, nullptr);
-  const int kc = m.knots;
-  if (kc > 0) {
+  int kc = m.knots;
+  if (kc == kKnotsUnknown) [[unlikely]] {
+    m.knots = static_cast<int16_t>(knotcount(p.knot, m.brackets, nullptr));
+    kc = m.knots;
+  }
+  if (kc > 0) [[unlikely]] {
     run.knots += kc;
     t.knots += kc;
   }
   if (const int nb = neighborhood(s.macro, m); nb != 0) return nb;
-  if (s.store.lean) settle(s.store, m);
+  if (lean) settle(s.store, m);
   run.changes += 1;
   run.events += 1;
-  if (p.eqmode() && int64_t{eqwindow(p)} + run.changes >= p.maxiter) m.eqvisits += 1;
+  if (!Plain && p.eqmode() && int64_t{eqwindow(p)} + run.changes >= p.maxiter) m.eqvisits += 1;
   return 0;
 }
 
@@ -298,10 +305,12 @@ class Noting final : public MacroObserver {
 // window have the same F, ribosome, polymerase and disengagement rates and
 // neighbours as its first: the sum of the first is kept with it (while F
 // is, and only for that window) and used again.
+template <bool Plain = false>
 [[gnu::always_inline]] inline StepRates rates(Sim& s, Macrostate& m) {
   const Params& p = s.p;
   RunState& run = s.run;
-  const bool eq = p.eqmode();
+  const bool eq = !Plain && p.eqmode();
+  const bool trace = !Plain && s.listen.trace;
   StepRates r;
   r.neighbours = run.changes < p.maxiter;
   if (!eq) {
@@ -322,7 +331,7 @@ class Noting final : public MacroObserver {
         run.ribrate = run.codonrate;
       }
     }
-    const bool kept = m.fknown && !s.listen.trace;
+    const bool kept = m.fknown && !trace;
     const double F = kept ? m.F : computeF(s, m);
     run.F = F;
     run.polrate = p.lapo - F;
@@ -336,7 +345,7 @@ class Noting final : public MacroObserver {
         r.total = m.ratetotal;
       } else {
         r.total = withneighbours(m, r.total);
-        if (m.fknown && !s.listen.trace) {
+        if (m.fknown && !trace) {
           m.ratetotal = r.total;
           m.rateserial = run.windowserial;
         }
@@ -360,7 +369,9 @@ class Noting final : public MacroObserver {
     run.simtime += 1e-8;
 }
 
+template <bool Plain = false>
 [[gnu::always_inline]] inline Phase take(Sim& s, Macrostate& m, const Event& ev) {
+  const bool trace = !Plain && s.listen.trace;
   const Params& p = s.p;
   RunState& run = s.run;
   Window& w = s.win;
@@ -382,10 +393,10 @@ class Noting final : public MacroObserver {
       if (w.ywin + p.polylen > s.seq.N) return Phase::antiterminated;
       run.events += 1;
       run.changes = 0;
-      if (s.listen.trace) obs.polymeraseshifted();
+      if (trace) obs.polymeraseshifted();
       return Phase::window;
     case EventKind::disengage:
-      if (s.listen.trace) obs.disengaging();
+      if (trace) obs.disengaging();
       if (s.listen.windows) obs.windowdone();
       return Phase::terminated;
     case EventKind::ribosome:
@@ -393,9 +404,9 @@ class Noting final : public MacroObserver {
       w.xwin += 3;
       run.events += 1;
       run.changes = 0;
-      if (s.listen.trace) obs.ribosomeshifted();
+      if (trace) obs.ribosomeshifted();
       if (w.xwin >= w.ywin) {
-        if (s.listen.trace) obs.ribosomeovertakes();
+        if (trace) obs.ribosomeovertakes();
         w.xwin -= 3;
       }
       return Phase::window;
@@ -454,27 +465,27 @@ struct Inlined {
 };
 
 // macrostep(), inlined into the loop of a window's steps below.
-template <class Draw>
+template <class Draw, bool Plain = false>
 [[gnu::always_inline]] inline Phase step(Sim& s, RunTotals& t, Outcome& err) {
   const Params& p = s.p;
   RunState& run = s.run;
   RunObserver& obs = *s.observer;
-  const bool eq = p.eqmode();
+  const bool eq = !Plain && p.eqmode();
   Macrostate& m = *run.current;
 
-  if (const int nb = visited(s, m, t); nb != 0) [[unlikely]] {
+  if (const int nb = visited<Plain>(s, m, t); nb != 0) [[unlikely]] {
     err = visitfailure(s, nb);
     return Phase::error;
   }
-  if (s.listen.steps) obs.stepbegun(m);
+  if (!Plain && s.listen.steps) obs.stepbegun(m);
 
-  const StepRates r = rates(s, m);
-  if (s.listen.rates) obs.ratesknown(m, r);
+  const StepRates r = rates<Plain>(s, m);
+  if (!Plain && s.listen.rates) obs.ratesknown(m, r);
 
   double eta = 0, xi = 0;
   if (!Draw::draw(s, eta, xi)) [[unlikely]]
     return unknowngenerator(s, err);
-  if (s.listen.trace) obs.drawn(m, eta, xi);
+  if (!Plain && s.listen.trace) obs.drawn(m, eta, xi);
 
   advancetime(run, r, xi);
 
@@ -482,16 +493,16 @@ template <class Draw>
     if (s.listen.windows) obs.windowdone();
     return Phase::ended;
   }
-  return take(s, m, select(run, m, eta * r.total, r.urun, eq));
+  return take<Plain>(s, m, select(run, m, eta * r.total, r.urun, eq));
 }
 
 // The macrostate steps from the current one until one that is not a
 // transition (a shift, the run's end, an error).
-template <class Draw>
+template <class Draw, bool Plain = false>
 [[gnu::noinline]] Phase stepswith(Sim& s, RunTotals& t, Outcome& err) {
   Phase phase;
   do {
-    phase = step<Draw>(s, t, err);
+    phase = step<Draw, Plain>(s, t, err);
   } while (phase == Phase::macro);
   return phase;
 }
@@ -499,6 +510,19 @@ template <class Draw>
 // The same with the draw of the run's generator inlined (the parameters
 // do not change during the runs: the one the run's start looked up).
 Phase steps(Sim& s, RunTotals& t, Outcome& err) {
+  // None of these changes during the runs.
+  const bool plain = !s.store.lean && !s.listen.steps && !s.listen.rates && !s.listen.trace &&
+                     !s.p.eqmode();
+  if (s.drawer != nullptr && plain) {
+    switch (s.p.generator) {
+      case 0: return stepswith<Inlined<0>, true>(s, t, err);
+      case 1: return stepswith<Inlined<1>, true>(s, t, err);
+      case 2: return stepswith<Inlined<2>, true>(s, t, err);
+      case 3: return stepswith<Inlined<3>, true>(s, t, err);
+      case 5: return stepswith<Inlined<5>, true>(s, t, err);
+      default: break;
+    }
+  }
   if (s.drawer != nullptr) {
     switch (s.p.generator) {
       case 0: return stepswith<Inlined<0>>(s, t, err);
