@@ -450,7 +450,9 @@ struct Verdict {
 
 // The value text as typed, when the number read from it is not all of it.
 std::string notanumber(std::string_view typed, const std::string& read) {
-  return "\"" + std::string(typed) + "\" is not a number; read as " + read;
+  std::string text = "\"";
+  text.append(typed).append("\" is not a number; read as ").append(read);
+  return text;
 }
 
 // The value of a refused option with the note on its text.

@@ -360,7 +360,7 @@ std::vector<std::string> parseaminoacids(std::string_view list) {
       if (!plain || end != text.c_str() + text.size() || !std::isfinite(c) || c < 0)
         throw SweepError(name + ":" + visible(text) +
                          ": the concentration after the colon must be a number, 0 or more");
-      entry += ":" + decimal(c);
+      entry.append(":").append(decimal(c));
     }
     for (const std::string& o : out)
       if (o.substr(0, o.find(':')) == name) throw SweepError(name + " is given twice");

@@ -118,7 +118,8 @@ std::string Occupancy::json(const std::vector<size_t>& lead) const {
   std::vector<std::string> fin;
   const auto all = finals();
   for (size_t k = 0; k < all.size() && k < 10; ++k)
-    fin.push_back("[" + jsonstring(all[k].first) + "," + std::to_string(all[k].second) + "]");
+    fin.push_back(std::string("[").append(jsonstring(all[k].first)).append(",").append(
+        std::to_string(all[k].second)).append("]"));
   out += ",\"finals\":" + jsonraw(fin);
   out += ",\"distinctfinals\":" + std::to_string(all.size());
   return out + "}";
