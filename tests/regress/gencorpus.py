@@ -233,8 +233,15 @@ def sweeps(c):
     """tolvane-sweep on a small FASTA corpus: every output, the model options,
     the seed modes, and the inputs and command lines it refuses."""
     with open(os.path.join(REPO, "examples", "leaders.fa")) as f:
-        fa = c.addfile("leaders.fa", f.read())
+        text = f.read()
+    fa = c.addfile("leaders.fa", text)
     two = c.addfile("two.fa", ">ok1\ngggaaacccuuuugggaaaccc\n>ok2 aa=HIS\nggcgcaaaagcgcc\naaaaagggcccc\n")
+    thrtext = ">thrL" + text.split(">thrL", 1)[1].split(">", 1)[0]
+    thr = c.addfile("thr.fa", thrtext)
+    untagged = c.addfile("untagged.fa", ">thrL-untagged\n" + thrtext.split("\n", 1)[1])
+    mixed = c.addfile("mixed.fa", ">flat aa=none\ngggaaacccuuuugggaaaccc\n"
+                      ">own aa=THR,ILE:2\nauggcgaucaccauuaccaccuaagggcgcaaaagcgccuuuuu\n"
+                      ">plain aa=THR\nauggcgaccaccuaagggcgcaaaagcgccuuuuu\n")
     c.addfile("bad.fa", ">x\nacgnacgt\n")
     c.addfile("nohelix.fa", ">poly\n" + "a" * 40 + "\n")
     outs = ["--tsv", "t.tsv", "--summary", "s.tsv", "--runs-tsv", "r.tsv", "--svg", "p.svg"]
@@ -246,6 +253,14 @@ def sweeps(c):
         ("common-seed", [two] + small + ["--conc", "0,0.1,5", "--common-seed", "--seed", "99"], [two], False),
         ("log-grid", [two, "--runs", "2", "--conc", "0,log:0.01:20:4", "--aa", "THR,ILE", "--quiet"], [two], False),
         ("stdin", ["-"] + small + ["--conc", "1"], [(two, "stdin.in")], False),
+        ("grid-two", [thr] + small + ["--grid", "THR=0,0.2,2", "--grid", "ILE=0.1,5", "--seed", "11"] + outs,
+         [thr], True),
+        ("grid-three", [untagged, "--runs", "2", "--grid", "THR=0,1", "--grid", "ILE=0.5,2",
+                        "--grid", "VAL=1,3", "--quiet"], [untagged], False),
+        ("grid-untagged-refused", [thr, "--runs", "2", "--grid", "THR=1", "--grid", "VAL=1"], [thr], False),
+        ("aa-none-own-conc", [mixed] + small + ["--conc", "0,0.3,3"] + outs, [mixed], True),
+        ("grid-with-conc", [thr, "--conc", "1", "--grid", "THR=0,1"], [thr], False),
+        ("grid-bad-aa", [thr, "--grid", "XYZ=0,1", "--grid", "ILE=1"], [thr], False),
         ("bad-letter", ["bad.fa", "--runs", "2"], ["bad.fa"], True),
         ("no-helices", ["nohelix.fa", "--runs", "2"], ["nohelix.fa"], False),
         ("missing", ["nosuch.fa", "--runs", "2"], [], False),
