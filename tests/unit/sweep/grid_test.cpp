@@ -13,10 +13,23 @@
 namespace tolvane::sweep {
 namespace {
 
-std::vector<std::string> texts(const std::string& spec) {
+std::vector<std::string> texts(const std::string& typed) {
   std::vector<std::string> out;
-  for (const Concentration& c : parsegrid(spec)) out.push_back(c.text);
+  for (const Concentration& c : parsegrid(typed)) out.push_back(c.text);
   return out;
+}
+
+// What parse(typed) refuses with, "(accepted)" when it does not; every
+// refusal of a grid is a usage problem.
+template <class Parse>
+std::string refusal(Parse parse, const std::string& typed) {
+  try {
+    (void)parse(typed);
+  } catch (const SweepError& e) {
+    EXPECT_EQ(e.problem, Problem::usage) << typed;
+    return e.what();
+  }
+  return "(accepted)";
 }
 
 TEST(SweepGrid, ListsAndLogRangesPrintAsPlainDecimals) {
@@ -62,15 +75,8 @@ TEST(SweepGrid, BadGridsAreRefused) {
       {"log:a:1:3", "--conc: \"a\" is not a number (FROM of log:a:1:3)"},
       {"log:1:1.01:30", "--conc: concentrations must increase (1 comes after 1)"},
   };
-  for (const auto& [spec, message] : cases) {
-    std::string got = "(accepted)";
-    try {
-      (void)parsegrid(spec);
-    } catch (const SweepError& e) {
-      got = e.what();
-    }
-    EXPECT_EQ(got, message) << spec;
-  }
+  for (const auto& [typed, message] : cases)
+    EXPECT_EQ(refusal([](const std::string& t) { return parsegrid(t); }, typed), message) << typed;
 }
 
 // One amino acid's grid of a sweep over several: the name in either case,
@@ -90,16 +96,7 @@ TEST(SweepGrid, AnAminoAcidsGrid) {
       {"THR=", "--grid THR: empty item in \"\""},
       {"THR=1,0.5", "--grid THR: concentrations must increase (0.5 comes after 1)"},
   };
-  for (const auto& [spec, message] : cases) {
-    std::string got = "(accepted)";
-    try {
-      (void)parseaxis(spec);
-    } catch (const SweepError& e) {
-      got = e.what();
-      EXPECT_EQ(e.problem, Problem::usage);
-    }
-    EXPECT_EQ(got, message) << spec;
-  }
+  for (const auto& [typed, message] : cases) EXPECT_EQ(refusal(parseaxis, typed), message) << typed;
 }
 
 }  // namespace
