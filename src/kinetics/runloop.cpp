@@ -508,33 +508,26 @@ template <class Draw, bool Plain = false>
   return phase;
 }
 
-// The same with the draw of the run's generator inlined (the parameters
+// The steps with the draw of the run's generator inlined (the parameters
 // do not change during the runs: the one the run's start looked up).
+template <bool Plain>
+Phase stepsinlined(Sim& s, RunTotals& t, Outcome& err) {
+  switch (s.p.generator) {
+    case 0: return stepswith<Inlined<0>, Plain>(s, t, err);
+    case 1: return stepswith<Inlined<1>, Plain>(s, t, err);
+    case 2: return stepswith<Inlined<2>, Plain>(s, t, err);
+    case 3: return stepswith<Inlined<3>, Plain>(s, t, err);
+    case 5: return stepswith<Inlined<5>, Plain>(s, t, err);
+    default: return stepswith<LookedUp>(s, t, err);
+  }
+}
+
 Phase steps(Sim& s, RunTotals& t, Outcome& err) {
+  if (s.drawer == nullptr) return stepswith<LookedUp>(s, t, err);
   // None of these changes during the runs.
   const bool plain = !s.store.lean && !s.listen.steps && !s.listen.rates && !s.listen.trace &&
                      !s.p.eqmode();
-  if (s.drawer != nullptr && plain) {
-    switch (s.p.generator) {
-      case 0: return stepswith<Inlined<0>, true>(s, t, err);
-      case 1: return stepswith<Inlined<1>, true>(s, t, err);
-      case 2: return stepswith<Inlined<2>, true>(s, t, err);
-      case 3: return stepswith<Inlined<3>, true>(s, t, err);
-      case 5: return stepswith<Inlined<5>, true>(s, t, err);
-      default: break;
-    }
-  }
-  if (s.drawer != nullptr) {
-    switch (s.p.generator) {
-      case 0: return stepswith<Inlined<0>>(s, t, err);
-      case 1: return stepswith<Inlined<1>>(s, t, err);
-      case 2: return stepswith<Inlined<2>>(s, t, err);
-      case 3: return stepswith<Inlined<3>>(s, t, err);
-      case 5: return stepswith<Inlined<5>>(s, t, err);
-      default: break;
-    }
-  }
-  return stepswith<LookedUp>(s, t, err);
+  return plain ? stepsinlined<true>(s, t, err) : stepsinlined<false>(s, t, err);
 }
 
 }  // namespace
